@@ -1,0 +1,545 @@
+#include "platform/implode/Implode.h"
+
+#include <cstring>
+#include <memory>
+
+namespace implode {
+namespace {
+
+// --- The format's fixed codes -------------------------------------------------------------
+// Code lengths in run-length form: each byte is (repeat - 1) << 4 | length, for the symbols
+// in order. Codes are canonical (shorter codes first, then by symbol) and travel with every
+// bit inverted, first bit of the code first, in an LSB-first bit stream.
+constexpr unsigned char LENGTH_CODE_RUNS[] = {2, 35, 36, 53, 38, 23};
+constexpr unsigned char DIST_CODE_RUNS[] = {2, 20, 53, 230, 247, 151, 248};
+constexpr unsigned char LITERAL_CODE_RUNS[] = {
+    11, 124, 8,  7,  28, 7,  188, 13,  76,  4,   10,  8,   12, 10, 12, 10, 8,  23, 8,  9,  7,  6,  7,  8,  7,
+    6,  55,  8,  23, 24, 12, 11,  7,   9,   11,  12,  6,   7,  22, 5,  7,  24, 6,  11, 9,  6,  7,  22, 7,  11,
+    38, 7,   9,  8,  25, 11, 8,   11,  9,   12,  8,   12,  5,  38, 5,  38, 5,  11, 7,  5,  6,  21, 6,  10, 53,
+    8,  7,   24, 10, 27, 44, 253, 253, 253, 252, 252, 252, 13, 12, 45, 12, 45, 12, 61, 12, 45, 44, 173};
+
+// Length symbols: base length and extra bits. Symbol 15 with all extra bits set (519) ends the stream.
+constexpr int LENGTH_BASE[16] = {3, 2, 4, 5, 6, 7, 8, 9, 10, 12, 16, 24, 40, 72, 136, 264};
+constexpr int LENGTH_EXTRA[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+constexpr int MIN_MATCH = 2;
+constexpr int MAX_MATCH = 518;
+constexpr int END_LENGTH = 519;
+constexpr int MAX_DIST_LEN2 = 256;  // a length-2 match keeps only 2 low distance bits
+
+constexpr int LIT_BITS = 13;  // longest literal code
+constexpr int LEN_BITS = 7;
+constexpr int DIST_BITS = 8;
+
+struct Code {
+    uint16_t bits;  // in stream order, ready for an LSB-first writer
+    uint8_t length;
+};
+
+template <int N>
+struct CodeSet {
+    Code code[N];
+    // Decoding table over the next maxBits stream bits: symbol | code length << 8; 0 = no code.
+    bool complete = false;
+};
+
+template <int N, size_t R>
+void buildCodes(const unsigned char (&runs)[R], Code (&code)[N], uint16_t* table, int tableBits) {
+    int lengths[N] = {};
+    int n = 0;
+    for (unsigned char r : runs) {
+        for (int k = 0; k <= (r >> 4) && n < N; ++k) lengths[n++] = r & 15;
+    }
+    int first = 0;
+    for (int len = 1; len <= 15; ++len) {
+        for (int s = 0; s < N; ++s) {
+            if (lengths[s] != len) continue;
+            const int canonical = first++;
+            uint16_t stream = 0;
+            for (int b = 0; b < len; ++b) {
+                // Stream bit b is the inverted code bit len-1-b.
+                if (!((canonical >> (len - 1 - b)) & 1)) stream |= static_cast<uint16_t>(1u << b);
+            }
+            code[s] = {stream, static_cast<uint8_t>(len)};
+            for (int hi = 0; hi < (1 << (tableBits - len)); ++hi) {
+                table[stream | (hi << len)] = static_cast<uint16_t>(s | len << 8);
+            }
+        }
+        first <<= 1;
+    }
+}
+
+struct Tables {
+    Code lit[256];
+    Code len[16];
+    Code dist[64];
+    uint16_t litDecode[1 << LIT_BITS];
+    uint16_t lenDecode[1 << LEN_BITS];
+    uint16_t distDecode[1 << DIST_BITS];
+    // Length symbol of each match length 2..519.
+    uint8_t lengthSymbol[END_LENGTH + 1];
+
+    Tables() {
+        std::memset(litDecode, 0, sizeof litDecode);
+        std::memset(lenDecode, 0, sizeof lenDecode);
+        std::memset(distDecode, 0, sizeof distDecode);
+        buildCodes(LITERAL_CODE_RUNS, lit, litDecode, LIT_BITS);
+        buildCodes(LENGTH_CODE_RUNS, len, lenDecode, LEN_BITS);
+        buildCodes(DIST_CODE_RUNS, dist, distDecode, DIST_BITS);
+        for (int s = 0; s < 16; ++s) {
+            for (int e = 0; e < (1 << LENGTH_EXTRA[s]); ++e) {
+                const int l = LENGTH_BASE[s] + e;
+                if (l <= END_LENGTH) lengthSymbol[l] = static_cast<uint8_t>(s);
+            }
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+int dictBitsOf(int dictSize) {
+    switch (dictSize) {
+        case DICT_1024: return 4;
+        case DICT_2048: return 5;
+        case DICT_4096: return 6;
+        default: return 0;
+    }
+}
+
+// --- Bit writer ----------------------------------------------------------------------------
+class BitWriter {
+public:
+    BitWriter(uint8_t* out, size_t cap) : out_(out), end_(out + cap), at_(out) {}
+
+    // n <= 32
+    void put(uint32_t value, int n) {
+        acc_ |= static_cast<uint64_t>(value) << fill_;
+        fill_ += n;
+        if (fill_ >= 32) {
+            if (end_ - at_ >= 4) {
+                at_[0] = static_cast<uint8_t>(acc_);
+                at_[1] = static_cast<uint8_t>(acc_ >> 8);
+                at_[2] = static_cast<uint8_t>(acc_ >> 16);
+                at_[3] = static_cast<uint8_t>(acc_ >> 24);
+                at_ += 4;
+            } else {
+                full_ = true;
+            }
+            acc_ >>= 32;
+            fill_ -= 32;
+        }
+    }
+    // Writes what is left, padded to a whole byte; false when it did not all fit.
+    bool finish() {
+        while (fill_ > 0 && !full_) {
+            if (at_ == end_) {
+                full_ = true;
+                break;
+            }
+            *at_++ = static_cast<uint8_t>(acc_);
+            acc_ >>= 8;
+            fill_ -= 8;
+        }
+        return !full_;
+    }
+    bool full() const { return full_; }
+    size_t written() const { return static_cast<size_t>(at_ - out_); }
+
+private:
+    uint8_t* out_;
+    uint8_t* end_;
+    uint8_t* at_;
+    uint64_t acc_ = 0;
+    int fill_ = 0;
+    bool full_ = false;
+};
+
+// --- Implode -------------------------------------------------------------------------------
+// Optimal parsing: within each block, the cheapest sequence of literals and matches in exact
+// bits is found over the match candidates of hash chains, then written out.
+constexpr int BLOCK = 4096;
+constexpr int RING = 8192;  // > the largest dictionary, so chain links stay valid while in reach
+constexpr int RING_MASK = RING - 1;
+constexpr int HASH_SIZE = 4096;
+#ifndef IMPL_CHAIN
+#define IMPL_CHAIN 32
+#endif
+#ifndef IMPL_NICE
+#define IMPL_NICE 96
+#endif
+constexpr int MAX_CHAIN = IMPL_CHAIN;
+constexpr int NICE_LENGTH = IMPL_NICE;
+constexpr uint32_t NONE = 0xFFFFFFFFu;
+
+struct Work {
+    uint32_t head3[HASH_SIZE];
+    uint32_t prev3[RING];
+    uint32_t head2[HASH_SIZE];
+    uint32_t prev2[RING];
+    uint32_t cost[BLOCK + 1];
+    uint16_t choiceLen[BLOCK + 1];  // 1 = literal, else match length, for the step that ends here
+    uint16_t choiceDist[BLOCK + 1];
+    uint16_t path[BLOCK + 1];
+};
+
+inline uint32_t hash3(const uint8_t* p) {
+    return ((static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) * 2654435761u) >> 20;
+}
+inline uint32_t hash2(const uint8_t* p) {
+    return ((static_cast<uint32_t>(p[0]) << 8 | p[1]) * 2654435761u) >> 20;
+}
+
+struct Encoder {
+    const Tables& t = tables();
+    const uint8_t* in;
+    size_t n;
+    int dictSize;
+    int dictBits;
+    bool ascii;
+    Work& w;
+    size_t inserted = 0;  // positions below this are in the hash chains
+    uint8_t litCost[256];
+    uint8_t lenCost[MAX_MATCH + 1];  // flag, length code and extra bits
+    uint8_t distCost[64];            // distance code bits
+
+    Encoder(const uint8_t* in_, size_t n_, int dictSize_, bool ascii_, Work& w_)
+        : in(in_), n(n_), dictSize(dictSize_), dictBits(dictBitsOf(dictSize_)), ascii(ascii_), w(w_) {
+        for (int b = 0; b < 256; ++b) litCost[b] = static_cast<uint8_t>(1 + (ascii ? t.lit[b].length : 8));
+        for (int l = MIN_MATCH; l <= MAX_MATCH; ++l) {
+            const int s = t.lengthSymbol[l];
+            lenCost[l] = static_cast<uint8_t>(1 + t.len[s].length + LENGTH_EXTRA[s]);
+        }
+        for (int s = 0; s < 64; ++s) distCost[s] = t.dist[s].length;
+        std::memset(w.head3, 0xFF, sizeof w.head3);
+        std::memset(w.head2, 0xFF, sizeof w.head2);
+    }
+
+    void insertUpTo(size_t end) {
+        for (; inserted < end; ++inserted) {
+            const size_t p = inserted;
+            if (p + 1 < n) {
+                const uint32_t h2 = hash2(in + p);
+                w.prev2[p & RING_MASK] = w.head2[h2];
+                w.head2[h2] = static_cast<uint32_t>(p);
+            }
+            if (p + 2 < n) {
+                const uint32_t h3 = hash3(in + p);
+                w.prev3[p & RING_MASK] = w.head3[h3];
+                w.head3[h3] = static_cast<uint32_t>(p);
+            }
+        }
+    }
+
+    int matchCost(int len, int dist) const {
+        if (len == 2) return lenCost[2] + distCost[(dist - 1) >> 2] + 2;
+        return lenCost[len] + distCost[(dist - 1) >> dictBits] + dictBits;
+    }
+
+    void putLiteral(BitWriter& bw, uint8_t b) const {
+        if (ascii) {
+            bw.put(static_cast<uint32_t>(t.lit[b].bits) << 1, t.lit[b].length + 1);
+        } else {
+            bw.put(static_cast<uint32_t>(b) << 1, 9);
+        }
+    }
+
+    void putMatch(BitWriter& bw, int len, int dist) const {
+        const int s = t.lengthSymbol[len];
+        uint32_t v = 1u | static_cast<uint32_t>(t.len[s].bits) << 1;
+        int nb = 1 + t.len[s].length;
+        v |= static_cast<uint32_t>(len - LENGTH_BASE[s]) << nb;
+        nb += LENGTH_EXTRA[s];
+        bw.put(v, nb);
+        if (len == END_LENGTH) return;
+        const int lowBits = len == 2 ? 2 : dictBits;
+        const int d = dist - 1;
+        const Code& dc = t.dist[d >> lowBits];
+        bw.put(dc.bits | static_cast<uint32_t>(d & ((1 << lowBits) - 1)) << dc.length, dc.length + lowBits);
+    }
+
+    // Parses and writes in[start .. start+count).
+    void encodeBlock(BitWriter& bw, size_t start, int count) {
+        uint32_t* cost = w.cost;
+        cost[0] = 0;
+        for (int k = 1; k <= count; ++k) cost[k] = 0xFFFFFFFFu;
+        int k = 0;
+        while (k < count) {
+            const size_t p = start + static_cast<size_t>(k);
+            insertUpTo(p);
+            const uint32_t here = cost[k];
+            if (here != 0xFFFFFFFFu) {
+                // Literal step.
+                if (here + litCost[in[p]] < cost[k + 1]) {
+                    cost[k + 1] = here + litCost[in[p]];
+                    w.choiceLen[k + 1] = 1;
+                }
+                const int room = count - k < MAX_MATCH ? count - k : MAX_MATCH;
+                if (room >= MIN_MATCH) {
+                    // Nearest length-2 match within reach of its short distance field.
+                    for (uint32_t c = w.head2[hash2(in + p)], steps = 0; c != NONE && steps < 8;
+                         c = w.prev2[c & RING_MASK], ++steps) {
+                        const size_t dist = p - c;
+                        if (dist > MAX_DIST_LEN2 || dist > static_cast<size_t>(dictSize)) break;
+                        if (in[c] == in[p] && in[c + 1] == in[p + 1]) {
+                            const uint32_t mc = here + static_cast<uint32_t>(matchCost(2, static_cast<int>(dist)));
+                            if (mc < cost[k + 2]) {
+                                cost[k + 2] = mc;
+                                w.choiceLen[k + 2] = 2;
+                                w.choiceDist[k + 2] = static_cast<uint16_t>(dist);
+                            }
+                            break;
+                        }
+                    }
+                }
+                if (room >= 3) {
+                    int best = 2;
+                    const uint8_t* cur = in + p;
+                    int chain = MAX_CHAIN;
+                    for (uint32_t c = w.head3[hash3(cur)]; c != NONE && chain-- > 0; c = w.prev3[c & RING_MASK]) {
+                        const size_t dist = p - c;
+                        if (dist > static_cast<size_t>(dictSize)) break;
+                        const uint8_t* cand = in + c;
+                        if (cand[best] != cur[best] || cand[0] != cur[0] || cand[1] != cur[1]) continue;
+                        int len = 0;
+                        while (len < room && cand[len] == cur[len]) ++len;
+                        if (len <= best) continue;
+                        const int d = static_cast<int>(dist);
+                        const uint32_t dc = static_cast<uint32_t>(distCost[(d - 1) >> dictBits] + dictBits);
+                        for (int l = best + 1; l <= len; ++l) {
+                            const uint32_t mc = here + lenCost[l] + dc;
+                            if (mc < cost[k + l]) {
+                                cost[k + l] = mc;
+                                w.choiceLen[k + l] = static_cast<uint16_t>(l);
+                                w.choiceDist[k + l] = static_cast<uint16_t>(d);
+                            }
+                        }
+                        best = len;
+                        if (len >= room || len >= NICE_LENGTH) break;
+                    }
+                    if (best >= NICE_LENGTH) {
+                        // Take the long match as it is: the steps inside it are not weighed.
+                        const int land = k + best;
+                        insertUpTo(p + static_cast<size_t>(best));
+                        k = land;
+                        continue;
+                    }
+                }
+            }
+            ++k;
+        }
+        // Walk back from the end and write the chosen steps in order.
+        int steps = 0;
+        for (int at = count; at > 0; at -= w.choiceLen[at]) w.path[steps++] = static_cast<uint16_t>(at);
+        int from = 0;
+        while (steps > 0) {
+            const int to = w.path[--steps];
+            const int len = to - from;
+            if (len == 1 && w.choiceLen[to] == 1) {
+                putLiteral(bw, in[start + static_cast<size_t>(from)]);
+            } else {
+                putMatch(bw, len, w.choiceDist[to]);
+            }
+            from = to;
+            if (bw.full()) return;
+        }
+    }
+};
+
+// One work area per thread, made on its first implosion and kept: no allocation per call.
+Work& threadWork() {
+    thread_local std::unique_ptr<Work> work;
+    if (!work) work = std::make_unique<Work>();
+    return *work;
+}
+
+// --- Bit reader ----------------------------------------------------------------------------
+class BitReader {
+public:
+    BitReader(const uint8_t* in, const uint8_t* end) : at_(in), end_(end) {}
+
+    // Makes at least n bits (n <= 57) available if the input holds them.
+    bool need(int n) {
+        while (fill_ < n) {
+            if (at_ == end_) return false;
+            acc_ |= static_cast<uint64_t>(*at_++) << fill_;
+            fill_ += 8;
+        }
+        return true;
+    }
+    void refill() {
+        while (fill_ <= 56 && at_ != end_) {
+            acc_ |= static_cast<uint64_t>(*at_++) << fill_;
+            fill_ += 8;
+        }
+    }
+    uint32_t peek(int n) const { return static_cast<uint32_t>(acc_) & ((1u << n) - 1); }
+    void drop(int n) {
+        acc_ >>= n;
+        fill_ -= n;
+    }
+    int fill() const { return fill_; }
+
+private:
+    const uint8_t* at_;
+    const uint8_t* end_;
+    uint64_t acc_ = 0;
+    int fill_ = 0;
+};
+
+// Decodes one symbol through a table over maxBits; false when the input cannot hold it.
+inline bool decodeSymbol(BitReader& br, const uint16_t* table, int maxBits, int& symbol, bool& bad) {
+    // The table is indexed by maxBits bits; near the end of the input fewer may remain, and
+    // the missing high bits are zero, so a code that fits in what remains is still found.
+    const uint16_t e = table[br.peek(maxBits)];
+    const int len = e >> 8;
+    if (len == 0) {
+        bad = true;
+        return false;
+    }
+    if (len > br.fill()) return false;
+    symbol = e & 0xFF;
+    br.drop(len);
+    return true;
+}
+
+}  // namespace
+
+Result implodeBuffer(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, size_t* outLen,
+                     LiteralMode mode, int dictSize) {
+    *outLen = 0;
+    const int dictBits = dictBitsOf(dictSize);
+    if (dictBits == 0 || (mode != LiteralMode::BINARY && mode != LiteralMode::ASCII)) return Result::BAD_PARAMETER;
+    if (inLen > 0 && !in) return Result::BAD_PARAMETER;
+    if (outCap < 2 || !out) return Result::OUTPUT_FULL;
+    out[0] = static_cast<uint8_t>(mode);
+    out[1] = static_cast<uint8_t>(dictBits);
+    BitWriter bw(out + 2, outCap - 2);
+    Encoder enc(in, inLen, dictSize, mode == LiteralMode::ASCII, threadWork());
+    for (size_t start = 0; start < inLen && !bw.full(); start += BLOCK) {
+        const size_t left = inLen - start;
+        enc.encodeBlock(bw, start, static_cast<int>(left < BLOCK ? left : BLOCK));
+    }
+    enc.putMatch(bw, END_LENGTH, 0);
+    if (!bw.finish()) return Result::OUTPUT_FULL;
+    *outLen = 2 + bw.written();
+    return Result::OK;
+}
+
+Result explodeBuffer(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCap, size_t* outLen) {
+    *outLen = 0;
+    if (!in || inLen < 2) return Result::TRUNCATED;
+    const int mode = in[0];
+    const int dictBits = in[1];
+    if (mode > 1 || dictBits < 4 || dictBits > 6) return Result::BAD_HEADER;
+    const bool ascii = mode == 1;
+    const Tables& t = tables();
+    BitReader br(in + 2, in + inLen);
+    size_t produced = 0;
+    Result result = Result::OK;
+    for (;;) {
+        br.refill();
+        if (br.fill() < 1) {
+            result = Result::TRUNCATED;
+            break;
+        }
+        const uint32_t flag = br.peek(1);
+        br.drop(1);
+        if (flag == 0) {
+            int b = 0;
+            if (ascii) {
+                bool bad = false;
+                if (!decodeSymbol(br, t.litDecode, LIT_BITS, b, bad)) {
+                    result = bad ? Result::BAD_DATA : Result::TRUNCATED;
+                    break;
+                }
+            } else {
+                if (br.fill() < 8) {
+                    result = Result::TRUNCATED;
+                    break;
+                }
+                b = static_cast<int>(br.peek(8));
+                br.drop(8);
+            }
+            if (produced == outCap) {
+                result = Result::OUTPUT_FULL;
+                break;
+            }
+            out[produced++] = static_cast<uint8_t>(b);
+            continue;
+        }
+        int s = 0;
+        bool bad = false;
+        if (!decodeSymbol(br, t.lenDecode, LEN_BITS, s, bad)) {
+            result = bad ? Result::BAD_DATA : Result::TRUNCATED;
+            break;
+        }
+        if (br.fill() < LENGTH_EXTRA[s]) {
+            result = Result::TRUNCATED;
+            break;
+        }
+        const int len = LENGTH_BASE[s] + static_cast<int>(br.peek(LENGTH_EXTRA[s]));
+        br.drop(LENGTH_EXTRA[s]);
+        if (len == END_LENGTH) break;
+        int ds = 0;
+        if (!decodeSymbol(br, t.distDecode, DIST_BITS, ds, bad)) {
+            result = bad ? Result::BAD_DATA : Result::TRUNCATED;
+            break;
+        }
+        const int lowBits = len == 2 ? 2 : dictBits;
+        if (br.fill() < lowBits) {
+            result = Result::TRUNCATED;
+            break;
+        }
+        const size_t dist = (static_cast<size_t>(ds) << lowBits) + br.peek(lowBits) + 1;
+        br.drop(lowBits);
+        if (dist > produced) {
+            result = Result::BAD_DATA;
+            break;
+        }
+        if (static_cast<size_t>(len) > outCap - produced) {
+            result = Result::OUTPUT_FULL;
+            break;
+        }
+        uint8_t* dst = out + produced;
+        const uint8_t* src = dst - dist;
+        if (dist >= static_cast<size_t>(len)) {
+            std::memcpy(dst, src, static_cast<size_t>(len));
+        } else {
+            for (int i = 0; i < len; ++i) dst[i] = src[i];
+        }
+        produced += static_cast<size_t>(len);
+    }
+    *outLen = produced;
+    return result;
+}
+
+uint32_t crc32Update(uint32_t crc, const uint8_t* data, size_t n) {
+    static const struct CrcTable {
+        uint32_t v[256];
+        CrcTable() {
+            for (uint32_t i = 0; i < 256; ++i) {
+                uint32_t c = i;
+                for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+                v[i] = c;
+            }
+        }
+    } table;
+    for (size_t i = 0; i < n; ++i) crc = table.v[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+const char* resultText(Result r) {
+    switch (r) {
+        case Result::OK: return "ok";
+        case Result::BAD_PARAMETER: return "bad parameter";
+        case Result::OUTPUT_FULL: return "output area full";
+        case Result::BAD_HEADER: return "bad stream header";
+        case Result::BAD_DATA: return "damaged stream";
+        case Result::TRUNCATED: return "stream ends early";
+    }
+    return "unknown";
+}
+
+}  // namespace implode

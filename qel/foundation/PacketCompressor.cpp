@@ -1,0 +1,57 @@
+#include "qel/foundation/PacketCompressor.h"
+
+#include <cstring>
+
+#include "platform/implode/Implode.h"
+#include "platform/log/Diag.h"
+
+PacketCompressor::PacketCompressor() : bufferSize_(BUFFER_SIZE) { std::memset(area_, 0, sizeof area_); }
+
+unsigned char* PacketCompressor::compress(const unsigned char* input, uint32_t& checksum, int& compressedSize,
+                                          int& length) {
+    checksum = 0xFFFFFFFFu;
+    compressedSize = length;
+    if (length <= 0 || !input) return area_;
+    checksum = implode::crc32Update(0xFFFFFFFFu, input, static_cast<size_t>(length));
+    const size_t limit = length < bufferSize_ ? static_cast<size_t>(length) : static_cast<size_t>(bufferSize_);
+    size_t produced = 0;
+    implode::Result r = implode::implodeBuffer(input, static_cast<size_t>(length), area_, limit, &produced,
+                                               implode::LiteralMode::ASCII, implode::DICT_4096);
+    if (r == implode::Result::OK) {
+        compressedSize = static_cast<int>(produced);
+        return area_;
+    }
+    // Only to report how large it would have been: implode again where it fits.
+    static constexpr size_t SCRATCH = implode::maxImplodedSize(BUFFER_SIZE);
+    size_t needed = 0;
+    if (static_cast<size_t>(length) <= static_cast<size_t>(BUFFER_SIZE)) {
+        unsigned char scratch[SCRATCH];
+        implode::implodeBuffer(input, static_cast<size_t>(length), scratch, SCRATCH, &needed,
+                               implode::LiteralMode::ASCII, implode::DICT_4096);
+    }
+    const int reported = static_cast<int>(needed) > length ? static_cast<int>(needed) : length;
+    diagOut("Compes Size = %d\n", reported);
+    diagOut("Size        = %d\n", length);
+    diagOut("Buffer Size = %d\n", static_cast<int>(limit));
+    diagOut("Compressed data will overflow buffer. Increase size of buffer!\n");
+    compressedSize = reported;
+    return area_;
+}
+
+const unsigned char* PacketCompressor::decompress(const unsigned char* bytes, uint32_t, int packedSize,
+                                                  int rawLength) {
+    bool good = false;
+    if (bytes && packedSize >= 0 && rawLength >= 0 && rawLength < bufferSize_) {
+        size_t produced = 0;
+        implode::Result r = implode::explodeBuffer(bytes, static_cast<size_t>(packedSize), area_,
+                                                   static_cast<size_t>(rawLength), &produced);
+        good = r == implode::Result::OK && produced == static_cast<size_t>(rawLength);
+    }
+    if (!good) {
+        diagOut("Error in compressed data!\n");
+        diagOut("origsize = %d compresed size = %d\n", rawLength, packedSize);
+        return nullptr;
+    }
+    area_[rawLength] = 0;
+    return area_;
+}

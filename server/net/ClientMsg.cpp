@@ -1,0 +1,66 @@
+#include "server/net/ClientMsg.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/clock/Clock.h"
+#include "platform/log/Diag.h"
+#include "server/net/ServedClient.h"
+#include "server/world/GameServer.h"
+
+namespace {
+
+// A leaf lock: taken for a count change only, never while calling out.
+std::mutex& countsMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<int, int>& counts() {
+    static std::unordered_map<int, int> c;
+    return c;
+}
+
+void adjustCount(int clientId, int delta) {
+    std::lock_guard<std::mutex> lock(countsMutex());
+    int& n = counts()[clientId];
+    n += delta;
+    if (n <= 0) counts().erase(clientId);
+}
+
+ServedClient* findClientForMessage(int clientId) {
+    GameServer* server = GameServer::instance();
+    return server ? server->findClient(clientId) : nullptr;
+}
+
+} // namespace
+
+ClientMsg::ClientMsg(int clientId, const unsigned char* bytes, int length) : clientId_(clientId) {
+    if (bytes && length > 0) bytes_.assign(bytes, bytes + length);
+    adjustCount(clientId_, 1);
+}
+
+ClientMsg::~ClientMsg() { adjustCount(clientId_, -1); }
+
+void ClientMsg::post() { request_.schedule(QEL_Time::at(tickCount()), this, 0); }
+
+void ClientMsg::callback(int) {
+    ServedClient* client = findClientForMessage(clientId_);
+    if (client) {
+        client->processMessages(bytes_.data(), static_cast<int>(bytes_.size()));
+    } else {
+        diagOut("could not find client (clientId = %d)\n", clientId_);
+    }
+    delete this;
+}
+
+int ClientMsg::queuedFor(int clientId) {
+    std::lock_guard<std::mutex> lock(countsMutex());
+    auto it = counts().find(clientId);
+    return it == counts().end() ? 0 : it->second;
+}
+
+void ClientMsg::resetQueuedCountsForTests() {
+    std::lock_guard<std::mutex> lock(countsMutex());
+    counts().clear();
+}

@@ -1,0 +1,8 @@
+#include "server/net/NetSettings.h"
+
+NetSettings& netSettings() {
+    static NetSettings settings;
+    return settings;
+}
+
+void resetNetSettings() { netSettings() = NetSettings(); }

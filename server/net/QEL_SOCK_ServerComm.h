@@ -1,0 +1,89 @@
+// The connect-back connection: the server's own TCP connection to the client's listening port,
+// over which every server-to-client packet travels (a 4-byte little-endian length, then the
+// frame). Connects in non-blocking steps. Sends never wait: a packet the socket cannot take at
+// once goes into a bounded queue that the CommPump thread drains; a client whose queue passes
+// its bound, or whose send fails, is marked dead through the flag it handed over.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/net/Socket.h"
+
+class CommPump;
+
+class QEL_ServerComm {
+public:
+    virtual ~QEL_ServerComm() = default;
+    virtual void reserved1() = 0;
+    virtual int connectStep(int unused) = 0;
+    virtual void reserved3() = 0;
+    virtual int reserved4() = 0;
+    virtual int send(const unsigned char* bytes, int length, int flag) = 0;
+    virtual int reserved6() = 0;
+    virtual int sentBytes() = 0;
+    virtual void setSentBytes(int n) = 0;
+};
+
+class QEL_SOCK_ServerComm : public QEL_ServerComm {
+public:
+    // port: the client's listening port; queueBound: bytes of unsent packets allowed; pump: the
+    // thread that drains queued bytes (none: they wait until a later send finds room).
+    QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBufferBytes, CommPump* pump);
+    ~QEL_SOCK_ServerComm() override;
+    QEL_SOCK_ServerComm(const QEL_SOCK_ServerComm&) = delete;
+    QEL_SOCK_ServerComm& operator=(const QEL_SOCK_ServerComm&) = delete;
+
+    void setClientId(int id) { clientId_ = id; }
+    void setAddress(const std::string& address) { address_ = address; }
+    // Set to 1 when the client stops reading or the connection breaks. Not owned.
+    void setDeadFlag(std::atomic<int>* dead) { deadFlag_ = dead; }
+
+    void reserved1() override {}
+    void reserved3() override {}
+    int reserved4() override { return 0; }
+    int reserved6() override { return 0; }
+
+    // 0 exactly when this step found the connection established; -1 otherwise.
+    int connectStep(int unused) override;
+    // Queues one packet (prefix and frame) and sends what the socket takes now. Returns the
+    // sent count including this packet, or -99 when the connection is not usable.
+    int send(const unsigned char* bytes, int length, int flag) override;
+    int sentBytes() override;
+    void setSentBytes(int n) override;
+
+    bool isConnected() const { return connected_ != 0; }
+    bool hasFailed() const { return failed_.load() != 0; }
+    size_t queuedBytes();
+
+    // Pump side: descriptor to watch, and a write of what is queued. Returns true while bytes
+    // remain queued.
+    int pollFd() const { return socket_.fd(); }
+    bool drain();
+
+private:
+    // Comm lock held.
+    bool writeQueued();
+    void markFailed(const char* why);
+
+    int clientId_ = 0;
+    std::string address_;
+    net::TcpSocket socket_;
+    int sentCount_ = 0;
+    std::atomic<int> connected_{0};
+    int connectStarted_ = 0;
+    int port_;
+    size_t queueBound_;
+    CommPump* pump_;
+    std::atomic<int>* deadFlag_ = nullptr;
+    std::atomic<int> failed_{0};
+
+    std::mutex m_;
+    std::vector<unsigned char> queue_; // bytes not yet taken by the socket, from queueHead_ on
+    size_t queueHead_ = 0;
+    bool registered_ = false; // known to the pump
+};

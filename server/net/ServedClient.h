@@ -1,0 +1,80 @@
+// The server's state for one connected client program: who it is, how the server talks back to
+// it (connect-back connection, outgoing message buffer, heartbeat), what it does between maps
+// and whether it is to be removed. Built in the client's message buffer, every reply leaves
+// through the MsgSender operations of this class.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qel/foundation/MsgBuffer.h"
+#include "qel/foundation/MsgSender.h"
+#include "qel/foundation/PacketCompressor.h"
+
+class QEL_SOCK_ServerComm;
+class hbServer;
+
+class ServedClient : public MsgSender {
+public:
+    explicit ServedClient(int clientId);
+    virtual ~ServedClient();
+    ServedClient(const ServedClient&) = delete;
+    ServedClient& operator=(const ServedClient&) = delete;
+
+    int getId() const { return clientId_.load(); }
+    void setId(int id);
+
+    // Replaces the connect-back connection with a fresh one that carries the client id (not
+    // yet connected: the socket server steps it).
+    void createComm();
+    QEL_SOCK_ServerComm* getComm() { return comm_.get(); }
+
+    // Server texts, server information (from the live GameServer), then the heartbeat. Runs on
+    // the world thread.
+    void startSession();
+    hbServer* getHeartbeat() { return heartbeat_.get(); }
+
+    // The receive dispatcher; defined with the handlers.
+    void processMessages(const unsigned char* bytes, int length);
+
+    // MsgSender: frames go to the connect-back.
+    int send(const unsigned char* frame, int length) override;
+    int sendTo(const unsigned char* frame, int length, int target) override;
+    int isLeaving() override { return dead.load(); }
+    // The connection's send result, -99 without one.
+    int msgSend(const unsigned char* bytes, int length);
+    int sentBytes();
+
+    MsgBuffer* msgBuffer() { return &msgBuffer_; }
+    PacketCompressor* decompressor() { return &decompressor_; }
+
+    // Every live client in order of creation.
+    static std::vector<ServedClient*> servedClients();
+    static int liveCount();
+
+    // Written whole by several threads; nothing resets dead.
+    std::atomic<int> dead{0};
+    std::atomic<int> idleCount{0};
+    // The read line of its frames (read thread) and the line the sweep closes.
+    std::atomic<int> lineNumber{0};
+    int openedLine = -1;
+    int connectAttempts = 0;
+    std::string peerAddress;
+
+    // Account and journey between maps; used by the login and map-travel handlers.
+    std::string user, password;
+    std::string fromMap, fromLink, toMap, toLink;
+    int mapCellCount = 0;
+    int mapCellsSent = 0;
+    int peacefulMap = 0;
+    char textBuffer[516] = {};
+
+private:
+    std::atomic<int> clientId_;
+    std::unique_ptr<QEL_SOCK_ServerComm> comm_;
+    std::unique_ptr<hbServer> heartbeat_;
+    PacketCompressor decompressor_;
+    MsgBuffer msgBuffer_;
+};

@@ -1,0 +1,368 @@
+#include "server/net/SocketServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "platform/clock/Clock.h"
+#include "platform/log/Diag.h"
+#include "qel/foundation/MsgBuffer.h"
+#include "qel/foundation/MsgTypes.h"
+#include "server/net/ClientMsg.h"
+#include "server/net/NetSettings.h"
+#include "server/net/QEL_SOCK_ServerComm.h"
+#include "server/net/ServedClient.h"
+#include "server/world/GameServer.h"
+#include "server/world/ServerGuiBridge.h"
+#include "server/world/WorldThread.h"
+
+namespace {
+constexpr int CONNECT_FLAG_BYTE = 17;
+constexpr int REASON_SERVER_FULL = 1;
+} // namespace
+
+// One piece of periodic work: runs, then schedules itself one period on.
+class SocketServer::Periodic : public QEL_Callback {
+public:
+    Periodic(int periodMs, std::function<void()> work) : periodMs_(periodMs), work_(std::move(work)) {}
+    void start() { request_.schedule(QEL_Time::delay(periodMs_), this, 0); }
+    void stop() { request_.cancel(); }
+    void callback(int) override {
+        request_.schedule(QEL_Time::delay(periodMs_), this, 0);
+        work_();
+    }
+
+private:
+    int periodMs_;
+    std::function<void()> work_;
+    QEL_TimeReq request_;
+};
+
+// A connect frame on its way to the world thread; deletes itself once it has run.
+class SocketServer::SessionOpen : public QEL_Callback {
+public:
+    SessionOpen(SocketServer& owner, unsigned clientId, std::string peer, int lineId)
+        : owner_(owner), clientId_(clientId), peer_(std::move(peer)), lineId_(lineId) {
+        owner_.pendingOpens_.fetch_add(1);
+    }
+    ~SessionOpen() override { owner_.pendingOpens_.fetch_sub(1); }
+    void post() { request_.schedule(QEL_Time::at(tickCount()), this, 0); }
+    void callback(int) override {
+        owner_.openSession(clientId_, peer_, lineId_);
+        delete this;
+    }
+
+private:
+    SocketServer& owner_;
+    unsigned clientId_;
+    std::string peer_;
+    int lineId_;
+    QEL_TimeReq request_;
+};
+
+SocketServer::SocketServer(GameServer& server) : server_(server) {}
+
+SocketServer::~SocketServer() { shutdown(); }
+
+void SocketServer::init() {
+    diagOut("Socket Server Init\n");
+    diagOut("Socket Server SetAppMsg\n");
+    sink_.setCallback([this](int lineId, unsigned clientId, const char* peer, const unsigned char* bytes, int n) {
+        onMessage(lineId, clientId, peer, bytes, n);
+    });
+}
+
+int SocketServer::start(const char*) {
+    diagOut("Starting the Socket Server\n");
+    startThreads();
+    return 1;
+}
+
+void SocketServer::startThreads() {
+    startPeriodicWork();
+    pump_.start();
+    world_ = std::make_unique<WorldThread>(server_);
+    world_->start();
+    diagOut("Socket Server Start Read Thread\n");
+    startReadThread(server_.listenPort);
+}
+
+void SocketServer::startPeriodicWork() {
+    const NetSettings& s = netSettings();
+    if (!connectTimer_) {
+        connectTimer_ = std::make_unique<Periodic>(s.connectStepMs, [this] { serviceConnectQueue(); });
+        sweepTimer_ = std::make_unique<Periodic>(s.sweepMs, [this] { sweepDeadSessions(); });
+        idleTimer_ = std::make_unique<Periodic>(s.idleRuleMs, [this] { ageIdleClients(); });
+    }
+    connectTimer_->start();
+    sweepTimer_->start();
+    idleTimer_->start();
+}
+
+void SocketServer::stopPeriodicWork() {
+    if (!connectTimer_) return;
+    connectTimer_->stop();
+    sweepTimer_->stop();
+    idleTimer_->stop();
+}
+
+bool SocketServer::startReadThread(int port) {
+    if (readThread_.joinable()) return false;
+    std::snprintf(listenAddress_, sizeof listenAddress_, "inet::%d", port);
+    diagOut("Starting ReadThread on Port %s\n", listenAddress_);
+    readShutdown_ = 0;
+    boundPort_ = -1;
+    try {
+        readThread_ = std::thread([this, port] { readThreadMain(port); });
+    } catch (const std::system_error&) {
+        notifyOperator("Thread Error", "Thread Error");
+        return false;
+    }
+    return true;
+}
+
+void SocketServer::readThreadMain(int port) {
+    auto socket = std::make_unique<QEL_Socket>();
+    const NetSettings& s = netSettings();
+    diagOut("Binding server to address %s:%d\n", s.listenAddress.c_str(), port);
+    std::string err;
+    if (!socket->open(s.listenAddress, port, err)) {
+        diagOut("Server Read Error = %s\n", err.c_str());
+        boundPort_ = 0;
+        diagOut("Leaving Server Read Thread\n");
+        return;
+    }
+    socket->setSink(&sink_);
+    socket->setMaxLines(s.maxLines);
+    {
+        std::lock_guard<std::mutex> lock(socketMutex_);
+        readSocket_ = socket.get();
+    }
+    boundPort_ = socket->boundPort();
+    while (readShutdown_.load() != 1) {
+        if (!socket->runOnce(500)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    diagOut("Got server shutdown \n");
+    {
+        std::lock_guard<std::mutex> lock(socketMutex_);
+        readSocket_ = nullptr;
+    }
+    socket.reset();
+    diagOut("Leaving Server Read Thread\n");
+}
+
+void SocketServer::stopReadThread() {
+    if (!readThread_.joinable()) return;
+    readShutdown_ = 1;
+    {
+        std::lock_guard<std::mutex> lock(socketMutex_);
+        if (readSocket_) readSocket_->wake();
+    }
+    readThread_.join();
+    diagOut("Shutdown Thread = %d\n", 1);
+}
+
+void SocketServer::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    stopPeriodicWork();
+    if (world_) world_->stop();
+    stopReadThread();
+    pump_.stop();
+    // As the console's closing does: every served client goes, with no pass running.
+    for (ServedClient* c : ServedClient::servedClients()) {
+        if (!server_.deleteClient(c->getId())) {
+            std::lock_guard<CriticalSection> queue(QEL_TimeReq::queueLock());
+            delete c;
+        }
+    }
+}
+
+int SocketServer::waitUntilListening(int timeoutMs) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (boundPort_.load() < 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    int port = boundPort_.load();
+    return port > 0 ? port : -1;
+}
+
+int SocketServer::closeLine(int lineId) {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    return readSocket_ ? readSocket_->closeLine(lineId) : 0;
+}
+
+bool SocketServer::hasLine(int lineId) {
+    std::lock_guard<std::mutex> lock(socketMutex_);
+    return readSocket_ && readSocket_->hasLine(lineId);
+}
+
+void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText, const unsigned char* frame,
+                             int length) {
+    if (length <= 0 || !frame) return;
+    if (length < FRAME_HEADER_BYTES) {
+        diagOut("Packet of %d bytes from %s is shorter than a frame header; dropped\n", length, peerText);
+        return;
+    }
+    const int id = static_cast<int>(clientId);
+    const NetSettings& s = netSettings();
+    if (frame[CONNECT_FLAG_BYTE] == 1) {
+        // The old session of this address stops at once (no more frames, no more beats) and is
+        // ended on the world thread before the new one opens.
+        {
+            std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
+            if (ServedClient* old = server_.lookupClient(id)) old->dead = 1;
+        }
+        if (pendingOpens_.load() >= s.maxQueuedMessages) {
+            diagOut("Too many connect frames waiting; connect frame from %s dropped\n", peerText);
+            return;
+        }
+        (new SessionOpen(*this, clientId, peerText, lineId))->post();
+        return;
+    }
+    {
+        std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
+        ServedClient* client = server_.findClient(id);
+        if (!client || client->dead.load() == 1) return;
+        if (client->lineNumber.load() != lineId) {
+            diagOut("Frame for client %d from line %d, but its session is on line %d; dropped\n", id, lineId,
+                    client->lineNumber.load());
+            return;
+        }
+        int queued = ClientMsg::queuedFor(id);
+        if (queued >= s.maxQueuedMessages) {
+            diagOut("Client %d has %d messages waiting; frame dropped\n", id, queued);
+            return;
+        }
+        client->idleCount = 0;
+    }
+    // Outside the mutex: receivePacket posts to the queue, whose lock comes first.
+    server_.receivePacket(id, frame, length);
+}
+
+void SocketServer::openSession(unsigned clientId, const std::string& peerText, int lineId) {
+    const int id = static_cast<int>(clientId);
+    if (ServedClient* old = server_.lookupClient(id)) {
+        diagOut("Found Dupe User and Deleting it\n");
+        // A second connect frame on the same line keeps the line for the new session.
+        endSession(old, old->lineNumber.load() != lineId);
+    }
+    {
+        std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
+        auto& q = server_.connectQueue;
+        q.erase(std::remove(q.begin(), q.end(), clientId), q.end());
+    }
+    server_.connectClient(id);
+    ServedClient* client = server_.findClient(id);
+    if (!client) {
+        diagOut("Error in Getting Client %d\n", id);
+        return;
+    }
+    client->peerAddress = peerText;
+    client->lineNumber = lineId;
+    {
+        std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
+        server_.connectQueue.push_back(clientId);
+    }
+    if (server_.gui) server_.gui->sendPlayerCount();
+}
+
+void SocketServer::endSession(ServedClient* client, bool closeItsLine) {
+    const int id = client->getId();
+    if (server_.gui) server_.gui->removeClient(id);
+    if (closeItsLine) closeLine(client->openedLine >= 0 ? client->openedLine : client->lineNumber.load());
+    // Saving the hero on a disconnect happens in the destructor, once heroes exist.
+    if (server_.lookupClient(id) == client) {
+        server_.deleteClient(id);
+    } else {
+        std::lock_guard<CriticalSection> queue(QEL_TimeReq::queueLock());
+        delete client;
+    }
+}
+
+void SocketServer::serviceConnectQueue() {
+    // Every waiting client gets one step per call. The walk goes on past a client that connected
+    // or was dropped: ending the call there would let only one client through every 250 ms, and
+    // under a burst of connections the rest would sit silent until the idle rule killed them.
+    const int maxAttempts = netSettings().maxConnectAttempts;
+    size_t i = 0;
+    for (;;) {
+        unsigned id;
+        {
+            std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
+            if (i >= server_.connectQueue.size()) return;
+            id = server_.connectQueue[i];
+        }
+        auto removeEntry = [&] {
+            std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
+            auto& q = server_.connectQueue;
+            if (i < q.size() && q[i] == id) q.erase(q.begin() + static_cast<long>(i));
+        };
+        ServedClient* client = server_.findClient(static_cast<int>(id));
+        if (!client) {
+            removeEntry();
+            continue;
+        }
+        if (client->connectAttempts > maxAttempts) {
+            removeEntry();
+            client->dead = 1;
+            diagOut("Removing %d from Connect Queue\n", static_cast<int>(id));
+            continue;
+        }
+        QEL_SOCK_ServerComm* comm = client->getComm();
+        if (!comm) {
+            ++i;
+            continue;
+        }
+        comm->setAddress(client->peerAddress);
+        client->openedLine = client->lineNumber.load();
+        if (comm->connectStep(0) == 0) {
+            diagOut("Got Connection to Client[%s]\n", client->peerAddress.c_str());
+            removeEntry();
+            finishConnect(id);
+            continue;
+        }
+        ++client->connectAttempts;
+        ++i;
+    }
+}
+
+void SocketServer::finishConnect(unsigned clientId) {
+    ServedClient* client = server_.findClient(static_cast<int>(clientId));
+    if (!client) {
+        diagOut("Failed to get ServedClient, uid=%d\n", static_cast<int>(clientId));
+        return;
+    }
+    diagOut("Finishing Connect to  = %s\n", client->peerAddress.c_str());
+    if (!client->getComm()) return;
+    if (server_.gui) server_.gui->addClientRows(static_cast<int>(clientId), "N/A", "0.0.0.0");
+    if (server_.playerCount.load() > server_.playerLimit.load()) {
+        MsgBuffer* buffer = client->msgBuffer();
+        buffer->putByte(MsgType::DISCONNECT);
+        buffer->pushInt(REASON_SERVER_FULL);
+        buffer->send();
+        diagOut("Hit Max Players\n");
+        return;
+    }
+    client->startSession();
+}
+
+int SocketServer::sweepDeadSessions() {
+    for (ServedClient* c : ServedClient::servedClients()) {
+        if (c->dead.load() != 1) continue;
+        endSession(c, true);
+        if (server_.gui) server_.gui->sendPlayerCount();
+        break;
+    }
+    return 0;
+}
+
+void SocketServer::ageIdleClients() {
+    const int limit = netSettings().idleLimit;
+    for (ServedClient* c : ServedClient::servedClients()) {
+        if (c->dead.load() == 1) continue;
+        if (c->idleCount.fetch_add(1) + 1 >= limit) {
+            diagOut("Client %d is Dead And Being Removed\n", c->getId());
+            c->dead = 1;
+        }
+    }
+}

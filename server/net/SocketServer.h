@@ -1,0 +1,94 @@
+// The server's network front. It starts the world thread, the read thread and the connect-back
+// pump; turns the frames the read thread delivers into new sessions or into messages for the
+// world; connects back to each new client; refuses clients beyond the player limit; and removes
+// dead clients. Its periodic work (connect-back steps every 250 ms, the dead sweep every 500 ms,
+// the idle rule every second) runs as time requests on the world thread, so that no client is
+// ever deleted while a pass may use it; a console only shows the results.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "qel/foundation/TimeReq.h"
+#include "server/net/CommPump.h"
+#include "server/net/QEL_Socket.h"
+
+class GameServer;
+class ServedClient;
+class WorldThread;
+
+class SocketServer {
+public:
+    explicit SocketServer(GameServer& server);
+    virtual ~SocketServer();
+    SocketServer(const SocketServer&) = delete;
+    SocketServer& operator=(const SocketServer&) = delete;
+
+    // "Socket Server Init": connects the read thread's sink to onMessage.
+    void init();
+    // "Start Server": the periodic work, the pump, the world thread and the read thread.
+    int start(const char* text = "");
+    void startThreads();
+    bool startReadThread(int port);
+    // Ends the read thread through its wake descriptor and joins it.
+    void stopReadThread();
+    // The console's closing: stops the world thread, the read thread and the pump, then
+    // deletes every served client. Safe to call twice.
+    void shutdown();
+
+    // Schedules the periodic work on the time-request queue (start does this); tests that turn
+    // the queue by hand call it alone.
+    void startPeriodicWork();
+    void stopPeriodicWork();
+
+    // Waits (real time) until the read thread listens; its port (useful with port 0), or -1.
+    int waitUntilListening(int timeoutMs);
+    int closeLine(int lineId);
+    bool hasLine(int lineId);
+
+    // The read thread's sink: one packet of a line.
+    void onMessage(int lineId, unsigned clientId, const char* peerText, const unsigned char* frame, int length);
+
+    // The periodic work, on the world thread.
+    void serviceConnectQueue();
+    void finishConnect(unsigned clientId);
+    int sweepDeadSessions();
+    void ageIdleClients();
+
+    MessageSink& sink() { return sink_; }
+    CommPump& pump() { return pump_; }
+    WorldThread* worldThread() { return world_.get(); }
+    // Session openings posted to the world thread and not yet run.
+    int pendingOpens() const { return pendingOpens_.load(); }
+
+private:
+    class Periodic;
+    class SessionOpen;
+    friend class SessionOpen;
+
+    // World thread: the dupe rule, then the new session, then its place in the connect queue.
+    void openSession(unsigned clientId, const std::string& peerText, int lineId);
+    // World thread: console rows, table entry, read line, the object.
+    void endSession(ServedClient* client, bool closeItsLine);
+    void readThreadMain(int port);
+
+    GameServer& server_;
+    MessageSink sink_;
+    CommPump pump_;
+    std::unique_ptr<WorldThread> world_;
+    std::unique_ptr<Periodic> connectTimer_, sweepTimer_, idleTimer_;
+    std::atomic<int> pendingOpens_{0};
+
+    // The read thread and what others may ask of its socket.
+    std::thread readThread_;
+    std::atomic<int> readShutdown_{0};
+    std::mutex socketMutex_;
+    QEL_Socket* readSocket_ = nullptr;
+    std::atomic<int> boundPort_{-1};
+    char listenAddress_[12] = "inet::3010";
+    bool shutDown_ = false;
+};

@@ -1,0 +1,264 @@
+#include "server/world/GameServer.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/log/Diag.h"
+#include "qel/foundation/FileIO.h"
+#include "qel/foundation/PacketCompressor.h"
+#include "qel/foundation/PathFinder.h"
+#include "qel/foundation/TimeReq.h"
+#include "server/net/ClientMsg.h"
+#include "server/net/ServedClient.h"
+
+namespace {
+
+std::atomic<GameServer*> liveServer{nullptr};
+
+uint32_t readLE32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+const char* liveBaseDir() {
+    GameServer* server = liveServer.load();
+    return server ? server->baseDir.getText() : "";
+}
+
+}  // namespace
+
+struct GameServer::TableJobs : QEL_Callback {
+    enum { RELOAD = 1, SAVE = 2 };
+    explicit TableJobs(GameServer& s) : server(s) {}
+    void callback(int code) override {
+        if (code == RELOAD) {
+            server.dataTables.loadAll();
+        } else if (code == SAVE && !server.dataTables.saveAll()) {
+            diagOut("Error: the numeric tables were not all saved\n");
+        }
+    }
+    GameServer& server;
+    QEL_TimeReq reload, save;
+};
+
+GameServer::GameServer(const ServerSettings& settings) : tableJobs_(std::make_unique<TableJobs>(*this)) {
+    connectQueue.reserve(64);
+    mapsMovingTo.reserve(64);
+    mapsMovingFrom.reserve(64);
+    chatLog.reserve(64);
+    pathFinder = std::make_unique<QEL_PathFinder>(30, 50);
+    applySettings(settings);
+
+    GameServer* expected = nullptr;
+    if (liveServer.compare_exchange_strong(expected, this)) {
+        setBasePathProvider(liveBaseDir);
+    } else {
+        diagErr("Error: a second GameServer was built; the first one stays the live server\n");
+    }
+    // The tables load once baseDir is known, so a server built for a test reads its own folder.
+    dataTables.loadAll();
+}
+
+GameServer::~GameServer() {
+    {
+        // Clients still in the table go with the server; no pass may be using them.
+        std::lock_guard<CriticalSection> queue(QEL_TimeReq::queueLock());
+        std::vector<int> keys;
+        std::vector<ServedClient*> clients;
+        {
+            std::lock_guard<CriticalSection> guard(clientTableMutex);
+            for (int b = 0; b < clientTable.getBucketCount(); ++b) {
+                for (ListItem* i = clientTable.bucket(b).first(); i; i = i->getNext()) {
+                    auto* item = static_cast<QEL_HashTable::HashItem*>(i);
+                    keys.push_back(item->key);
+                    clients.push_back(static_cast<ServedClient*>(item->value));
+                }
+            }
+            for (int key : keys) clientTable.remove(key);
+        }
+        for (ServedClient* c : clients) delete c;
+    }
+    GameServer* expected = this;
+    if (liveServer.compare_exchange_strong(expected, nullptr)) setBasePathProvider(nullptr);
+}
+
+GameServer* GameServer::instance() {
+    return liveServer.load();
+}
+
+GameServer& gameServer() {
+    GameServer* server = liveServer.load();
+    if (!server) {
+        diagErr("Error: the game server was used before it was built\n");
+        abort();
+    }
+    return *server;
+}
+
+void GameServer::applySettings(const ServerSettings& s) {
+    playerLimit.store(s.playerLimit);
+    listenPort = s.listenPort;
+    saveOnDisconnect = s.saveOnDisconnect;
+    goAwayText = s.goAwayText.c_str();
+    noBusinessText = s.noBusinessText.c_str();
+    findQuestGiverText = s.findQuestGiverText.c_str();
+    gui = s.gui;
+    baseDir = s.baseDir.c_str();
+    serverName = s.serverName.c_str();
+    serverPassword = s.serverPassword.c_str();
+    worldInfo = s.worldInfo.c_str();
+    messageOfTheDay = s.messageOfTheDay.c_str();
+    gmName = s.gmName.c_str();
+    gmEmail = s.gmEmail.c_str();
+    webPage = s.webPage.c_str();
+    mapsDir = s.mapsDir.c_str();
+    startMap = s.startMap.c_str();
+    startX = s.startX;
+    startY = s.startY;
+    minLevel = s.minLevel;
+    maxLevel = s.maxLevel;
+    playerKilling = s.playerKilling;
+    heroSpeed = s.heroSpeed;
+    heroAttackTime = s.heroAttackTime;
+    bpRegenSeconds = s.bpRegenSeconds;
+    manaRegenSeconds = s.manaRegenSeconds;
+    monsterMoveTime1 = s.monsterMoveTime1;
+    monsterMoveTime2 = s.monsterMoveTime2;
+    monsterMultiplier = s.monsterMultiplier;
+    panicPenaltyLevel = s.panicPenaltyLevel;
+    monstersHeal = s.monstersHeal;
+    joinFamilyReward = s.joinFamilyReward;
+    leaveFamilyCost = s.leaveFamilyCost;
+    dropAllWhenKilled = s.dropAllWhenKilled;
+    killedDropSetting = s.killedDropSetting;
+    saveWhenKilled = s.saveWhenKilled;
+    cleanupPeriod = s.cleanupPeriod;
+    buyBackMaxPercent = s.buyBackMaxPercent;
+    buyBackMinPercent = s.buyBackMinPercent;
+}
+
+ServedClient* GameServer::lookupClient(int clientId) {
+    std::lock_guard<CriticalSection> guard(clientTableMutex);
+    return static_cast<ServedClient*>(clientTable.lookup(clientId));
+}
+
+ServedClient* GameServer::findLocked(int clientId) {
+    auto* client = static_cast<ServedClient*>(clientTable.lookup(clientId));
+    if (client && client->getId() == 0) {
+        clientTable.remove(clientId);
+        diagOut("Did not find client, id = %d\n", clientId);
+        return nullptr;
+    }
+    return client;
+}
+
+ServedClient* GameServer::findClient(int clientId) {
+    std::lock_guard<CriticalSection> guard(clientTableMutex);
+    return findLocked(clientId);
+}
+
+ServedClient* GameServer::connectClient(int clientId) {
+    std::lock_guard<CriticalSection> guard(clientTableMutex);
+    auto* client = static_cast<ServedClient*>(clientTable.lookup(clientId));
+    if (!client) {
+        client = new ServedClient(clientId);
+        clientTable.insert(clientId, client);
+    }
+    client->setId(clientId);
+    client->createComm();
+    return client;
+}
+
+bool GameServer::deleteClient(int clientId) {
+    // Lock order: the queue lock first. Holding it keeps any pass, and so any dispatch that may
+    // be using this client, from running while the client goes.
+    std::lock_guard<CriticalSection> queue(QEL_TimeReq::queueLock());
+    ServedClient* client;
+    {
+        std::lock_guard<CriticalSection> guard(clientTableMutex);
+        client = static_cast<ServedClient*>(clientTable.lookup(clientId));
+        if (!client) return false;
+        clientTable.remove(clientId);
+    }
+    // Outside the mutex: the destructor cancels time requests and may look other clients up.
+    delete client;
+    return true;
+}
+
+int GameServer::clientCount() {
+    std::lock_guard<CriticalSection> guard(clientTableMutex);
+    return clientTable.getCount();
+}
+
+bool GameServer::receivePacket(int clientId, const unsigned char* frame, int length) {
+    ClientMsg* msg = nullptr;
+    {
+        std::lock_guard<CriticalSection> guard(clientTableMutex);
+        ServedClient* client = findLocked(clientId);
+        if (!client || client->dead.load() == 1) return false;
+        if (!frame || length < FRAME_HEADER_BYTES) {
+            diagOut("Error: frame of %d bytes from client %d is shorter than its header; dropped\n",
+                    frame ? length : 0, clientId);
+            return false;
+        }
+        // The header's sizes come from the peer: each is checked against what arrived and
+        // against the expansion buffer before a byte is read.
+        const uint32_t available = static_cast<uint32_t>(length - FRAME_HEADER_BYTES);
+        const bool imploded = frame[4] == 1;
+        const uint32_t packedSize = readLE32(frame + 5);
+        const uint32_t rawSize = readLE32(frame + 9);
+        const uint32_t check = readLE32(frame + 13);
+        const unsigned char* body = frame + FRAME_HEADER_BYTES;
+        if (rawSize >= static_cast<uint32_t>(FRAME_MAX_BYTES)) {
+            diagOut("Error: frame from client %d has raw size %u; dropped\n", clientId, rawSize);
+            return false;
+        }
+        if (imploded) {
+            if (packedSize > available) {
+                diagOut("Error: frame from client %d has packed size %u but %u bytes; dropped\n", clientId,
+                        packedSize, available);
+                return false;
+            }
+            // Null when the body is damaged or expands to other than rawSize bytes.
+            PacketCompressor* expander = client->decompressor();
+            const unsigned char* bytes = expander
+                                             ? expander->decompress(body, check, static_cast<int>(packedSize),
+                                                                    static_cast<int>(rawSize))
+                                             : nullptr;
+            if (!bytes) {
+                diagOut("Error: frame from client %d did not expand to its raw size %u; dropped\n", clientId,
+                        rawSize);
+                return false;
+            }
+            msg = new ClientMsg(clientId, bytes, static_cast<int>(rawSize));
+        } else {
+            if (rawSize > available) {
+                diagOut("Error: frame from client %d has raw size %u but %u bytes; dropped\n", clientId,
+                        rawSize, available);
+                return false;
+            }
+            msg = new ClientMsg(clientId, body, static_cast<int>(rawSize));
+        }
+    }
+    // The mutex is released: posting takes the queue lock, which comes first in the lock order.
+    if (poster_) {
+        poster_(msg);
+    } else {
+        msg->post();
+    }
+    return true;
+}
+
+void GameServer::requestTableReload() {
+    tableJobs_->reload.schedule(QEL_Time::delay(0), tableJobs_.get(), TableJobs::RELOAD);
+}
+
+void GameServer::requestTableSave() {
+    tableJobs_->save.schedule(QEL_Time::delay(0), tableJobs_.get(), TableJobs::SAVE);
+}
+
+void GameServer::cleanUpRegions() {}
+
+void GameServer::reportError(const char* text) {
+    diagOut("ERROR: %s\n", text ? text : "");
+}

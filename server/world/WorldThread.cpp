@@ -1,0 +1,88 @@
+#include "server/world/WorldThread.h"
+
+#include <system_error>
+
+#include "platform/log/Diag.h"
+#include "platform/sync/Sync.h"
+#include "qel/foundation/TimeReq.h"
+#include "server/world/GameServer.h"
+#include "server/world/ServerGuiBridge.h"
+#include "server/world/WorldTables.h"
+
+namespace {
+
+// The periodic world events and the monster multiplier of the monster-source types take the
+// world-start settings here once they exist; later changes of those settings do not reach them.
+void takeWorldStartSettings(GameServer& server) {
+    (void)server;
+}
+
+// The unique items load between the special quests and the NPC texts once items exist.
+void loadUniqueItems(GameServer& server) {
+    (void)server;
+}
+
+// The start map (with its region, monster sources and monsters) loads here once maps exist.
+void loadStartMap(GameServer& server) {
+    (void)server;
+}
+
+}  // namespace
+
+WorldThread::WorldThread(GameServer& server) : server_(server) {}
+
+WorldThread::~WorldThread() {
+    if (thread_.joinable()) stop();
+}
+
+bool WorldThread::start() {
+    if (started_) {
+        diagOut("Error: the world thread was started before\n");
+        return false;
+    }
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        notifyOperator("Run Server Thread Error", "RunServer Thread Error");
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+void WorldThread::stop() {
+    server_.requestStop();
+    join();
+}
+
+void WorldThread::join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+int WorldThread::run() {
+    takeWorldStartSettings(server_);
+    // Special quests, NPC texts, riddles and skills; the text tables' loader keeps their order.
+    loadWorldTextTables(server_);
+    loadUniqueItems(server_);
+
+    // Never destroyed: another thread may still be signalling it while this one ends.
+    static AutoResetEvent* wake = new AutoResetEvent;
+    QEL_TimeReq::setWakeEvent(wake);
+    loadStartMap(server_);
+    looping_.store(true);
+
+    for (;;) {
+        if (server_.stopRequested()) {
+            diagOut("Shutting Down Server \n");
+            break;
+        }
+        const uint32_t wait = QEL_TimeReq::msUntilNextDue(WORLD_MAX_WAIT_MS);
+        // A request due within the next millisecond is run at once rather than slept for.
+        if (wait > 1) wake->wait(wait);
+        QEL_TimeReq::runDue();
+        turns_.fetch_add(1);
+    }
+    QEL_TimeReq::setWakeEvent(nullptr);
+    looping_.store(false);
+    return 0;
+}

@@ -1,0 +1,190 @@
+// The connect-back connection over loopback: connect steps, the little-endian packet prefix,
+// the bounded outgoing queue drained by the pump, and the dead flag of a client that stops
+// reading.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+#include "server/net/CommPump.h"
+#include "server/net/QEL_SOCK_ServerComm.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/ScriptedClient.h"
+
+namespace {
+
+int connectBackPort() { return testPortBase() + 1; }
+
+// Steps until connected, with real pauses between steps; the number of steps taken or -1.
+int stepUntilConnected(QEL_SOCK_ServerComm& comm, int maxSteps = 200) {
+    for (int i = 1; i <= maxSteps; ++i) {
+        if (comm.connectStep(0) == 0) return i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return -1;
+}
+
+std::vector<unsigned char> readExactly(net::TcpSocket& s, size_t n, int timeoutMs = 3000) {
+    std::vector<unsigned char> out;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    unsigned char buf[65536];
+    while (out.size() < n && std::chrono::steady_clock::now() < until) {
+        size_t done = 0;
+        std::string err;
+        net::IoStatus st = s.receiveSome(buf, std::min(sizeof buf, n - out.size()), done, err);
+        if (st == net::IoStatus::Done) {
+            out.insert(out.end(), buf, buf + done);
+        } else if (st == net::IoStatus::WouldBlock) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+class ConnectBackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(listener_.listen(address(), connectBackPort(), 8, err_)) << err_;
+    }
+    static net::Ipv4 address() {
+        net::Ipv4 a;
+        net::Ipv4::parse("127.0.0.2", a);
+        return a;
+    }
+    bool acceptOne(net::TcpSocket& s) {
+        for (int i = 0; i < 500; ++i) {
+            net::Ipv4 peer;
+            if (listener_.accept(s, peer, err_) == net::IoStatus::Done) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    DiagCapture diag_;
+    net::Listener listener_;
+    std::string err_;
+};
+
+TEST_F(ConnectBackTest, StepsThenSendsLittleEndianPackets) {
+    QEL_SOCK_ServerComm comm(connectBackPort(), 1 << 20, 1024, nullptr);
+    comm.setClientId(77);
+    comm.setAddress("127.0.0.2");
+    EXPECT_EQ(comm.send(reinterpret_cast<const unsigned char*>("x"), 1, 0), -99); // not connected yet
+    EXPECT_EQ(comm.connectStep(0), -1); // only starts the connect
+    EXPECT_EQ(diag_.out(), "");
+    int steps = stepUntilConnected(comm);
+    ASSERT_GT(steps, 0);
+    EXPECT_EQ(diag_.out(), ""); // a merely pending connect prints nothing
+    EXPECT_EQ(comm.connectStep(0), -1); // already connected
+    net::TcpSocket peer;
+    ASSERT_TRUE(acceptOne(peer));
+
+    std::vector<unsigned char> frame(300);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(comm.send(frame.data(), 300, 0), 304);
+    EXPECT_EQ(comm.send(frame.data(), 5, 0), 304 + 9);
+    EXPECT_EQ(comm.sentBytes(), 313);
+    std::vector<unsigned char> got = readExactly(peer, 313);
+    ASSERT_EQ(got.size(), 313u);
+    EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + 4), (std::vector<unsigned char>{44, 1, 0, 0}));
+    EXPECT_EQ(std::vector<unsigned char>(got.begin() + 4, got.begin() + 304), frame);
+    EXPECT_EQ(std::vector<unsigned char>(got.begin() + 304, got.begin() + 308), (std::vector<unsigned char>{5, 0, 0, 0}));
+    comm.setSentBytes(0);
+    EXPECT_EQ(comm.sentBytes(), 0);
+}
+
+TEST_F(ConnectBackTest, RefusedConnectReportsEveryLaterStep) {
+    listener_.close();
+    QEL_SOCK_ServerComm comm(connectBackPort(), 1 << 20, 1024, nullptr);
+    comm.setClientId(5);
+    comm.setAddress("127.0.0.2");
+    comm.connectStep(0);
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        diag_.clear();
+        EXPECT_EQ(comm.connectStep(0), -1);
+        EXPECT_EQ(diag_.out().rfind("Connect to Client 5[127.0.0.2] Error[", 0), 0u) << diag_.out();
+    }
+    EXPECT_FALSE(comm.isConnected());
+}
+
+// The pump runs its own thread.
+class ConnectBackThreaded : public ConnectBackTest {};
+
+TEST_F(ConnectBackThreaded, PumpDrainsWhatTheSocketCouldNotTake) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    QEL_SOCK_ServerComm comm(connectBackPort(), 4 << 20, 1024, &pump);
+    comm.setAddress("127.0.0.2");
+    comm.connectStep(0);
+    ASSERT_GT(stepUntilConnected(comm), 0);
+    net::TcpSocket peer;
+    ASSERT_TRUE(acceptOne(peer));
+    // Far more than the socket buffers hold, sent without waiting; the reader starts late.
+    std::vector<unsigned char> frame(2000);
+    for (int i = 0; i < 500; ++i) {
+        std::fill(frame.begin(), frame.end(), static_cast<unsigned char>(i));
+        ASSERT_GT(comm.send(frame.data(), 2000, 0), 0);
+    }
+    EXPECT_GT(comm.queuedBytes(), 0u);
+    std::vector<unsigned char> got = readExactly(peer, 500 * 2004, 10000);
+    ASSERT_EQ(got.size(), 500u * 2004);
+    for (int i = 0; i < 500; ++i) {
+        ASSERT_EQ(got[i * 2004], 0xD0);
+        ASSERT_EQ(got[i * 2004 + 4], static_cast<unsigned char>(i));
+        ASSERT_EQ(got[i * 2004 + 2003], static_cast<unsigned char>(i));
+    }
+    EXPECT_EQ(comm.queuedBytes(), 0u);
+    EXPECT_FALSE(comm.hasFailed());
+}
+
+TEST_F(ConnectBackTest, ClientThatStopsReadingIsMarkedDead) {
+    std::atomic<int> dead{0};
+    QEL_SOCK_ServerComm comm(connectBackPort(), 64 * 1024, 1024, nullptr);
+    comm.setClientId(9);
+    comm.setDeadFlag(&dead);
+    comm.setAddress("127.0.0.2");
+    comm.connectStep(0);
+    ASSERT_GT(stepUntilConnected(comm), 0);
+    net::TcpSocket peer;
+    ASSERT_TRUE(acceptOne(peer));
+    std::vector<unsigned char> frame(1000, 1);
+    int result = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10000 && result != -99; ++i) result = comm.send(frame.data(), 1000, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)); // never waited
+    EXPECT_EQ(result, -99);
+    EXPECT_EQ(dead.load(), 1);
+    EXPECT_TRUE(comm.hasFailed());
+    EXPECT_TRUE(diag_.contains("Connect-back to Client 9[127.0.0.2] dropped: the client does not read its packets\n"));
+    EXPECT_EQ(comm.send(frame.data(), 10, 0), -99);
+}
+
+TEST_F(ConnectBackTest, BrokenConnectionMarksDead) {
+    std::atomic<int> dead{0};
+    QEL_SOCK_ServerComm comm(connectBackPort(), 1 << 20, 1024, nullptr);
+    comm.setDeadFlag(&dead);
+    comm.setAddress("127.0.0.2");
+    comm.connectStep(0);
+    ASSERT_GT(stepUntilConnected(comm), 0);
+    {
+        net::TcpSocket peer;
+        ASSERT_TRUE(acceptOne(peer));
+        // A reset rather than an orderly close, so that the next sends fail.
+        struct linger l = {1, 0};
+        setsockopt(peer.fd(), SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    }
+    std::vector<unsigned char> frame(100, 1);
+    int result = 0;
+    for (int i = 0; i < 100 && result != -99; ++i) {
+        result = comm.send(frame.data(), 100, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(result, -99);
+    EXPECT_EQ(dead.load(), 1);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// A running server for tests over loopback: a temporary base folder, the server core, the
+// socket server with its world thread, read thread and pump, on ports of this test process.
+// Scripted clients come from here, each on its own loopback address.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/world/ServerSettings.h"
+#include "tests/support/ScriptedClient.h"
+#include "tests/support/WorldFixture.h"
+
+class GameServer;
+class SocketServer;
+
+class LiveServer {
+public:
+    // configure runs on the settings before the server is built; netConfigure on the network
+    // settings before the sockets start.
+    explicit LiveServer(const std::function<void(WorldFixture&)>& configure = {});
+    ~LiveServer();
+    LiveServer(const LiveServer&) = delete;
+    LiveServer& operator=(const LiveServer&) = delete;
+
+    bool started() const { return port_ > 0; }
+    GameServer& server();
+    SocketServer& sockets() { return *sockets_; }
+    WorldFixture& world() { return world_; }
+    int port() const { return port_; }
+
+    ScriptedClient::Options clientOptions(const std::string& address) const;
+    // A client that has opened its line and sent the connect frame (not yet connected back).
+    std::unique_ptr<ScriptedClient> connect(const std::string& address, bool answerHeartbeats = false);
+    // A client whose session has started: connected back and SERVER_INFO received.
+    std::unique_ptr<ScriptedClient> session(const std::string& address, bool answerHeartbeats = false);
+    // Whether the server holds a client for this address.
+    bool hasClient(const std::string& address);
+
+    // Polls cond (real time) until it holds or timeoutMs pass.
+    static bool waitUntil(const std::function<bool()>& cond, int timeoutMs);
+
+private:
+    WorldFixture world_;
+    std::unique_ptr<SocketServer> sockets_;
+    int port_ = -1;
+};
+
+// One PING round trip of a session, in milliseconds; -1 when no PONG came within timeoutMs.
+double pingRoundTripMs(ScriptedClient& client, int timeoutMs = 2000);

@@ -1,0 +1,127 @@
+// The whole network side running: read thread, world thread and pump, with scripted clients
+// over loopback. The sessions' opening, the liveness messages and the rules that keep one
+// client from holding up the others.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "qel/foundation/MsgTypes.h"
+#include "server/net/ClientMsgTypes.h"
+#include "server/net/NetSettings.h"
+#include "server/net/ServedClient.h"
+#include "server/net/SocketServer.h"
+#include "server/world/GameServer.h"
+#include "tests/server/net/LiveServerFixture.h"
+#include "tests/support/DiagCapture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
+    DiagCapture diag;
+    LiveServer live;
+    ASSERT_TRUE(live.started());
+    auto t0 = Clock::now();
+    auto c = live.connect("127.0.0.2");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->acceptConnectBack(3000)) << c->lastError();
+    EXPECT_LT(msSince(t0), 1000); // the second connect step, 250-500 ms after the frame
+    ScriptedMsg m;
+    ASSERT_TRUE(c->next(m, 2000));
+    EXPECT_EQ(m.type, MsgType::SERVER_TEXT);
+    EXPECT_EQ(readTestInt(m.bytes, 1), 0);
+    ASSERT_TRUE(c->next(m, 2000));
+    EXPECT_EQ(m.type, MsgType::SERVER_TEXT);
+    EXPECT_EQ(readTestInt(m.bytes, 1), 1);
+    ASSERT_TRUE(c->next(m, 2000));
+    EXPECT_EQ(m.type, MsgType::SERVER_INFO);
+    t0 = Clock::now();
+    ASSERT_TRUE(c->waitFor(MsgType::HEARTBEAT, m, 2000));
+    ASSERT_TRUE(c->waitFor(MsgType::HEARTBEAT, m, 2000));
+    EXPECT_GT(msSince(t0), 500); // about a second apart
+
+    EXPECT_GE(pingRoundTripMs(*c), 0);
+
+    std::vector<unsigned char> version = {ClientMsgType::CLIENT_VERSION};
+    pushTestInt(version, 124);
+    ASSERT_TRUE(c->sendFrame(version));
+    ASSERT_TRUE(c->waitFor(MsgType::VERSION_CHECK, m, 2000));
+    EXPECT_EQ(readTestInt(m.bytes, 1), 0);
+
+    ASSERT_TRUE(c->sendType(ClientMsgType::LOGOUT));
+    t0 = Clock::now();
+    EXPECT_TRUE(LiveServer::waitUntil([&] { return !live.hasClient("127.0.0.2"); }, 2000));
+    EXPECT_LT(msSince(t0), 1000); // swept within one sweep period, with room for a busy machine
+    EXPECT_TRUE(c->lineClosedByServer(2000));
+    EXPECT_TRUE(c->connectBackClosed(2000));
+    EXPECT_EQ(live.server().playerCount.load(), 0);
+}
+
+TEST(LiveServerThreaded, StalledSenderDelaysNobody) {
+    LiveServer live;
+    ASSERT_TRUE(live.started());
+    auto staller = live.session("127.0.0.2");
+    auto other = live.session("127.0.0.3");
+    ASSERT_TRUE(staller && other);
+    unsigned char partial[6] = {0, 0, 1, 0, 0xFC, 0xFD}; // a length of 256, then two bytes of it
+    ASSERT_TRUE(staller->sendRaw(partial, sizeof partial));
+    std::vector<double> rtt;
+    for (int i = 0; i < 10; ++i) rtt.push_back(pingRoundTripMs(*other));
+    std::sort(rtt.begin(), rtt.end());
+    EXPECT_GE(rtt.front(), 0);
+    EXPECT_LT(rtt[5], 50);
+    EXPECT_LT(rtt.back(), 250);
+}
+
+TEST(LiveServerThreaded, ClientThatStopsReadingDoesNotStallTheWorld) {
+    DiagCapture diag;
+    LiveServer live([](WorldFixture&) { netSettings().outgoingQueueBytes = 16 * 1024; });
+    ASSERT_TRUE(live.started());
+    ScriptedClient::Options o = live.clientOptions("127.0.0.2");
+    o.receiveBuffer = 2048;
+    ScriptedClient deaf(o);
+    ASSERT_TRUE(deaf.open());
+    ASSERT_TRUE(deaf.acceptConnectBack(3000));
+    auto other = live.session("127.0.0.3");
+    ASSERT_TRUE(other);
+    // Each frame asks for 100 replies; the deaf client reads none of them.
+    std::vector<unsigned char> pings(100, ClientMsgType::PING);
+    std::vector<double> rtt;
+    for (int i = 0; i < 40 && live.hasClient("127.0.0.2"); ++i) {
+        deaf.sendFrame(pings);
+        rtt.push_back(pingRoundTripMs(*other));
+    }
+    EXPECT_TRUE(LiveServer::waitUntil([&] { return !live.hasClient("127.0.0.2"); }, 3000));
+    EXPECT_TRUE(diag.contains("dropped: the client does not read its packets\n"));
+    ASSERT_FALSE(rtt.empty());
+    std::sort(rtt.begin(), rtt.end());
+    EXPECT_GE(rtt.front(), 0);
+    EXPECT_LT(rtt[rtt.size() / 2], 50);
+    EXPECT_TRUE(live.hasClient("127.0.0.3"));
+    EXPECT_GE(pingRoundTripMs(*other), 0);
+}
+
+TEST(LiveServerThreaded, SecondConnectFrameFromTheSameAddressReplacesTheSession) {
+    DiagCapture diag;
+    LiveServer live;
+    ASSERT_TRUE(live.started());
+    auto first = live.session("127.0.0.2");
+    ASSERT_TRUE(first);
+    auto second = live.session("127.0.0.2"); // the first closed its listener after the connect-back
+    ASSERT_TRUE(second);
+    EXPECT_EQ(diag.count("Found Dupe User and Deleting it\n"), 1);
+    EXPECT_TRUE(first->connectBackClosed(2000));
+    EXPECT_TRUE(first->lineClosedByServer(2000));
+    EXPECT_EQ(live.server().playerCount.load(), 1);
+    EXPECT_EQ(ServedClient::liveCount(), 1);
+    EXPECT_GE(pingRoundTripMs(*second), 0);
+    // The old line speaks for nobody now.
+    first->sendType(ClientMsgType::PING);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+// The server host program: starts from its flags, serves a session, and stops cleanly with exit
+// status 0 on SIGTERM and on SIGINT.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "qel/foundation/MsgTypes.h"
+#include "tests/support/ScriptedClient.h"
+
+namespace {
+
+std::string hostPath() {
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
+    dir = dir.substr(0, dir.rfind('/'));
+    return dir + "/../tools/serverhost";
+}
+
+class ServerHostTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ServerHostTest, ServesASessionAndStopsOnSignal) {
+    const std::string exe = hostPath();
+    ASSERT_EQ(access(exe.c_str(), X_OK), 0) << exe;
+    char base[] = "/tmp/orrin-host-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const int port = testPortBase() + 5, backPort = testPortBase() + 6;
+    std::string out = std::string(base) + "/out.txt";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FILE* f = freopen(out.c_str(), "w", stdout);
+        (void)f;
+        std::string p = std::to_string(port), b = std::to_string(backPort);
+        execl(exe.c_str(), "serverhost", "--port", p.c_str(), "--connect-back-port", b.c_str(), "--base", base,
+              "--players", "4", "--start-map", "NoSuchMap", "--listen-address", "127.0.0.1", nullptr);
+        _exit(127);
+    }
+    ScriptedClient::Options o;
+    o.address = "127.0.0.2";
+    o.serverPort = port;
+    o.connectBackPort = backPort;
+    ScriptedClient c(o);
+    bool opened = false;
+    for (int i = 0; i < 100 && !opened; ++i) {
+        opened = c.open(200);
+        if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(opened) << c.lastError();
+    ScriptedMsg m;
+    if (opened) {
+        EXPECT_TRUE(c.acceptConnectBack(3000));
+        EXPECT_TRUE(c.waitFor(MsgType::SERVER_INFO, m, 3000));
+    }
+    kill(pid, GetParam());
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 200 && done == 0; ++i) {
+        done = waitpid(pid, &status, WNOHANG);
+        if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "serverhost did not stop";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Got Connection to Client[127.0.0.2]"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Shutdown Thread = 1"), std::string::npos);
+    EXPECT_TRUE(c.connectBackClosed(2000));
+    std::remove(out.c_str());
+    rmdir(base);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServerHostTest, ::testing::Values(SIGTERM, SIGINT));
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "tests/support/WorldFixture.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/clock/Clock.h"
+#include "qel/foundation/TimeReq.h"
+#include "server/world/GameServer.h"
+#include "server/world/WorldThread.h"
+
+namespace {
+
+std::string makeTempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orrin-world-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        fprintf(stderr, "WorldFixture: cannot create a temporary folder\n");
+        abort();
+    }
+    return pattern;
+}
+
+// A request that runs a function once and says so.
+class RunOnce : public QEL_Callback {
+public:
+    explicit RunOnce(const std::function<void()>& fn) : fn_(fn) {}
+    void callback(int) override {
+        fn_();
+        done.store(true);
+    }
+    QEL_TimeReq request;
+    std::atomic<bool> done{false};
+
+private:
+    const std::function<void()>& fn_;
+};
+
+}  // namespace
+
+WorldFixture::WorldFixture() : baseDir_(makeTempFolder()) {
+    QEL_TimeReq::resetForTests();
+    settings.baseDir = baseDir_;
+    settings.gui = &gui;
+}
+
+WorldFixture::~WorldFixture() {
+    stopWorld();
+    destroyServer();
+    QEL_TimeReq::resetForTests();
+    std::error_code ec;
+    std::filesystem::remove_all(baseDir_, ec);
+}
+
+bool WorldFixture::writeFile(const std::string& relative, const void* bytes, size_t n) {
+    std::filesystem::path p = path(relative);
+    std::error_code ec;
+    std::filesystem::create_directories(p.parent_path(), ec);
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+    return static_cast<bool>(out);
+}
+
+bool WorldFixture::writeFile(const std::string& relative, const std::string& text) {
+    return writeFile(relative, text.data(), text.size());
+}
+
+std::string WorldFixture::readFile(const std::string& relative) const {
+    std::ifstream in(path(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+GameServer& WorldFixture::buildServer() {
+    stopWorld();
+    destroyServer();
+    server_ = std::make_unique<GameServer>(settings);
+    return *server_;
+}
+
+GameServer& WorldFixture::server() {
+    return server_ ? *server_ : buildServer();
+}
+
+void WorldFixture::destroyServer() {
+    stopWorld();
+    server_.reset();
+}
+
+void WorldFixture::startWorld() {
+    if (world_) return;
+    world_ = std::make_unique<WorldThread>(server());
+    world_->start();
+    const uint32_t begin = tickCount();
+    while (!world_->isLooping() && tickDiff(tickCount(), begin) < 5000) sleepMs(1);
+}
+
+void WorldFixture::stopWorld() {
+    if (!world_) return;
+    world_->stop();
+    world_.reset();
+}
+
+bool WorldFixture::runOnWorld(const std::function<void()>& fn, int timeoutMs) {
+    auto task = std::make_unique<RunOnce>(fn);
+    task->request.schedule(QEL_Time::delay(0), task.get(), 0);
+    const uint32_t begin = tickCount();
+    while (!task->done.load() && tickDiff(tickCount(), begin) < timeoutMs) sleepMs(1);
+    if (task->done.load()) return true;
+    // Not run in time: the request must not fire into a dead object.
+    task->request.cancel();
+    // A pass that took it just before the cancel still holds the queue lock while it runs it.
+    std::lock_guard<CriticalSection> wait(QEL_TimeReq::queueLock());
+    return task->done.load();
+}

@@ -1,0 +1,100 @@
+// serverhost: runs the server core without the console, as the console's "Start Server" would,
+// from command-line flags. Diagnostics go to standard output. SIGINT or SIGTERM stops the world
+// thread and the read thread and deletes the served clients, as the console's closing does.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/log/Diag.h"
+#include "server/net/NetSettings.h"
+#include "server/net/SocketServer.h"
+#include "server/world/GameServer.h"
+#include "server/world/ServerGuiBridge.h"
+#include "server/world/ServerSettings.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
+                 "                  [--start-map NAME] [--listen-address A.B.C.D]\n");
+}
+
+bool parseInt(const char* text, int lo, int hi, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!end || *end || end == text || v < lo || v > hi) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ServerSettings settings;
+    settings.listenPort = 3010;
+    NetSettings& net = netSettings();
+    for (int i = 1; i < argc; ++i) {
+        std::string flag = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "serverhost: %s needs a value\n", flag.c_str());
+            usage();
+            return 2;
+        }
+        const char* value = argv[++i];
+        bool ok = true;
+        if (flag == "--port") {
+            ok = parseInt(value, 1, 65535, settings.listenPort);
+        } else if (flag == "--connect-back-port") {
+            ok = parseInt(value, 1, 65535, net.connectBackPort);
+        } else if (flag == "--base") {
+            settings.baseDir = value;
+        } else if (flag == "--players") {
+            ok = parseInt(value, 0, 1000000, settings.playerLimit);
+        } else if (flag == "--start-map") {
+            settings.startMap = value;
+        } else if (flag == "--listen-address") {
+            net.listenAddress = value;
+        } else {
+            std::fprintf(stderr, "serverhost: unknown flag %s\n", flag.c_str());
+            usage();
+            return 2;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "serverhost: bad value for %s: %s\n", flag.c_str(), value);
+            return 2;
+        }
+    }
+
+    // The signals are taken by this thread alone: block them before any thread starts.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    LoggingGuiBridge gui;
+    settings.gui = &gui;
+    GameServer server(settings);
+    int rc = 0;
+    {
+        SocketServer sockets(server);
+        sockets.init();
+        sockets.start();
+        if (sockets.waitUntilListening(5000) < 0) {
+            diagOut("serverhost: the read thread does not listen on port %d\n", settings.listenPort);
+            rc = 1;
+        } else {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+            diagOut("serverhost: got %s, stopping\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+        }
+        sockets.shutdown();
+    }
+    diagOut("serverhost: stopped\n");
+    return rc;
+}
