@@ -4,6 +4,7 @@
 // clock so that every run sees the same due times.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -76,10 +77,10 @@ struct Delays {
 
 struct TreeSetup {
     std::vector<QEL_TimeReq> reqs;
-    explicit TreeSetup(int n) : reqs(n) {
+    explicit TreeSetup(int n, QEL_Callback* cb = nullptr) : reqs(n) {
         QEL_TimeReq::resetForTests();
         Delays d;
-        for (auto& r : reqs) r.schedule(QEL_Time::delay(d.next()), nullptr, 0);
+        for (int i = 0; i < n; ++i) reqs[i].schedule(QEL_Time::delay(d.next()), cb, i);
     }
     ~TreeSetup() { QEL_TimeReq::resetForTests(); }
     void schedule(int i, int delay, QEL_Callback* cb) { reqs[i].schedule(QEL_Time::delay(delay), cb, i); }
@@ -89,10 +90,28 @@ struct TreeSetup {
 
 struct ListSetup {
     std::vector<ListReq> reqs;
-    explicit ListSetup(int n) : reqs(n) {
+    // Filled in sorted order at once: inserting 100k requests one walk at a time takes minutes.
+    explicit ListSetup(int n, QEL_Callback* cb = nullptr) : reqs(n) {
         sortedList = SortedList{};
         Delays d;
-        for (auto& r : reqs) sortedList.schedule(r, d.next(), nullptr, 0);
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i) {
+            reqs[i].due = tickCount() + static_cast<uint32_t>(d.next());
+            reqs[i].cb = cb;
+            reqs[i].value = i;
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return tickDiff(reqs[a].due, reqs[b].due) < 0; });
+        ListReq* prev = nullptr;
+        for (int i : order) {
+            ListReq& r = reqs[i];
+            r.prev = prev;
+            r.queued = true;
+            (prev ? prev->next : sortedList.head) = &r;
+            prev = &r;
+        }
+        sortedList.tail = prev;
     }
     ~ListSetup() { sortedList = SortedList{}; }
     void schedule(int i, int delay, QEL_Callback* cb) { sortedList.schedule(reqs[i], delay, cb, i); }
@@ -138,10 +157,9 @@ template <class Setup>
 void BM_Pass(benchmark::State& state) {
     FakeClock clock(5000);
     int n = static_cast<int>(state.range(0));
-    Setup q(n);
     Mover<Setup> mover;
+    Setup q(n, &mover);
     mover.q = &q;
-    for (int i = 0; i < n; ++i) q.schedule(i, mover.d.next(), &mover);
     int64_t fired = 0;
     for (auto _ : state) {
         clock.advance(1);
@@ -162,11 +180,27 @@ void BM_EmptyPass(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_Schedule, TreeSetup)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK_TEMPLATE(BM_Schedule, ListSetup)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK_TEMPLATE(BM_Cancel, TreeSetup)->Arg(1000)->Iterations(500)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK_TEMPLATE(BM_Cancel, TreeSetup)->Arg(10000)->Iterations(5000)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK_TEMPLATE(BM_Cancel, TreeSetup)->Arg(100000)->Iterations(50000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK_TEMPLATE(BM_Cancel, TreeSetup)
+    ->Arg(10000)
+    ->Iterations(5000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK_TEMPLATE(BM_Cancel, TreeSetup)
+    ->Arg(100000)
+    ->Iterations(50000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 BENCHMARK_TEMPLATE(BM_Cancel, ListSetup)->Arg(1000)->Iterations(500)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK_TEMPLATE(BM_Cancel, ListSetup)->Arg(10000)->Iterations(5000)->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK_TEMPLATE(BM_Cancel, ListSetup)->Arg(100000)->Iterations(50000)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK_TEMPLATE(BM_Cancel, ListSetup)
+    ->Arg(10000)
+    ->Iterations(5000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+BENCHMARK_TEMPLATE(BM_Cancel, ListSetup)
+    ->Arg(100000)
+    ->Iterations(50000)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 BENCHMARK_TEMPLATE(BM_Pass, TreeSetup)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK_TEMPLATE(BM_Pass, ListSetup)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(BM_EmptyPass)->Arg(100000);

@@ -158,24 +158,31 @@ private:
 
 // --- Implode -------------------------------------------------------------------------------
 // Optimal parsing: within each block, the cheapest sequence of literals and matches in exact
-// bits is found over the match candidates of hash chains, then written out.
+// bits is found, then written out. Match candidates come from a binary tree of the suffixes in
+// the dictionary window (newest at the root of each 3-byte hash bucket), which yields, nearest
+// first, the match of each length that improves on the previous one; a short chain over 2-byte
+// hashes gives the nearest 2-byte match.
 constexpr int BLOCK = 4096;
-constexpr int RING = 8192;  // > the largest dictionary, so chain links stay valid while in reach
+constexpr int RING = 8192;  // > the largest dictionary, so tree links stay valid while in reach
 constexpr int RING_MASK = RING - 1;
-constexpr int HASH_SIZE = 4096;
-#ifndef IMPL_CHAIN
-#define IMPL_CHAIN 32
-#endif
-#ifndef IMPL_NICE
-#define IMPL_NICE 96
-#endif
-constexpr int MAX_CHAIN = IMPL_CHAIN;
-constexpr int NICE_LENGTH = IMPL_NICE;
+constexpr int HASH_BITS = 12;
+constexpr int HASH_SIZE = 1 << HASH_BITS;
+// Search effort, chosen on message batches of 1.5-2 KB (see bench/bench_implode.cpp).
+constexpr int MAX_DEPTH = 16;    // tree nodes visited per position
+constexpr int TREE_NICE = 16;    // bytes the tree compares; longer matches are extended afterwards
+constexpr int NICE_LENGTH = 16;  // from this length on, the positions inside a match are not weighed
+constexpr int LOOKAHEAD = 1;     // ... except this many right after its start
 constexpr uint32_t NONE = 0xFFFFFFFFu;
+
+struct Match {
+    uint16_t len;
+    uint16_t dist;
+};
 
 struct Work {
     uint32_t head3[HASH_SIZE];
-    uint32_t prev3[RING];
+    uint32_t left[RING];
+    uint32_t right[RING];
     uint32_t head2[HASH_SIZE];
     uint32_t prev2[RING];
     uint32_t cost[BLOCK + 1];
@@ -185,10 +192,25 @@ struct Work {
 };
 
 inline uint32_t hash3(const uint8_t* p) {
-    return ((static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) * 2654435761u) >> 20;
+    return ((static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) * 2654435761u) >>
+           (32 - HASH_BITS);
 }
 inline uint32_t hash2(const uint8_t* p) {
-    return ((static_cast<uint32_t>(p[0]) << 8 | p[1]) * 2654435761u) >> 20;
+    return ((static_cast<uint32_t>(p[0]) << 8 | p[1]) * 2654435761u) >> (32 - HASH_BITS);
+}
+
+// Length of the common prefix of a and b, from `from` up to limit.
+inline int commonLength(const uint8_t* a, const uint8_t* b, int from, int limit) {
+    int len = from;
+    while (len + 8 <= limit) {
+        uint64_t x, y;
+        std::memcpy(&x, a + len, 8);
+        std::memcpy(&y, b + len, 8);
+        if (x != y) return len + (__builtin_ctzll(x ^ y) >> 3);
+        len += 8;
+    }
+    while (len < limit && a[len] == b[len]) ++len;
+    return len;
 }
 
 struct Encoder {
@@ -199,7 +221,6 @@ struct Encoder {
     int dictBits;
     bool ascii;
     Work& w;
-    size_t inserted = 0;  // positions below this are in the hash chains
     uint8_t litCost[256];
     uint8_t lenCost[MAX_MATCH + 1];  // flag, length code and extra bits
     uint8_t distCost[64];            // distance code bits
@@ -216,20 +237,73 @@ struct Encoder {
         std::memset(w.head2, 0xFF, sizeof w.head2);
     }
 
-    void insertUpTo(size_t end) {
-        for (; inserted < end; ++inserted) {
-            const size_t p = inserted;
-            if (p + 1 < n) {
-                const uint32_t h2 = hash2(in + p);
-                w.prev2[p & RING_MASK] = w.head2[h2];
-                w.head2[h2] = static_cast<uint32_t>(p);
+    // Enters position p in the pair chain and (maxDepth > 0) in the tree and, when out is given,
+    // lists its matches of 3 bytes or more (increasing length, each the nearest of its length).
+    // Returns how many.
+    int insert(size_t p, Match* out, int maxDepth = MAX_DEPTH) {
+        if (p + 1 < n) {
+            const uint32_t h2 = hash2(in + p);
+            w.prev2[p & RING_MASK] = w.head2[h2];
+            w.head2[h2] = static_cast<uint32_t>(p);
+        }
+        if (p + 3 > n || maxDepth == 0) return 0;
+        const int limit = n - p < static_cast<size_t>(MAX_MATCH) ? static_cast<int>(n - p) : MAX_MATCH;
+        // The tree compares at most TREE_NICE bytes; a match that reaches it is extended below.
+        const int treeLimit = limit < TREE_NICE ? limit : TREE_NICE;
+        const uint8_t* cur = in + p;
+        const uint32_t h = hash3(cur);
+        uint32_t c = w.head3[h];
+        w.head3[h] = static_cast<uint32_t>(p);
+        uint32_t* lessSlot = &w.left[p & RING_MASK];
+        uint32_t* moreSlot = &w.right[p & RING_MASK];
+        int lessLen = 0, moreLen = 0, best = 2, found = 0;
+        for (int depth = maxDepth;; --depth) {
+            if (c == NONE || p - c > static_cast<size_t>(dictSize) || depth == 0) {
+                *lessSlot = NONE;
+                *moreSlot = NONE;
+                break;
             }
-            if (p + 2 < n) {
-                const uint32_t h3 = hash3(in + p);
-                w.prev3[p & RING_MASK] = w.head3[h3];
-                w.head3[h3] = static_cast<uint32_t>(p);
+            const uint8_t* cand = in + c;
+            const int len = commonLength(cand, cur, lessLen < moreLen ? lessLen : moreLen, treeLimit);
+            if (len > best) {
+                best = len;
+                if (out) out[found++] = {static_cast<uint16_t>(len), static_cast<uint16_t>(p - c)};
+            }
+            if (len == treeLimit) {
+                // p is the same string as far as the tree compares: it takes c's place.
+                *lessSlot = w.left[c & RING_MASK];
+                *moreSlot = w.right[c & RING_MASK];
+                break;
+            }
+            if (cand[len] < cur[len]) {
+                *lessSlot = c;
+                lessSlot = &w.right[c & RING_MASK];
+                lessLen = len;
+                c = *lessSlot;
+            } else {
+                *moreSlot = c;
+                moreSlot = &w.left[c & RING_MASK];
+                moreLen = len;
+                c = *moreSlot;
             }
         }
+        if (out && found > 0 && best == treeLimit && treeLimit < limit) {
+            Match& m = out[found - 1];
+            m.len = static_cast<uint16_t>(commonLength(cur - m.dist, cur, treeLimit, limit));
+        }
+        return found;
+    }
+
+    // Distance of the nearest earlier 2-byte match within the reach of a length-2 match, or 0.
+    int nearestPair(size_t p) const {
+        if (p + 2 > n) return 0;
+        int steps = 8;
+        for (uint32_t c = w.prev2[p & RING_MASK]; c != NONE && steps-- > 0; c = w.prev2[c & RING_MASK]) {
+            const size_t dist = p - c;
+            if (dist > MAX_DIST_LEN2 || dist > static_cast<size_t>(dictSize)) return 0;
+            if (in[c] == in[p] && in[c + 1] == in[p + 1]) return static_cast<int>(dist);
+        }
+        return 0;
     }
 
     int matchCost(int len, int dist) const {
@@ -264,68 +338,57 @@ struct Encoder {
         uint32_t* cost = w.cost;
         cost[0] = 0;
         for (int k = 1; k <= count; ++k) cost[k] = 0xFFFFFFFFu;
+        Match matches[MAX_MATCH];
+        // After a long match at k, the position after k is still weighed (a longer match may
+        // start there), then the rest of the long match is stepped over.
+        int skipFrom = 0, skipTo = 0;
         int k = 0;
         while (k < count) {
+            if (k >= skipFrom && k < skipTo) {
+                // Only the pair chain learns these positions: the tree search is what costs.
+                for (int j = k; j < skipTo; ++j) insert(start + static_cast<size_t>(j), nullptr, 0);
+                k = skipTo;
+                continue;
+            }
             const size_t p = start + static_cast<size_t>(k);
-            insertUpTo(p);
+            const int found = insert(p, matches);
             const uint32_t here = cost[k];
-            if (here != 0xFFFFFFFFu) {
-                // Literal step.
-                if (here + litCost[in[p]] < cost[k + 1]) {
-                    cost[k + 1] = here + litCost[in[p]];
-                    w.choiceLen[k + 1] = 1;
-                }
-                const int room = count - k < MAX_MATCH ? count - k : MAX_MATCH;
-                if (room >= MIN_MATCH) {
-                    // Nearest length-2 match within reach of its short distance field.
-                    for (uint32_t c = w.head2[hash2(in + p)], steps = 0; c != NONE && steps < 8;
-                         c = w.prev2[c & RING_MASK], ++steps) {
-                        const size_t dist = p - c;
-                        if (dist > MAX_DIST_LEN2 || dist > static_cast<size_t>(dictSize)) break;
-                        if (in[c] == in[p] && in[c + 1] == in[p + 1]) {
-                            const uint32_t mc = here + static_cast<uint32_t>(matchCost(2, static_cast<int>(dist)));
-                            if (mc < cost[k + 2]) {
-                                cost[k + 2] = mc;
-                                w.choiceLen[k + 2] = 2;
-                                w.choiceDist[k + 2] = static_cast<uint16_t>(dist);
-                            }
-                            break;
-                        }
+            // Literal step.
+            if (here + litCost[in[p]] < cost[k + 1]) {
+                cost[k + 1] = here + litCost[in[p]];
+                w.choiceLen[k + 1] = 1;
+            }
+            const int room = count - k < MAX_MATCH ? count - k : MAX_MATCH;
+            if (room >= MIN_MATCH) {
+                if (const int d2 = nearestPair(p)) {
+                    const uint32_t mc = here + static_cast<uint32_t>(matchCost(2, d2));
+                    if (mc < cost[k + 2]) {
+                        cost[k + 2] = mc;
+                        w.choiceLen[k + 2] = 2;
+                        w.choiceDist[k + 2] = static_cast<uint16_t>(d2);
                     }
                 }
-                if (room >= 3) {
-                    int best = 2;
-                    const uint8_t* cur = in + p;
-                    int chain = MAX_CHAIN;
-                    for (uint32_t c = w.head3[hash3(cur)]; c != NONE && chain-- > 0; c = w.prev3[c & RING_MASK]) {
-                        const size_t dist = p - c;
-                        if (dist > static_cast<size_t>(dictSize)) break;
-                        const uint8_t* cand = in + c;
-                        if (cand[best] != cur[best] || cand[0] != cur[0] || cand[1] != cur[1]) continue;
-                        int len = 0;
-                        while (len < room && cand[len] == cur[len]) ++len;
-                        if (len <= best) continue;
-                        const int d = static_cast<int>(dist);
-                        const uint32_t dc = static_cast<uint32_t>(distCost[(d - 1) >> dictBits] + dictBits);
-                        for (int l = best + 1; l <= len; ++l) {
-                            const uint32_t mc = here + lenCost[l] + dc;
-                            if (mc < cost[k + l]) {
-                                cost[k + l] = mc;
-                                w.choiceLen[k + l] = static_cast<uint16_t>(l);
-                                w.choiceDist[k + l] = static_cast<uint16_t>(d);
-                            }
-                        }
-                        best = len;
-                        if (len >= room || len >= NICE_LENGTH) break;
-                    }
-                    if (best >= NICE_LENGTH) {
-                        // Take the long match as it is: the steps inside it are not weighed.
-                        const int land = k + best;
-                        insertUpTo(p + static_cast<size_t>(best));
-                        k = land;
-                        continue;
+            }
+            int from = 3;
+            int longest = 0;
+            for (int m = 0; m < found && from <= room; ++m) {
+                const int len = matches[m].len < room ? matches[m].len : room;
+                const int d = matches[m].dist;
+                const uint32_t base = here + static_cast<uint32_t>(distCost[(d - 1) >> dictBits] + dictBits);
+                for (int l = from; l <= len; ++l) {
+                    const uint32_t mc = base + lenCost[l];
+                    if (mc < cost[k + l]) {
+                        cost[k + l] = mc;
+                        w.choiceLen[k + l] = static_cast<uint16_t>(l);
+                        w.choiceDist[k + l] = static_cast<uint16_t>(d);
                     }
                 }
+                from = len + 1;
+                longest = len;
+            }
+            if (longest >= NICE_LENGTH) {
+                skipFrom = k + 1 + LOOKAHEAD;
+                skipTo = k + longest;
             }
             ++k;
         }
@@ -336,7 +399,7 @@ struct Encoder {
         while (steps > 0) {
             const int to = w.path[--steps];
             const int len = to - from;
-            if (len == 1 && w.choiceLen[to] == 1) {
+            if (len == 1) {
                 putLiteral(bw, in[start + static_cast<size_t>(from)]);
             } else {
                 putMatch(bw, len, w.choiceDist[to]);
@@ -411,7 +474,8 @@ Result implodeBuffer(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCa
     *outLen = 0;
     const int dictBits = dictBitsOf(dictSize);
     if (dictBits == 0 || (mode != LiteralMode::BINARY && mode != LiteralMode::ASCII)) return Result::BAD_PARAMETER;
-    if (inLen > 0 && !in) return Result::BAD_PARAMETER;
+    // Positions are kept as 32-bit values.
+    if ((inLen > 0 && !in) || inLen >= 0xFFFF0000u) return Result::BAD_PARAMETER;
     if (outCap < 2 || !out) return Result::OUTPUT_FULL;
     out[0] = static_cast<uint8_t>(mode);
     out[1] = static_cast<uint8_t>(dictBits);

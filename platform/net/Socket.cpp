@@ -30,7 +30,7 @@ bool setIntOption(int fd, int level, int name, int value, std::string& error) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 uint32_t Ipv4::asClientId() const {
     return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
@@ -56,7 +56,9 @@ Ipv4 Ipv4::fromClientId(uint32_t id) {
     return a;
 }
 
-std::string errorText(int err) { return std::strerror(err); }
+std::string errorText(int err) {
+    return std::strerror(err);
+}
 
 TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
     if (this != &other) {
@@ -238,7 +240,8 @@ IoStatus Listener::accept(TcpSocket& line, Ipv4& peer, std::string& error) {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
     for (;;) {
-        int fd = ::accept4(socket_.fd(), reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd =
+            ::accept4(socket_.fd(), reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
             line = TcpSocket(fd);
             std::memcpy(peer.bytes, &sa.sin_addr.s_addr, 4);
@@ -259,7 +262,9 @@ int Listener::boundPort() const {
     return ntohs(sa.sin_port);
 }
 
-WakeFd::WakeFd() { fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
+WakeFd::WakeFd() {
+    fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
 
 WakeFd::~WakeFd() {
     if (fd_ >= 0) ::close(fd_);
@@ -288,4 +293,4 @@ int pollWait(std::vector<pollfd>& fds, int timeoutMs, std::string& error) {
     return n;
 }
 
-} // namespace net
+}  // namespace net

@@ -109,4 +109,4 @@ int pollWait(std::vector<pollfd>& fds, int timeoutMs, std::string& error);
 
 std::string errorText(int err);
 
-} // namespace net
+}  // namespace net

@@ -7,15 +7,25 @@ bool QEL_Pair::isEqual(const ListItem* other) const {
     return p && p->x == x && p->y == y;
 }
 
-void QEL_Path::addHead(int x, int y) { points_.addHead(new QEL_Pair(x, y)); }
+void QEL_Path::addHead(int x, int y) {
+    points_.addHead(new QEL_Pair(x, y));
+}
 
-void QEL_Path::addTail(int x, int y) { points_.addTail(new QEL_Pair(x, y)); }
+void QEL_Path::addTail(int x, int y) {
+    points_.addTail(new QEL_Pair(x, y));
+}
 
-void QEL_Path::removeHead() { delete points_.removeHead(); }
+void QEL_Path::removeHead() {
+    delete points_.removeHead();
+}
 
-void QEL_Path::removeTail() { delete points_.removeTail(); }
+void QEL_Path::removeTail() {
+    delete points_.removeTail();
+}
 
-void QEL_Path::clear() { points_.clear(); }
+void QEL_Path::clear() {
+    points_.clear();
+}
 
 QEL_Path& QEL_Path::operator=(const QEL_Path& other) {
     if (&other == this) return *this;

@@ -11,14 +11,16 @@ struct Step {
 
 // Neighbours in the order they are tried; odd rows are shifted half a cell to the right.
 // 0..3 share a corner with the cell, 4..7 an edge.
-constexpr Step EVEN_ROW[8] = {{0, 1, 14},  {2, 0, 14},  {0, -1, 14}, {-2, 0, 14},
-                              {1, 0, 10},  {-1, 0, 10}, {1, -1, 10}, {-1, -1, 10}};
-constexpr Step ODD_ROW[8] = {{0, 1, 14}, {2, 0, 14}, {0, -1, 14}, {-2, 0, 14},
+constexpr Step EVEN_ROW[8] = {{0, 1, 14}, {2, 0, 14},  {0, -1, 14}, {-2, 0, 14},
+                              {1, 0, 10}, {-1, 0, 10}, {1, -1, 10}, {-1, -1, 10}};
+constexpr Step ODD_ROW[8] = {{0, 1, 14}, {2, 0, 14},  {0, -1, 14}, {-2, 0, 14},
                              {1, 1, 10}, {-1, 1, 10}, {1, 0, 10},  {-1, 0, 10}};
 
 }  // namespace
 
-QEL_PathQueue::QEL_PathQueue(int granularity) { reset(granularity); }
+QEL_PathQueue::QEL_PathQueue(int granularity) {
+    reset(granularity);
+}
 
 void QEL_PathQueue::reset(int granularity) {
     granularity_ = granularity < 1 ? 1 : granularity;
@@ -72,9 +74,13 @@ QEL_PathFinder::QEL_PathFinder(int columns, int rows)
       predCol_(static_cast<size_t>(w_) * h_, 0),
       queue_(std::max(1, w_ * h_ / 500)) {}
 
-void QEL_PathFinder::clearBlocked() { std::fill(cost_.begin(), cost_.end(), 0); }
+void QEL_PathFinder::clearBlocked() {
+    std::fill(cost_.begin(), cost_.end(), 0);
+}
 
-void QEL_PathFinder::setBlocked(int row, int col) { cost_[index(row, col)] = BLOCKED; }
+void QEL_PathFinder::setBlocked(int row, int col) {
+    cost_[index(row, col)] = BLOCKED;
+}
 
 int QEL_PathFinder::heuristic(int row, int col, int toRow, int toCol) const {
     int x = col + row / 2 + (row & 1), y = col - row / 2;
@@ -115,7 +121,8 @@ int QEL_PathFinder::findPath(int fromRow, int fromCol, int toRow, int toCol, int
             if (!inGrid(nr, nc)) continue;
             int n = index(nr, nc);
             if (cost_[n] == BLOCKED) continue;
-            uint32_t newCost = static_cast<uint32_t>(steps[k].cost) + static_cast<uint32_t>(cost_[n]) + c + 1u;
+            uint32_t newCost =
+                static_cast<uint32_t>(steps[k].cost) + static_cast<uint32_t>(cost_[n]) + c + 1u;
             if (newCost < best_[n]) {
                 best_[n] = newCost;
                 predRow_[n] = row;

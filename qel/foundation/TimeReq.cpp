@@ -1,6 +1,5 @@
 #include "qel/foundation/TimeReq.h"
 
-#include <atomic>
 #include <boost/intrusive/set.hpp>
 #include <mutex>
 
@@ -28,7 +27,10 @@ struct TimeReqQueue {
     Tree tree;
     QEL_TimeReq* cursor = nullptr;  // the request a running pass looks at next
     bool inPass = false;
-    std::atomic<AutoResetEvent*> wake{nullptr};
+    // The wake event has its own small lock, taken after the queue lock is released (or
+    // inside it by a pass), so that once setWakeEvent returns nobody touches the old event.
+    std::mutex wakeLock;
+    AutoResetEvent* wake = nullptr;
     uint64_t nextSeq = 1;
 
     // Built on first use and never destroyed, so that requests inside static objects may
@@ -36,6 +38,15 @@ struct TimeReqQueue {
     static TimeReqQueue& get() {
         static TimeReqQueue* queue = new TimeReqQueue;
         return *queue;
+    }
+
+    void signalWake() {
+        std::lock_guard<std::mutex> g(wakeLock);
+        if (wake) wake->set();
+    }
+    void resetWake() {
+        std::lock_guard<std::mutex> g(wakeLock);
+        if (wake) wake->wait(0);  // consumes a pending signal
     }
 
     QEL_TimeReq* after(QEL_TimeReq& r) {
@@ -51,7 +62,9 @@ QEL_TimeReq::QEL_TimeReq() {
     TimeReqQueue::get();  // the lock exists before any thread needs it
 }
 
-QEL_TimeReq::~QEL_TimeReq() { cancel(); }
+QEL_TimeReq::~QEL_TimeReq() {
+    cancel();
+}
 
 void QEL_TimeReq::schedule(const QEL_Time& when, QEL_Callback* callback, int value) {
     TimeReqQueue& q = TimeReqQueue::get();
@@ -67,7 +80,7 @@ void QEL_TimeReq::schedule(const QEL_Time& when, QEL_Callback* callback, int val
         q.tree.insert(q.tree.end(), *this);
         queued_ = 1;
     }
-    if (AutoResetEvent* e = q.wake.load(std::memory_order_acquire)) e->set();
+    q.signalWake();
 }
 
 void QEL_TimeReq::cancel() {
@@ -125,15 +138,19 @@ int QEL_TimeReq::runDue() {
     }
     q.cursor = nullptr;
     q.inPass = false;
-    if (AutoResetEvent* e = q.wake.load(std::memory_order_acquire)) e->wait(0);  // reset
+    q.resetWake();
     return count;
 }
 
 void QEL_TimeReq::setWakeEvent(AutoResetEvent* event) {
-    TimeReqQueue::get().wake.store(event, std::memory_order_release);
+    TimeReqQueue& q = TimeReqQueue::get();
+    std::lock_guard<std::mutex> g(q.wakeLock);
+    q.wake = event;
 }
 
-CriticalSection& QEL_TimeReq::queueLock() { return TimeReqQueue::get().lock; }
+CriticalSection& QEL_TimeReq::queueLock() {
+    return TimeReqQueue::get().lock;
+}
 
 int QEL_TimeReq::pendingCount() {
     TimeReqQueue& q = TimeReqQueue::get();
@@ -146,6 +163,7 @@ void QEL_TimeReq::resetForTests() {
     std::lock_guard<CriticalSection> guard(q.lock);
     while (!q.tree.empty()) q.tree.begin()->unlink();
     q.cursor = nullptr;
-    q.wake.store(nullptr, std::memory_order_release);
     q.nextSeq = 1;
+    std::lock_guard<std::mutex> g(q.wakeLock);
+    q.wake = nullptr;
 }

@@ -82,7 +82,8 @@ public:
     static uint32_t msUntilNextDue(uint32_t capMs);
     // Fires every due request, in order; returns how many fired.
     static int runDue();
-    // The event that schedule signals and runDue resets; null for none. Set once at start-up.
+    // The event that schedule signals and runDue resets; null for none. Once it returns, the
+    // previous event is no longer touched and may be destroyed.
     static void setWakeEvent(AutoResetEvent* event);
     // The queue's recursive lock, for code that must act on several requests atomically.
     static CriticalSection& queueLock();

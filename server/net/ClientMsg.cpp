@@ -2,6 +2,8 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
@@ -21,11 +23,21 @@ std::unordered_map<int, int>& counts() {
     return c;
 }
 
-void adjustCount(int clientId, int delta) {
+std::unordered_set<ClientMsg*>& live() {
+    static std::unordered_set<ClientMsg*> messages;
+    return messages;
+}
+
+void adjustCount(ClientMsg* msg, int clientId, int delta) {
     std::lock_guard<std::mutex> lock(countsMutex());
     int& n = counts()[clientId];
     n += delta;
     if (n <= 0) counts().erase(clientId);
+    if (delta > 0) {
+        live().insert(msg);
+    } else {
+        live().erase(msg);
+    }
 }
 
 ServedClient* findClientForMessage(int clientId) {
@@ -33,16 +45,20 @@ ServedClient* findClientForMessage(int clientId) {
     return server ? server->findClient(clientId) : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 ClientMsg::ClientMsg(int clientId, const unsigned char* bytes, int length) : clientId_(clientId) {
     if (bytes && length > 0) bytes_.assign(bytes, bytes + length);
-    adjustCount(clientId_, 1);
+    adjustCount(this, clientId_, 1);
 }
 
-ClientMsg::~ClientMsg() { adjustCount(clientId_, -1); }
+ClientMsg::~ClientMsg() {
+    adjustCount(this, clientId_, -1);
+}
 
-void ClientMsg::post() { request_.schedule(QEL_Time::at(tickCount()), this, 0); }
+void ClientMsg::post() {
+    request_.schedule(QEL_Time::at(tickCount()), this, 0);
+}
 
 void ClientMsg::callback(int) {
     ServedClient* client = findClientForMessage(clientId_);
@@ -63,4 +79,15 @@ int ClientMsg::queuedFor(int clientId) {
 void ClientMsg::resetQueuedCountsForTests() {
     std::lock_guard<std::mutex> lock(countsMutex());
     counts().clear();
+}
+
+int ClientMsg::discardPending() {
+    std::lock_guard<CriticalSection> queue(QEL_TimeReq::queueLock());
+    std::vector<ClientMsg*> pending;
+    {
+        std::lock_guard<std::mutex> lock(countsMutex());
+        pending.assign(live().begin(), live().end());
+    }
+    for (ClientMsg* m : pending) delete m;
+    return static_cast<int>(pending.size());
 }

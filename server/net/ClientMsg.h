@@ -27,6 +27,9 @@ public:
     // ones above its cap so that one client cannot fill the world's queue.
     static int queuedFor(int clientId);
     static void resetQueuedCountsForTests();
+    // Deletes every message not yet fired; for the end of the server, once no thread posts or
+    // runs the queue any more. Returns how many there were.
+    static int discardPending();
 
 private:
     QEL_TimeReq request_;

@@ -9,9 +9,13 @@ namespace {
 std::atomic<CommPump*> activePump{nullptr};
 }
 
-CommPump::~CommPump() { stop(); }
+CommPump::~CommPump() {
+    stop();
+}
 
-CommPump* CommPump::active() { return activePump.load(); }
+CommPump* CommPump::active() {
+    return activePump.load();
+}
 
 bool CommPump::start() {
     if (thread_.joinable()) return true;

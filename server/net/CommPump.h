@@ -35,7 +35,7 @@ public:
 private:
     void run();
 
-    std::mutex m_; // taken before a connection's own lock
+    std::mutex m_;  // taken before a connection's own lock
     std::unordered_set<QEL_SOCK_ServerComm*> pending_;
     net::WakeFd wake_;
     std::atomic<bool> stop_{false};

@@ -5,4 +5,6 @@ NetSettings& netSettings() {
     return settings;
 }
 
-void resetNetSettings() { netSettings() = NetSettings(); }
+void resetNetSettings() {
+    netSettings() = NetSettings();
+}

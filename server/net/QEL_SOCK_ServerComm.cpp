@@ -65,7 +65,8 @@ bool QEL_SOCK_ServerComm::writeQueued() {
     while (queueHead_ < queue_.size()) {
         size_t done = 0;
         std::string err;
-        net::IoStatus st = socket_.sendSome(queue_.data() + queueHead_, queue_.size() - queueHead_, done, err);
+        net::IoStatus st =
+            socket_.sendSome(queue_.data() + queueHead_, queue_.size() - queueHead_, done, err);
         if (st == net::IoStatus::Done) {
             queueHead_ += done;
         } else if (st == net::IoStatus::WouldBlock) {
@@ -101,9 +102,9 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
             queueHead_ = 0;
             return -99;
         }
-        unsigned char prefix[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-                                   static_cast<unsigned char>(length >> 16),
-                                   static_cast<unsigned char>(length >> 24)};
+        unsigned char prefix[4] = {
+            static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+            static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
         queue_.insert(queue_.end(), prefix, prefix + 4);
         queue_.insert(queue_.end(), bytes, bytes + length);
         sentCount_ += 4 + length;

@@ -83,7 +83,7 @@ private:
     std::atomic<int> failed_{0};
 
     std::mutex m_;
-    std::vector<unsigned char> queue_; // bytes not yet taken by the socket, from queueHead_ on
+    std::vector<unsigned char> queue_;  // bytes not yet taken by the socket, from queueHead_ on
     size_t queueHead_ = 0;
-    bool registered_ = false; // known to the pump
+    bool registered_ = false;  // known to the pump
 };

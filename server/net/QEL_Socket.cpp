@@ -95,7 +95,7 @@ void QEL_Socket::acceptWaiting() {
         }
         if (lineCount() >= maxLines_) {
             diagOut("Too Many Lines Open [%d], Refusing %s\n", maxLines_, peer.text().c_str());
-            continue; // s closes here
+            continue;  // s closes here
         }
         auto line = std::make_unique<Line>();
         line->socket = std::move(s);
@@ -131,7 +131,8 @@ bool QEL_Socket::takePackets(int lineId, Line& line) {
     std::vector<unsigned char>& buf = line.pending;
     while (keep && buf.size() - at >= 4) {
         const unsigned char* p = buf.data() + at;
-        int32_t length = static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+        int32_t length =
+            static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
         if (length < 0 || length > MAX_PACKET) {
             diagOut("Got Bad Messages from Size \n");
             keep = false;

@@ -23,7 +23,8 @@ public:
     using Callback = std::function<void(int lineId, unsigned clientId, const char* peerText,
                                         const unsigned char* bytes, int length)>;
     void setCallback(Callback callback) { callback_ = std::move(callback); }
-    void deliver(int lineId, unsigned clientId, const char* peerText, const unsigned char* bytes, int length) {
+    void deliver(int lineId, unsigned clientId, const char* peerText, const unsigned char* bytes,
+                 int length) {
         if (callback_) callback_(lineId, clientId, peerText, bytes, length);
     }
 
@@ -66,7 +67,7 @@ private:
         std::string peerText;
         unsigned clientId = 0;
         int errorCount = 0;
-        std::vector<unsigned char> pending; // bytes of a packet still arriving
+        std::vector<unsigned char> pending;  // bytes of a packet still arriving
     };
 
     void acceptWaiting();
@@ -80,7 +81,7 @@ private:
     int maxLines_ = 4096;
     net::Listener listener_;
     net::WakeFd wake_;
-    std::mutex linesMutex_; // guards the map's shape and closing_; only the read thread changes lines
+    std::mutex linesMutex_;  // guards the map's shape and closing_; only the read thread changes lines
     std::map<int, std::unique_ptr<Line>> lines_;
     std::set<int> closing_;
     std::vector<unsigned char> readBuffer_ = std::vector<unsigned char>(8192);

@@ -24,7 +24,7 @@ std::vector<ServedClient*>& liveList() {
     return list;
 }
 
-} // namespace
+}  // namespace
 
 ServedClient::ServedClient(int clientId) : clientId_(clientId) {
     msgBuffer_.setSender(this);
@@ -89,7 +89,9 @@ int ServedClient::send(const unsigned char* frame, int length) {
     return 0;
 }
 
-int ServedClient::sendTo(const unsigned char*, int, int) { return 0; }
+int ServedClient::sendTo(const unsigned char*, int, int) {
+    return 0;
+}
 
 int ServedClient::msgSend(const unsigned char* bytes, int length) {
     if (!comm_) {
@@ -99,7 +101,9 @@ int ServedClient::msgSend(const unsigned char* bytes, int length) {
     return comm_->send(bytes, length, 0);
 }
 
-int ServedClient::sentBytes() { return comm_ ? comm_->sentBytes() : -99; }
+int ServedClient::sentBytes() {
+    return comm_ ? comm_->sentBytes() : -99;
+}
 
 std::vector<ServedClient*> ServedClient::servedClients() {
     std::lock_guard<std::mutex> lock(listMutex());

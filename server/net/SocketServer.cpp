@@ -1,5 +1,6 @@
 #include "server/net/SocketServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -19,7 +20,7 @@
 namespace {
 constexpr int CONNECT_FLAG_BYTE = 17;
 constexpr int REASON_SERVER_FULL = 1;
-} // namespace
+}  // namespace
 
 // One piece of periodic work: runs, then schedules itself one period on.
 class SocketServer::Periodic : public QEL_Callback {
@@ -44,8 +45,14 @@ public:
     SessionOpen(SocketServer& owner, unsigned clientId, std::string peer, int lineId)
         : owner_(owner), clientId_(clientId), peer_(std::move(peer)), lineId_(lineId) {
         owner_.pendingOpens_.fetch_add(1);
+        std::lock_guard<std::mutex> lock(owner_.opensMutex_);
+        owner_.opens_.insert(this);
     }
-    ~SessionOpen() override { owner_.pendingOpens_.fetch_sub(1); }
+    ~SessionOpen() override {
+        owner_.pendingOpens_.fetch_sub(1);
+        std::lock_guard<std::mutex> lock(owner_.opensMutex_);
+        owner_.opens_.erase(this);
+    }
     void post() { request_.schedule(QEL_Time::at(tickCount()), this, 0); }
     void callback(int) override {
         owner_.openSession(clientId_, peer_, lineId_);
@@ -62,14 +69,15 @@ private:
 
 SocketServer::SocketServer(GameServer& server) : server_(server) {}
 
-SocketServer::~SocketServer() { shutdown(); }
+SocketServer::~SocketServer() {
+    shutdown();
+}
 
 void SocketServer::init() {
     diagOut("Socket Server Init\n");
     diagOut("Socket Server SetAppMsg\n");
-    sink_.setCallback([this](int lineId, unsigned clientId, const char* peer, const unsigned char* bytes, int n) {
-        onMessage(lineId, clientId, peer, bytes, n);
-    });
+    sink_.setCallback([this](int lineId, unsigned clientId, const char* peer, const unsigned char* bytes,
+                             int n) { onMessage(lineId, clientId, peer, bytes, n); });
 }
 
 int SocketServer::start(const char*) {
@@ -169,6 +177,17 @@ void SocketServer::shutdown() {
     if (world_) world_->stop();
     stopReadThread();
     pump_.stop();
+    // Nothing runs the queue any more: what was received and not yet run goes unrun.
+    {
+        std::lock_guard<CriticalSection> queue(QEL_TimeReq::queueLock());
+        std::set<SessionOpen*> opens;
+        {
+            std::lock_guard<std::mutex> lock(opensMutex_);
+            opens = opens_;
+        }
+        for (SessionOpen* o : opens) delete o;
+    }
+    if (world_) ClientMsg::discardPending();
     // As the console's closing does: every served client goes, with no pass running.
     for (ServedClient* c : ServedClient::servedClients()) {
         if (!server_.deleteClient(c->getId())) {

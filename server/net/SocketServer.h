@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -51,7 +52,8 @@ public:
     bool hasLine(int lineId);
 
     // The read thread's sink: one packet of a line.
-    void onMessage(int lineId, unsigned clientId, const char* peerText, const unsigned char* frame, int length);
+    void onMessage(int lineId, unsigned clientId, const char* peerText, const unsigned char* frame,
+                   int length);
 
     // The periodic work, on the world thread.
     void serviceConnectQueue();
@@ -82,6 +84,8 @@ private:
     std::unique_ptr<WorldThread> world_;
     std::unique_ptr<Periodic> connectTimer_, sweepTimer_, idleTimer_;
     std::atomic<int> pendingOpens_{0};
+    std::mutex opensMutex_;
+    std::set<SessionOpen*> opens_;  // posted and not yet run
 
     // The read thread and what others may ask of its socket.
     std::thread readThread_;

@@ -43,7 +43,7 @@ private:
     ServedClient* client_ = nullptr;
     MsgBuffer* msgBuffer_ = nullptr;
     int sentAt_ = 0;
-    int repliedAt_ = 1; // no reply is owed before the first beat
+    int repliedAt_ = 1;  // no reply is owed before the first beat
     int pingMillis_ = 0;
     QEL_TimeReq request_;
 };

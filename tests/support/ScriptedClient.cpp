@@ -35,7 +35,7 @@ int waitReadable(int fd, int timeoutMs) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 ScriptedClient::ScriptedClient(Options options) : options_(std::move(options)) {}
 
@@ -66,7 +66,8 @@ bool ScriptedClient::connect(int timeoutMs) {
         return fail("bad address");
     std::string err;
     net::TcpSocket s;
-    if (!s.create(err) || !s.bind(self, 0, err) || !s.setNonBlocking(true, err)) return fail("socket: " + err);
+    if (!s.create(err) || !s.bind(self, 0, err) || !s.setNonBlocking(true, err))
+        return fail("socket: " + err);
     net::IoStatus st = s.startConnect(server, options_.serverPort, err);
     if (st == net::IoStatus::Failed) return fail("connect: " + err);
     uint32_t start = realNowMs();
@@ -131,11 +132,13 @@ bool ScriptedClient::sendRaw(const void* bytes, size_t length) {
 }
 
 bool ScriptedClient::sendPacket(const void* bytes, int length) {
-    unsigned char prefix[4] = {static_cast<unsigned char>(length >> 24), static_cast<unsigned char>(length >> 16),
+    unsigned char prefix[4] = {static_cast<unsigned char>(length >> 24),
+                               static_cast<unsigned char>(length >> 16),
                                static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
     std::vector<unsigned char> all(prefix, prefix + 4);
-    if (length > 0) all.insert(all.end(), static_cast<const unsigned char*>(bytes),
-                               static_cast<const unsigned char*>(bytes) + length);
+    if (length > 0)
+        all.insert(all.end(), static_cast<const unsigned char*>(bytes),
+                   static_cast<const unsigned char*>(bytes) + length);
     return sendRaw(all.data(), all.size());
 }
 
@@ -169,6 +172,7 @@ bool ScriptedClient::splitFrame(const unsigned char* frame, size_t length) {
         p = expander.decompress(frame + HEADER_SIZE, readLE32(frame + 13), static_cast<int>(packed),
                                 static_cast<int>(raw));
         if (!p) return fail("imploded frame does not expand");
+        ++implodedFrames_;
         return splitPayload(p, raw);
     }
     if (raw + HEADER_SIZE > length) return fail("frame shorter than its raw size");
@@ -216,9 +220,11 @@ size_t messageSize(const unsigned char* p, size_t left) {
     return at;
 }
 
-} // namespace
+}  // namespace
 
-void ScriptedClient::setLayout(int type, const std::string& fields) { layouts()[type] = fields; }
+void ScriptedClient::setLayout(int type, const std::string& fields) {
+    layouts()[type] = fields;
+}
 
 bool ScriptedClient::splitPayload(const unsigned char* p, size_t raw) {
     size_t at = 0;
@@ -372,7 +378,7 @@ uint64_t realNowUs() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec / 1000);
 }
-} // namespace
+}  // namespace
 
 bool ScriptedCrowd::open(int count, const ScriptedClient::Options& base) {
     for (int i = 0; i < count; ++i) {

@@ -14,20 +14,20 @@
 #include "platform/net/Socket.h"
 
 struct ScriptedMsg {
-    int type = 0;                     // the type byte, 0..255
-    std::vector<unsigned char> bytes; // the whole message, type byte first
+    int type = 0;                      // the type byte, 0..255
+    std::vector<unsigned char> bytes;  // the whole message, type byte first
 };
 
 class ScriptedClient {
 public:
     struct Options {
-        std::string address = "127.0.0.2"; // our own address; the server keys us by it
+        std::string address = "127.0.0.2";  // our own address; the server keys us by it
         std::string serverAddress = "127.0.0.1";
         int serverPort = 3010;
         int connectBackPort = 3011;
         bool answerHeartbeats = false;
-        int receiveBuffer = 0; // SO_RCVBUF of the connect-back side; 0 leaves the default
-        bool keepListening = false; // keep the listener after the connect-back was accepted
+        int receiveBuffer = 0;       // SO_RCVBUF of the connect-back side; 0 leaves the default
+        bool keepListening = false;  // keep the listener after the connect-back was accepted
     };
 
     explicit ScriptedClient(Options options);
@@ -36,7 +36,7 @@ public:
     ScriptedClient& operator=(const ScriptedClient&) = delete;
 
     const Options& options() const { return options_; }
-    uint32_t clientId() const; // the id the server gives us: our address as an integer
+    uint32_t clientId() const;  // the id the server gives us: our address as an integer
 
     // Listening for the connect-back, then the line to the server (bound to our address).
     bool listen();
@@ -84,6 +84,7 @@ public:
     int heartbeatsSeen() const { return heartbeatsSeen_; }
     int heartbeatsAnswered() const { return heartbeatsAnswered_; }
     int framesReceived() const { return framesReceived_; }
+    int implodedFramesReceived() const { return implodedFrames_; }
     const std::string& lastError() const { return lastError_; }
 
 private:
@@ -101,6 +102,7 @@ private:
     int heartbeatsSeen_ = 0;
     int heartbeatsAnswered_ = 0;
     int framesReceived_ = 0;
+    int implodedFrames_ = 0;
     std::string lastError_;
 };
 

@@ -4,7 +4,9 @@ ScriptedRandom::ScriptedRandom(WhenEmpty whenEmpty) : whenEmpty_(whenEmpty) {
     previous_ = QEL_Random::setOverride(this);
 }
 
-ScriptedRandom::~ScriptedRandom() { QEL_Random::setOverride(previous_); }
+ScriptedRandom::~ScriptedRandom() {
+    QEL_Random::setOverride(previous_);
+}
 
 ScriptedRandom& ScriptedRandom::push(int value) {
     std::lock_guard<std::mutex> guard(m_);
@@ -57,9 +59,15 @@ bool ScriptedRandom::overrideRange(int a, int b, int lo, int hi, int& result) {
     } else {
         ++unscripted_;
         switch (whenEmpty_) {
-            case WhenEmpty::Low: result = lo; break;
-            case WhenEmpty::High: result = hi; break;
-            case WhenEmpty::Generator: result = QEL_Random::generatorRange(a, b); break;
+            case WhenEmpty::Low:
+                result = lo;
+                break;
+            case WhenEmpty::High:
+                result = hi;
+                break;
+            case WhenEmpty::Generator:
+                result = QEL_Random::generatorRange(a, b);
+                break;
         }
     }
     calls_.push_back({a, b, result, scripted});

@@ -25,8 +25,8 @@ public:
     static constexpr int HIGH = INT_MAX;
 
     struct Call {
-        int a, b;    // the arguments as given
-        int result;  // what range returned
+        int a, b;       // the arguments as given
+        int result;     // what range returned
         bool scripted;  // taken from the queue
     };
 

@@ -1,18 +1,29 @@
 #include "tests/support/WorldFixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
-#include "platform/clock/Clock.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/world/GameServer.h"
 #include "server/world/WorldThread.h"
 
 namespace {
+
+// Real time, whatever clock the test installed: a frozen fake clock must not stop a timeout.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 std::string makeTempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orrin-world-XXXXXX").string();
@@ -92,8 +103,7 @@ void WorldFixture::startWorld() {
     if (world_) return;
     world_ = std::make_unique<WorldThread>(server());
     world_->start();
-    const uint32_t begin = tickCount();
-    while (!world_->isLooping() && tickDiff(tickCount(), begin) < 5000) sleepMs(1);
+    waitUntil([this] { return world_->isLooping(); }, 5000);
 }
 
 void WorldFixture::stopWorld() {
@@ -105,9 +115,7 @@ void WorldFixture::stopWorld() {
 bool WorldFixture::runOnWorld(const std::function<void()>& fn, int timeoutMs) {
     auto task = std::make_unique<RunOnce>(fn);
     task->request.schedule(QEL_Time::delay(0), task.get(), 0);
-    const uint32_t begin = tickCount();
-    while (!task->done.load() && tickDiff(tickCount(), begin) < timeoutMs) sleepMs(1);
-    if (task->done.load()) return true;
+    if (waitUntil([&] { return task->done.load(); }, timeoutMs)) return true;
     // Not run in time: the request must not fire into a dead object.
     task->request.cancel();
     // A pass that took it just before the cancel still holds the queue lock while it runs it.

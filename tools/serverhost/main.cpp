@@ -32,7 +32,7 @@ bool parseInt(const char* text, int lo, int hi, int& out) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     ServerSettings settings;

@@ -1,11 +1,11 @@
-#include "qel/foundation/PathFinder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <queue>
 #include <string>
 #include <vector>
+
+#include "qel/foundation/PathFinder.h"
 
 namespace {
 
@@ -68,13 +68,12 @@ TEST(PathFinderTest, OpenGridCosts) {
         int fr, fc, tr, tc, percent, cost;
     };
     const Case cases[] = {
-        {10, 10, 10, 10, 0, 0},   // start is the goal: no pop, so even percent 0 succeeds
+        {10, 10, 10, 10, 0, 0},     // start is the goal: no pop, so even percent 0 succeeds
         {10, 10, 12, 10, 100, 15},  // one corner step
         {10, 10, 11, 10, 100, 11},  // one edge step from an even row
         {11, 10, 12, 11, 100, 11},  // from an odd row the edge neighbour is one column right
-        {10, 10, 10, 11, 100, 15},
-        {10, 10, 12, 11, 0, -1},    // percent 0: the first pop is over budget
-        {-1, 0, 5, 5, 100, -1},     // outside the grid
+        {10, 10, 10, 11, 100, 15}, {10, 10, 12, 11, 0, -1},  // percent 0: the first pop is over budget
+        {-1, 0, 5, 5, 100, -1},                              // outside the grid
         {0, 0, 5, 30, 100, -1},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,6 @@
-#include "qel/foundation/Path.h"
-
 #include <gtest/gtest.h>
 
+#include "qel/foundation/Path.h"
 #include "tests/support/DiagCapture.h"
 
 namespace {

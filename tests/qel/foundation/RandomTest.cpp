@@ -1,5 +1,3 @@
-#include "qel/foundation/Random.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock/FakeClock.h"
+#include "qel/foundation/Random.h"
 #include "tests/support/ScriptedRandom.h"
 
 namespace {
@@ -37,8 +36,9 @@ TEST_F(RandomTest, RangeBoundsInEitherOrder) {
     struct Case {
         int a, b, lo, hi;
     };
-    const Case cases[] = {{5, 5, 5, 5},   {1, 6, 1, 6},         {6, 1, 1, 6},
-                          {-3, 2, -3, 2}, {0, 99999, 0, 32767}, {INT_MIN, INT_MAX, INT_MIN, INT_MIN + 32767},
+    const Case cases[] = {{5, 5, 5, 5},         {1, 6, 1, 6},
+                          {6, 1, 1, 6},         {-3, 2, -3, 2},
+                          {0, 99999, 0, 32767}, {INT_MIN, INT_MAX, INT_MIN, INT_MIN + 32767},
                           {-10, -20, -20, -10}};
     for (const Case& c : cases) {
         bool sawLo = false, sawHi = false;
@@ -56,7 +56,7 @@ TEST_F(RandomTest, RangeBoundsInEitherOrder) {
 }
 
 TEST_F(RandomTest, RangeUsesTheDrawModuloTheSpan) {
-    QEL_Random::seed(1);  // first draw 41, second 18467
+    QEL_Random::seed(1);                       // first draw 41, second 18467
     EXPECT_EQ(QEL_Random::range(10, 10), 10);  // draws nothing
     EXPECT_EQ(QEL_Random::range(1, 6), 1 + 41 % 6);
     EXPECT_EQ(QEL_Random::range(6, 1), 1 + 18467 % 6);

@@ -1,11 +1,10 @@
-#include "qel/foundation/Subject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "qel/foundation/Subject.h"
 #include "tests/support/DiagCapture.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "qel/foundation/TimeReq.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/clock/FakeClock.h"
+#include "qel/foundation/TimeReq.h"
 
 namespace {
 
@@ -229,6 +229,25 @@ TEST(TimeReqThreaded, WakeArrivesWellBeforeTheCap) {
     waiter.join();
     EXPECT_GT(wokeAfter.load(), 0u);
     EXPECT_LT(wokeAfter.load(), 1000u);
+    QEL_TimeReq::resetForTests();
+}
+
+// Once unregistered, an event may be destroyed at once, while other threads keep scheduling.
+TEST(TimeReqThreaded, UnregisteredWakeEventMayBeDestroyedAtOnce) {
+    QEL_TimeReq::resetForTests();
+    std::atomic<bool> stop{false};
+    std::thread net([&] {
+        QEL_TimeReq req;
+        while (!stop) req.schedule(QEL_Time::delay(1000), nullptr, 0);
+    });
+    for (int i = 0; i < 300; ++i) {
+        auto event = std::make_unique<AutoResetEvent>();
+        QEL_TimeReq::setWakeEvent(event.get());
+        std::this_thread::yield();
+        QEL_TimeReq::setWakeEvent(nullptr);
+    }
+    stop = true;
+    net.join();
     QEL_TimeReq::resetForTests();
 }
 

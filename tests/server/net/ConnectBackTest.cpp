@@ -14,7 +14,9 @@
 
 namespace {
 
-int connectBackPort() { return testPortBase() + 1; }
+int connectBackPort() {
+    return testPortBase() + 1;
+}
 
 // Steps until connected, with real pauses between steps; the number of steps taken or -1.
 int stepUntilConnected(QEL_SOCK_ServerComm& comm, int maxSteps = 200) {
@@ -46,9 +48,7 @@ std::vector<unsigned char> readExactly(net::TcpSocket& s, size_t n, int timeoutM
 
 class ConnectBackTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(listener_.listen(address(), connectBackPort(), 8, err_)) << err_;
-    }
+    void SetUp() override { ASSERT_TRUE(listener_.listen(address(), connectBackPort(), 8, err_)) << err_; }
     static net::Ipv4 address() {
         net::Ipv4 a;
         net::Ipv4::parse("127.0.0.2", a);
@@ -72,13 +72,13 @@ TEST_F(ConnectBackTest, StepsThenSendsLittleEndianPackets) {
     QEL_SOCK_ServerComm comm(connectBackPort(), 1 << 20, 1024, nullptr);
     comm.setClientId(77);
     comm.setAddress("127.0.0.2");
-    EXPECT_EQ(comm.send(reinterpret_cast<const unsigned char*>("x"), 1, 0), -99); // not connected yet
-    EXPECT_EQ(comm.connectStep(0), -1); // only starts the connect
+    EXPECT_EQ(comm.send(reinterpret_cast<const unsigned char*>("x"), 1, 0), -99);  // not connected yet
+    EXPECT_EQ(comm.connectStep(0), -1);                                            // only starts the connect
     EXPECT_EQ(diag_.out(), "");
     int steps = stepUntilConnected(comm);
     ASSERT_GT(steps, 0);
-    EXPECT_EQ(diag_.out(), ""); // a merely pending connect prints nothing
-    EXPECT_EQ(comm.connectStep(0), -1); // already connected
+    EXPECT_EQ(diag_.out(), "");          // a merely pending connect prints nothing
+    EXPECT_EQ(comm.connectStep(0), -1);  // already connected
     net::TcpSocket peer;
     ASSERT_TRUE(acceptOne(peer));
 
@@ -89,9 +89,11 @@ TEST_F(ConnectBackTest, StepsThenSendsLittleEndianPackets) {
     EXPECT_EQ(comm.sentBytes(), 313);
     std::vector<unsigned char> got = readExactly(peer, 313);
     ASSERT_EQ(got.size(), 313u);
-    EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + 4), (std::vector<unsigned char>{44, 1, 0, 0}));
+    EXPECT_EQ(std::vector<unsigned char>(got.begin(), got.begin() + 4),
+              (std::vector<unsigned char>{44, 1, 0, 0}));
     EXPECT_EQ(std::vector<unsigned char>(got.begin() + 4, got.begin() + 304), frame);
-    EXPECT_EQ(std::vector<unsigned char>(got.begin() + 304, got.begin() + 308), (std::vector<unsigned char>{5, 0, 0, 0}));
+    EXPECT_EQ(std::vector<unsigned char>(got.begin() + 304, got.begin() + 308),
+              (std::vector<unsigned char>{5, 0, 0, 0}));
     comm.setSentBytes(0);
     EXPECT_EQ(comm.sentBytes(), 0);
 }
@@ -155,11 +157,12 @@ TEST_F(ConnectBackTest, ClientThatStopsReadingIsMarkedDead) {
     int result = 0;
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 10000 && result != -99; ++i) result = comm.send(frame.data(), 1000, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)); // never waited
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));  // never waited
     EXPECT_EQ(result, -99);
     EXPECT_EQ(dead.load(), 1);
     EXPECT_TRUE(comm.hasFailed());
-    EXPECT_TRUE(diag_.contains("Connect-back to Client 9[127.0.0.2] dropped: the client does not read its packets\n"));
+    EXPECT_TRUE(diag_.contains(
+        "Connect-back to Client 9[127.0.0.2] dropped: the client does not read its packets\n"));
     EXPECT_EQ(comm.send(frame.data(), 10, 0), -99);
 }
 
@@ -187,4 +190,4 @@ TEST_F(ConnectBackTest, BrokenConnectionMarksDead) {
     EXPECT_EQ(dead.load(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -42,9 +42,9 @@ protected:
 };
 
 TEST_F(HeartbeatTest, UnansweredBeatsKillAfterSixty) {
-    EXPECT_EQ(sender_.frameCount(), 0); // the first beat comes one period after the start
+    EXPECT_EQ(sender_.frameCount(), 0);  // the first beat comes one period after the start
     tick(false);
-    EXPECT_EQ(beat_.getMissedBeats(), 0); // no reply was owed before the first beat
+    EXPECT_EQ(beat_.getMissedBeats(), 0);  // no reply was owed before the first beat
     ASSERT_EQ(sender_.frameCount(), 1);
     EXPECT_EQ(sender_.decoded(0).payload, (std::vector<unsigned char>{MsgType::HEARTBEAT}));
     for (int i = 0; i < 60; ++i) tick(false);
@@ -54,7 +54,7 @@ TEST_F(HeartbeatTest, UnansweredBeatsKillAfterSixty) {
     tick(false);
     EXPECT_EQ(client_.dead.load(), 1);
     EXPECT_EQ(diag_.count("Client[42] is reachable but Dead\n"), 1);
-    EXPECT_EQ(sender_.frameCount(), 61); // no beat once dead, and no further schedule
+    EXPECT_EQ(sender_.frameCount(), 61);  // no beat once dead, and no further schedule
     EXPECT_FALSE(beat_.isScheduled());
 }
 
@@ -70,17 +70,17 @@ TEST_F(HeartbeatTest, AnsweredBeatsGiveAPingTime) {
         EXPECT_EQ(beat_.pingTime(), 30);
         EXPECT_EQ(beat_.getEverAnswered(), 1);
     }
-    tick(false); // the beat after an answer finds the reply: nothing missed
+    tick(false);  // the beat after an answer finds the reply: nothing missed
     EXPECT_EQ(beat_.getMissedBeats(), 0);
 }
 
 TEST_F(HeartbeatTest, DeadClientGetsNoFurtherBeat) {
     tick(true);
-    client_.dead = 1; // LOGOUT
+    client_.dead = 1;  // LOGOUT
     tick(false);
     tick(false);
     EXPECT_EQ(sender_.frameCount(), 1);
     EXPECT_FALSE(beat_.isScheduled());
 }
 
-} // namespace
+}  // namespace

@@ -31,7 +31,9 @@ LiveServer::~LiveServer() {
     resetNetSettings();
 }
 
-GameServer& LiveServer::server() { return world_.server(); }
+GameServer& LiveServer::server() {
+    return world_.server();
+}
 
 ScriptedClient::Options LiveServer::clientOptions(const std::string& address) const {
     ScriptedClient::Options o;

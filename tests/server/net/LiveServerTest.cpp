@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/Skill.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/NetSettings.h"
 #include "server/net/ServedClient.h"
@@ -20,7 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
 
 TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
     DiagCapture diag;
@@ -30,7 +33,7 @@ TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
     auto c = live.connect("127.0.0.2");
     ASSERT_TRUE(c);
     ASSERT_TRUE(c->acceptConnectBack(3000)) << c->lastError();
-    EXPECT_LT(msSince(t0), 1000); // the second connect step, 250-500 ms after the frame
+    EXPECT_LT(msSince(t0), 1000);  // the second connect step, 250-500 ms after the frame
     ScriptedMsg m;
     ASSERT_TRUE(c->next(m, 2000));
     EXPECT_EQ(m.type, MsgType::SERVER_TEXT);
@@ -43,7 +46,7 @@ TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
     t0 = Clock::now();
     ASSERT_TRUE(c->waitFor(MsgType::HEARTBEAT, m, 2000));
     ASSERT_TRUE(c->waitFor(MsgType::HEARTBEAT, m, 2000));
-    EXPECT_GT(msSince(t0), 500); // about a second apart
+    EXPECT_GT(msSince(t0), 500);  // about a second apart
 
     EXPECT_GE(pingRoundTripMs(*c), 0);
 
@@ -56,10 +59,69 @@ TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
     ASSERT_TRUE(c->sendType(ClientMsgType::LOGOUT));
     t0 = Clock::now();
     EXPECT_TRUE(LiveServer::waitUntil([&] { return !live.hasClient("127.0.0.2"); }, 2000));
-    EXPECT_LT(msSince(t0), 1000); // swept within one sweep period, with room for a busy machine
+    EXPECT_LT(msSince(t0), 1000);  // swept within one sweep period, with room for a busy machine
     EXPECT_TRUE(c->lineClosedByServer(2000));
     EXPECT_TRUE(c->connectBackClosed(2000));
     EXPECT_EQ(live.server().playerCount.load(), 0);
+}
+
+std::string skillRecord(int number) {
+    return "SKILL#" + std::to_string(number) + "\nSNAME Skill number " + std::to_string(number) +
+           "\nMAJOR_TYPE PSKILL\nMINOR_TYPE ATTACK\nSUB_TYPE TOHIT\nCLASS1 1\nLEVEL 1\nSPELL_TYPE 999\n"
+           "MONSTER_TYPE 999\nWEAPON_TYPE 2\nWEAPON_CLASS 0\nSKILL_MULT 3\nSTART_TEXT\nA line.\nEND_TEXT\n";
+}
+
+// Big-endian numeric table file whose cell (row, col) is 1000 * row + col.
+std::vector<unsigned char> characterTable(int rows) {
+    std::vector<unsigned char> file;
+    auto be = [&](unsigned v) {
+        for (int k = 3; k >= 0; --k) file.push_back(static_cast<unsigned char>(v >> (8 * k)));
+    };
+    be(0xABCDABCD);
+    be(33);
+    be(static_cast<unsigned>(rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 33; ++c) be(static_cast<unsigned>(1000 * r + c));
+    return file;
+}
+
+// The game data of the base folder over the wire: batches of records leave imploded, and the
+// client gets every record whole.
+TEST(LiveServerThreaded, GameDataAndClassDefaultsFromTheBaseFolder) {
+    CSkill::clearLists();
+    LiveServer live([](WorldFixture& w) {
+        std::string text;
+        for (int i = 1; i <= 60; ++i) text += skillRecord(i);
+        w.writeFile("table/skills.txt", text);
+        std::vector<unsigned char> table = characterTable(10);
+        w.writeFile("table/table_1.dat", table.data(), table.size());
+    });
+    ASSERT_TRUE(live.started());
+    auto c = live.session("127.0.0.2");
+    ASSERT_TRUE(c);
+    std::vector<unsigned char> request = {ClientMsgType::REQUEST_GAME_DATA};
+    pushTestInt(request, 0);
+    ASSERT_TRUE(c->sendFrame(request));
+    ScriptedMsg m;
+    ASSERT_TRUE(c->waitFor(MsgType::LOADING_GAME_DATA, m, 3000));
+    const int n = readTestInt(m.bytes, 1);
+    EXPECT_EQ(n, 60);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(c->waitFor(MsgType::SKILL_RECORD, m, 3000)) << i << c->lastError();
+        EXPECT_EQ(readTestInt(m.bytes, 1 + 4 + static_cast<size_t>(readTestInt(m.bytes, 1))),
+                  i + 1);  // number
+    }
+    EXPECT_FALSE(c->waitFor(MsgType::SKILL_RECORD, m, 100));
+    EXPECT_GT(c->implodedFramesReceived(), 0);
+
+    request = {ClientMsgType::REQUEST_CLASS_DEFAULTS};
+    pushTestInt(request, 2);
+    ASSERT_TRUE(c->sendFrame(request));
+    ASSERT_TRUE(c->waitFor(MsgType::CLASS_DEFAULTS, m, 3000));
+    std::vector<int> values;
+    for (int i = 0; i < readTestInt(m.bytes, 1); ++i) values.push_back(readTestInt(m.bytes, 5 + 4 * i));
+    EXPECT_EQ(values, (std::vector<int>{2000, 2001, 2002, 2004, 2003, 2005, 2006, 2007, 2008}));
+    CSkill::clearLists();
 }
 
 TEST(LiveServerThreaded, StalledSenderDelaysNobody) {
@@ -68,7 +130,7 @@ TEST(LiveServerThreaded, StalledSenderDelaysNobody) {
     auto staller = live.session("127.0.0.2");
     auto other = live.session("127.0.0.3");
     ASSERT_TRUE(staller && other);
-    unsigned char partial[6] = {0, 0, 1, 0, 0xFC, 0xFD}; // a length of 256, then two bytes of it
+    unsigned char partial[6] = {0, 0, 1, 0, 0xFC, 0xFD};  // a length of 256, then two bytes of it
     ASSERT_TRUE(staller->sendRaw(partial, sizeof partial));
     std::vector<double> rtt;
     for (int i = 0; i < 10; ++i) rtt.push_back(pingRoundTripMs(*other));
@@ -112,7 +174,7 @@ TEST(LiveServerThreaded, SecondConnectFrameFromTheSameAddressReplacesTheSession)
     ASSERT_TRUE(live.started());
     auto first = live.session("127.0.0.2");
     ASSERT_TRUE(first);
-    auto second = live.session("127.0.0.2"); // the first closed its listener after the connect-back
+    auto second = live.session("127.0.0.2");  // the first closed its listener after the connect-back
     ASSERT_TRUE(second);
     EXPECT_EQ(diag.count("Found Dupe User and Deleting it\n"), 1);
     EXPECT_TRUE(first->connectBackClosed(2000));
@@ -124,4 +186,4 @@ TEST(LiveServerThreaded, SecondConnectFrameFromTheSameAddressReplacesTheSession)
     first->sendType(ClientMsgType::PING);
 }
 
-} // namespace
+}  // namespace

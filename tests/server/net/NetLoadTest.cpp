@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "platform/log/Diag.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/NetSettings.h"
@@ -15,7 +17,6 @@
 #include "server/net/SocketServer.h"
 #include "server/world/GameServer.h"
 #include "tests/server/net/LiveServerFixture.h"
-#include "tests/support/DiagCapture.h"
 
 extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
@@ -27,11 +28,29 @@ size_t allocatedBytes() {
     return mi.uordblks + mi.hblkhd;
 }
 
+// Counts the lines that would mean a client was taken for dead, and keeps nothing else, so that
+// the memory figures are the server's.
+class DeathCounter : public DiagSink {
+public:
+    DeathCounter() { previous_ = setDiagSink(this); }
+    ~DeathCounter() override { setDiagSink(previous_); }
+    void write(DiagStream, const std::string& text) override {
+        if (text.find("is Dead And Being Removed") != std::string::npos ||
+            text.find("is reachable but Dead") != std::string::npos ||
+            text.find("dropped") != std::string::npos)
+            deaths.fetch_add(1);
+    }
+    std::atomic<int> deaths{0};
+
+private:
+    DiagSink* previous_;
+};
+
 constexpr int CLIENTS = 500;
 constexpr int HOLD_SECONDS = 30;
 
 TEST(NetLoad, FiveHundredClientsAnswerHeartbeatsAndLogOut) {
-    DiagCapture diag;
+    DeathCounter diag;
     // The dead sweep takes one client per call; a short period lets 500 logouts go in seconds.
     LiveServer live([](WorldFixture&) { netSettings().sweepMs = 5; });
     ASSERT_TRUE(live.started());
@@ -54,9 +73,7 @@ TEST(NetLoad, FiveHundredClientsAnswerHeartbeatsAndLogOut) {
     for (size_t i = 0; i < crowd.size(); ++i) fewest = std::min(fewest, crowd[i].heartbeatsAnswered());
     EXPECT_GE(fewest, HOLD_SECONDS - 5);
     EXPECT_EQ(live.server().clientCount(), CLIENTS);
-    EXPECT_FALSE(diag.contains("is Dead And Being Removed"));
-    EXPECT_FALSE(diag.contains("is reachable but Dead"));
-    EXPECT_FALSE(diag.contains("dropped"));
+    EXPECT_EQ(diag.deaths.load(), 0);
 
     for (size_t i = 0; i < crowd.size(); ++i) crowd[i].sendType(ClientMsgType::LOGOUT);
     EXPECT_TRUE(LiveServer::waitUntil([&] { return live.server().clientCount() == 0; }, 30000));
@@ -65,12 +82,14 @@ TEST(NetLoad, FiveHundredClientsAnswerHeartbeatsAndLogOut) {
     for (size_t i = 0; i < crowd.size(); ++i) EXPECT_TRUE(crowd[i].lineClosedByServer(2000));
     crowd.clear();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(diag.deaths.load(), 0);
     const size_t after = allocatedBytes();
 
-    std::printf("net load: %d clients, connect to SERVER_INFO p50 %.1f ms, max %.1f ms; fewest heartbeats "
-                "answered %d in %d s; allocated idle %zu, with clients %zu, after logout %zu bytes\n",
-                CLIENTS, connectMs[connectMs.size() / 2], connectMs.back(), fewest, HOLD_SECONDS, idle, busy, after);
+    std::printf(
+        "net load: %d clients, connect to SERVER_INFO p50 %.1f ms, max %.1f ms; fewest heartbeats "
+        "answered %d in %d s; allocated idle %zu, with clients %zu, after logout %zu bytes\n",
+        CLIENTS, connectMs[connectMs.size() / 2], connectMs.back(), fewest, HOLD_SECONDS, idle, busy, after);
     EXPECT_LT(after, idle + 512 * 1024);
 }
 
-} // namespace
+}  // namespace

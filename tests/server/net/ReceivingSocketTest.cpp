@@ -92,7 +92,7 @@ std::vector<unsigned char> beLength(int32_t n) {
 TEST_F(ReceivingSocketThreaded, FramingTable) {
     struct Case {
         const char* name;
-        std::vector<unsigned char> bytes; // what goes on the wire after the length
+        std::vector<unsigned char> bytes;  // what goes on the wire after the length
         int32_t length;
         bool delivered;
         bool closesLine;
@@ -103,10 +103,12 @@ TEST_F(ReceivingSocketThreaded, FramingTable) {
     const std::string dead = "AliveDead";
     std::vector<Case> cases = {
         {"2048 accepted", full, 2048, true, false, nullptr},
-        {"2049 refused", std::vector<unsigned char>(2049, 1), 2049, false, true, "Got Bad Messages from Size \n"},
+        {"2049 refused", std::vector<unsigned char>(2049, 1), 2049, false, true,
+         "Got Bad Messages from Size \n"},
         {"negative refused", {}, -5, false, true, "Got Bad Messages from Size \n"},
         {"zero not delivered", {}, 0, false, false, nullptr},
-        {"alive ignored", std::vector<unsigned char>(alive.begin(), alive.end() + 0), 14, false, false, nullptr},
+        {"alive ignored", std::vector<unsigned char>(alive.begin(), alive.end() + 0), 14, false, false,
+         nullptr},
         {"alivedead closes", std::vector<unsigned char>(dead.begin(), dead.end()), 10, false, true,
          "Got AliveDead message \n"},
         {"short frame delivered", {1, 2, 3}, 3, true, false, nullptr},
@@ -131,7 +133,7 @@ TEST_F(ReceivingSocketThreaded, FramingTable) {
             EXPECT_TRUE(cl->lineClosedByServer(2000));
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             auto got = packets();
-            EXPECT_EQ(got.size(), before); // neither the packet nor the marker
+            EXPECT_EQ(got.size(), before);  // neither the packet nor the marker
         } else {
             ASSERT_TRUE(waitPackets(before + (c.delivered ? 2 : 1)));
             auto got = packets();
@@ -166,7 +168,7 @@ TEST_F(ReceivingSocketThreaded, StalledLineDelaysNobody) {
     auto staller = client("127.0.0.2");
     auto other = client("127.0.0.3");
     std::vector<unsigned char> partial = beLength(500);
-    partial.resize(4 + 10, 7); // a length and a tenth of the packet, then nothing
+    partial.resize(4 + 10, 7);  // a length and a tenth of the packet, then nothing
     ASSERT_TRUE(staller->sendRaw(partial.data(), partial.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (int i = 0; i < 5; ++i) {
@@ -228,4 +230,4 @@ TEST_F(ReceivingSocketThreaded, LinesBeyondTheCapAreRefused) {
     EXPECT_TRUE(diag_.contains("Too Many Lines Open [2], Refusing 127.0.0.4\n"));
 }
 
-} // namespace
+}  // namespace

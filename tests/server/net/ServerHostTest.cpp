@@ -40,8 +40,8 @@ TEST_P(ServerHostTest, ServesASessionAndStopsOnSignal) {
         FILE* f = freopen(out.c_str(), "w", stdout);
         (void)f;
         std::string p = std::to_string(port), b = std::to_string(backPort);
-        execl(exe.c_str(), "serverhost", "--port", p.c_str(), "--connect-back-port", b.c_str(), "--base", base,
-              "--players", "4", "--start-map", "NoSuchMap", "--listen-address", "127.0.0.1", nullptr);
+        execl(exe.c_str(), "serverhost", "--port", p.c_str(), "--connect-back-port", b.c_str(), "--base",
+              base, "--players", "4", "--start-map", "NoSuchMap", "--listen-address", "127.0.0.1", nullptr);
         _exit(127);
     }
     ScriptedClient::Options o;
@@ -86,4 +86,4 @@ TEST_P(ServerHostTest, ServesASessionAndStopsOnSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServerHostTest, ::testing::Values(SIGTERM, SIGINT));
 
-} // namespace
+}  // namespace

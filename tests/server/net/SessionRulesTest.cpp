@@ -73,7 +73,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     }
-    ServedClient* client(const std::string& address) { return server().lookupClient(static_cast<int>(idOf(address))); }
+    ServedClient* client(const std::string& address) {
+        return server().lookupClient(static_cast<int>(idOf(address)));
+    }
 
     // A scripted client that listens, is opened by a connect frame and accepts the connect-back.
     std::unique_ptr<ScriptedClient> session(int line, const std::string& address) {
@@ -99,13 +101,13 @@ protected:
 };
 
 TEST_F(SessionRulesTest, ConnectBackNeverAcceptedGetsFiftyOneSteps) {
-    connectFrame(1, "127.0.0.2"); // nobody listens there
+    connectFrame(1, "127.0.0.2");  // nobody listens there
     advance(60 * 250);
     const int id = static_cast<int>(idOf("127.0.0.2"));
     // The first step only starts the connect; each of the other 50 reports its failure.
     EXPECT_EQ(diag_.count("Connect to Client " + std::to_string(id) + "[127.0.0.2] Error["), 50);
     EXPECT_EQ(diag_.count("Removing " + std::to_string(id) + " from Connect Queue\n"), 1);
-    EXPECT_EQ(server().clientCount(), 0); // swept
+    EXPECT_EQ(server().clientCount(), 0);  // swept
     EXPECT_EQ(ServedClient::liveCount(), 0);
     EXPECT_EQ(server().playerCount.load(), 0);
     EXPECT_TRUE(server().connectQueue.empty());
@@ -153,15 +155,15 @@ TEST_F(SessionRulesTest, OverThePlayerLimitGetsDisconnectServerFull) {
     pushTestInt(expected, 1);
     EXPECT_EQ(m.bytes, expected);
     EXPECT_EQ(diag_.count("Hit Max Players\n"), 1);
-    EXPECT_FALSE(second->next(m, 50)); // no server texts for the refused client
-    EXPECT_EQ(client("127.0.0.3")->dead.load(), 0); // its LOGOUT will do that
+    EXPECT_FALSE(second->next(m, 50));               // no server texts for the refused client
+    EXPECT_EQ(client("127.0.0.3")->dead.load(), 0);  // its LOGOUT will do that
     EXPECT_TRUE(first->waitFor(MsgType::SERVER_INFO, m, 500));
 }
 
 TEST_F(SessionRulesTest, IdleRule) {
     struct Case {
         const char* name;
-        int frameAtMs; // a frame from the client at this time; -1 for none
+        int frameAtMs;  // a frame from the client at this time; -1 for none
         int checkAtMs;
         bool dead;
     };
@@ -185,9 +187,10 @@ TEST_F(SessionRulesTest, IdleRule) {
             advance(100);
             if (c.frameAtMs >= 0 && tickDiff(clock_.now(), start) == c.frameAtMs) frame(n, address, {1});
         }
-        EXPECT_EQ(diag_.count("Client " + std::to_string(id) + " is Dead And Being Removed\n"), c.dead ? 1 : 0);
+        EXPECT_EQ(diag_.count("Client " + std::to_string(id) + " is Dead And Being Removed\n"),
+                  c.dead ? 1 : 0);
         if (c.dead) {
-            advance(500); // the sweep has deleted it by now
+            advance(500);  // the sweep has deleted it by now
             EXPECT_EQ(client(address), nullptr);
         } else {
             ASSERT_EQ(client(address), cl);
@@ -236,8 +239,8 @@ TEST_F(SessionRulesTest, SecondConnectFrameReplacesTheSession) {
     ASSERT_NE(old, nullptr);
     old->connectAttempts = 7;
     connectFrame(2, a);
-    EXPECT_EQ(old->dead.load(), 1); // at once: its frames and beats stop before the world runs
-    frame(1, a, {1});               // old session, dead: dropped
+    EXPECT_EQ(old->dead.load(), 1);  // at once: its frames and beats stop before the world runs
+    frame(1, a, {1});                // old session, dead: dropped
     EXPECT_EQ(ClientMsg::queuedFor(static_cast<int>(idOf(a))), 0);
     QEL_TimeReq::runDue();
     EXPECT_EQ(diag_.count("Found Dupe User and Deleting it\n"), 1);
@@ -263,10 +266,11 @@ TEST_F(SessionRulesTest, SecondConnectFrameReplacesTheSession) {
 TEST_F(SessionRulesTest, WhatArrivesIsCheckedBeforeUse) {
     const std::string a = "127.0.0.2";
     unsigned char shortPacket[19] = {};
-    shortPacket[17] = 1; // would be a connect flag if it were read
+    shortPacket[17] = 1;  // would be a connect flag if it were read
     sockets().onMessage(1, idOf(a), a.c_str(), shortPacket, 19);
-    EXPECT_TRUE(diag_.contains("Packet of 19 bytes from 127.0.0.2 is shorter than a frame header; dropped\n"));
-    frame(1, a, {1}); // no session for this address: dropped, creates nothing
+    EXPECT_TRUE(
+        diag_.contains("Packet of 19 bytes from 127.0.0.2 is shorter than a frame header; dropped\n"));
+    frame(1, a, {1});  // no session for this address: dropped, creates nothing
     QEL_TimeReq::runDue();
     EXPECT_EQ(server().clientCount(), 0);
     EXPECT_EQ(sockets().pendingOpens(), 0);
@@ -288,9 +292,10 @@ TEST_F(SessionRulesTest, MessagesForAGoneClientAreDroppedInOrder) {
         (new ClientMsg(id, &b, 1))->post();
     }
     QEL_TimeReq::runDue();
-    EXPECT_EQ(diag_.out(), "could not find client (clientId = 11)\ncould not find client (clientId = 12)\n"
-                           "could not find client (clientId = 13)\n");
+    EXPECT_EQ(diag_.out(),
+              "could not find client (clientId = 11)\ncould not find client (clientId = 12)\n"
+              "could not find client (clientId = 13)\n");
     EXPECT_EQ(ClientMsg::queuedFor(11), 0);
 }
 
-} // namespace
+}  // namespace

@@ -1,0 +1,68 @@
+// findPath on the server's 30 x 50 window: open ground, and a maze-like window (walls on a
+// third of the cells plus long wall lines with gaps), corner to corner and over short hops.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "qel/foundation/PathFinder.h"
+
+namespace {
+
+constexpr int W = 30, H = 50;
+
+void fillMaze(QEL_PathFinder& pf) {
+    pf.clearBlocked();
+    uint32_t s = 4242;
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) {
+            s = s * 1664525u + 1013904223u;
+            if ((s >> 10) % 4 == 0) pf.setBlocked(r, c);
+        }
+    // Wall lines across the window, each with one gap, alternating sides.
+    for (int r = 8; r < H - 4; r += 10)
+        for (int c = 0; c < W; ++c)
+            if (c != ((r / 10) % 2 ? 1 : W - 2)) {
+                pf.setBlocked(r, c);
+                pf.setBlocked(r + 1, c);
+            }
+}
+
+void BM_FindPathOpenFar(benchmark::State& state) {
+    QEL_PathFinder pf(W, H);
+    int cost = 0;
+    for (auto _ : state) cost = pf.findPath(1, 1, H - 2, W - 2, 100);
+    state.counters["cost"] = cost;
+}
+
+void BM_FindPathOpenNear(benchmark::State& state) {
+    QEL_PathFinder pf(W, H);
+    int cost = 0;
+    for (auto _ : state) cost = pf.findPath(25, 15, 31, 18, 100);
+    state.counters["cost"] = cost;
+}
+
+void BM_FindPathMaze(benchmark::State& state) {
+    QEL_PathFinder pf(W, H);
+    fillMaze(pf);
+    int cost = 0;
+    for (auto _ : state) cost = pf.findPath(0, 2, H - 1, W - 3, static_cast<int>(state.range(0)));
+    state.counters["cost"] = cost;
+}
+
+// A monster's search that fails: the goal is walled in, so the whole budget is spent.
+void BM_FindPathMazeUnreachable(benchmark::State& state) {
+    QEL_PathFinder pf(W, H);
+    fillMaze(pf);
+    const int around[][2] = {{40, 16}, {42, 15}, {40, 14}, {38, 15}, {41, 15}, {39, 15}, {41, 14}, {39, 14}};
+    for (auto& n : around) pf.setBlocked(n[0], n[1]);
+    int cost = 0;
+    for (auto _ : state) cost = pf.findPath(0, 2, 40, 15, static_cast<int>(state.range(0)));
+    state.counters["cost"] = cost;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FindPathOpenFar);
+BENCHMARK(BM_FindPathOpenNear);
+BENCHMARK(BM_FindPathMaze)->Arg(100)->Arg(400);
+BENCHMARK(BM_FindPathMazeUnreachable)->Arg(40)->Arg(100);
