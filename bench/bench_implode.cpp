@@ -19,6 +19,7 @@ std::vector<uint8_t> batch(int kind) {
         case 0: return implode_samples::recordLike(1600, 21);
         case 1: return implode_samples::recordLike(2000, 22);
         case 2: return implode_samples::textLike(1800, 23);
+        case 3: return implode_samples::proseLike(1800);
         default: {
             // Records with some text messages among them.
             std::vector<uint8_t> v = implode_samples::recordLike(1000, 24);
@@ -29,16 +30,8 @@ std::vector<uint8_t> batch(int kind) {
     }
 }
 const char* batchName(int kind) {
-    static const char* names[] = {"records1600", "records2000", "text1800", "mixed1700"};
+    static const char* names[] = {"records1600", "records2000", "text1800", "prose1800", "mixed1700"};
     return names[kind];
-}
-
-std::vector<uint8_t> oursImploded(const std::vector<uint8_t>& in, LiteralMode mode) {
-    std::vector<uint8_t> out(implode::maxImplodedSize(in.size()));
-    size_t len = 0;
-    implode::implodeBuffer(in.data(), in.size(), out.data(), out.size(), &len, mode, implode::DICT_4096);
-    out.resize(len);
-    return out;
 }
 
 std::vector<uint8_t> stormImploded(std::vector<uint8_t> in) {
@@ -49,12 +42,12 @@ std::vector<uint8_t> stormImploded(std::vector<uint8_t> in) {
     return out;
 }
 
-void BM_ImplodeOurs(benchmark::State& state, LiteralMode mode) {
+void BM_ImplodeOurs(benchmark::State& state, LiteralMode mode, int dict) {
     std::vector<uint8_t> in = batch(static_cast<int>(state.range(0)));
     std::vector<uint8_t> out(implode::maxImplodedSize(in.size()));
     size_t len = 0;
     for (auto _ : state) {
-        implode::implodeBuffer(in.data(), in.size(), out.data(), out.size(), &len, mode, implode::DICT_4096);
+        implode::implodeBuffer(in.data(), in.size(), out.data(), out.size(), &len, mode, dict);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetLabel(batchName(static_cast<int>(state.range(0))));
@@ -63,8 +56,11 @@ void BM_ImplodeOurs(benchmark::State& state, LiteralMode mode) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
-void BM_ImplodeOursAscii(benchmark::State& state) { BM_ImplodeOurs(state, LiteralMode::ASCII); }
-void BM_ImplodeOursBinary(benchmark::State& state) { BM_ImplodeOurs(state, LiteralMode::BINARY); }
+// The stream settings StormLib picks for inputs of this size (binary literals, 2048-byte
+// dictionary), for a like-for-like comparison...
+void BM_ImplodeOurs_Binary2048(benchmark::State& state) { BM_ImplodeOurs(state, LiteralMode::BINARY, 2048); }
+// ... and those of the packet compressor (ASCII literals, 4096-byte dictionary).
+void BM_ImplodeOurs_Ascii4096(benchmark::State& state) { BM_ImplodeOurs(state, LiteralMode::ASCII, 4096); }
 
 void BM_ImplodeStorm(benchmark::State& state) {
     std::vector<uint8_t> in = batch(static_cast<int>(state.range(0)));
@@ -113,8 +109,8 @@ void BM_ExplodeStorm(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ImplodeOursAscii)->DenseRange(0, 3);
-BENCHMARK(BM_ImplodeOursBinary)->DenseRange(0, 3);
-BENCHMARK(BM_ImplodeStorm)->DenseRange(0, 3);
-BENCHMARK(BM_ExplodeOurs)->DenseRange(0, 3);
-BENCHMARK(BM_ExplodeStorm)->DenseRange(0, 3);
+BENCHMARK(BM_ImplodeOurs_Binary2048)->DenseRange(0, 4);
+BENCHMARK(BM_ImplodeOurs_Ascii4096)->DenseRange(0, 4);
+BENCHMARK(BM_ImplodeStorm)->DenseRange(0, 4);
+BENCHMARK(BM_ExplodeOurs)->DenseRange(0, 4);
+BENCHMARK(BM_ExplodeStorm)->DenseRange(0, 4);

@@ -164,12 +164,11 @@ private:
 // hashes gives the nearest 2-byte match.
 constexpr int BLOCK = 4096;
 constexpr int RING = 8192;  // > the largest dictionary, so tree links stay valid while in reach
-constexpr int RING_MASK = RING - 1;
-constexpr int HASH_BITS = 12;
+constexpr int HASH_BITS = 12;  // at most; small inputs use fewer, and a smaller ring, to stay in cache
 constexpr int HASH_SIZE = 1 << HASH_BITS;
 // Search effort, chosen on message batches of 1.5-2 KB (see bench/bench_implode.cpp).
 constexpr int MAX_DEPTH = 16;    // tree nodes visited per position
-constexpr int TREE_NICE = 16;    // bytes the tree compares; longer matches are extended afterwards
+constexpr int TREE_NICE = 12;    // bytes the tree compares; longer matches are extended afterwards
 constexpr int NICE_LENGTH = 16;  // from this length on, the positions inside a match are not weighed
 constexpr int LOOKAHEAD = 1;     // ... except this many right after its start
 constexpr uint32_t NONE = 0xFFFFFFFFu;
@@ -180,6 +179,7 @@ struct Match {
 };
 
 struct Work {
+    uint32_t head4[HASH_SIZE];
     uint32_t head3[HASH_SIZE];
     uint32_t left[RING];
     uint32_t right[RING];
@@ -191,12 +191,16 @@ struct Work {
     uint16_t path[BLOCK + 1];
 };
 
-inline uint32_t hash3(const uint8_t* p) {
-    return ((static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) * 2654435761u) >>
-           (32 - HASH_BITS);
+inline uint32_t hash3(const uint8_t* p, int shift) {
+    return ((static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) * 2654435761u) >> shift;
 }
-inline uint32_t hash2(const uint8_t* p) {
-    return ((static_cast<uint32_t>(p[0]) << 8 | p[1]) * 2654435761u) >> (32 - HASH_BITS);
+inline uint32_t hash4(const uint8_t* p, int shift) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return (v * 2654435761u) >> shift;
+}
+inline uint32_t hash2(const uint8_t* p, int shift) {
+    return ((static_cast<uint32_t>(p[0]) << 8 | p[1]) * 2654435761u) >> shift;
 }
 
 // Length of the common prefix of a and b, from `from` up to limit.
@@ -221,6 +225,8 @@ struct Encoder {
     int dictBits;
     bool ascii;
     Work& w;
+    int hashShift;
+    uint32_t ringMask;
     uint8_t litCost[256];
     uint8_t lenCost[MAX_MATCH + 1];  // flag, length code and extra bits
     uint8_t distCost[64];            // distance code bits
@@ -233,8 +239,17 @@ struct Encoder {
             lenCost[l] = static_cast<uint8_t>(1 + t.len[s].length + LENGTH_EXTRA[s]);
         }
         for (int s = 0; s < 64; ++s) distCost[s] = t.dist[s].length;
-        std::memset(w.head3, 0xFF, sizeof w.head3);
-        std::memset(w.head2, 0xFF, sizeof w.head2);
+        // An input that fits the ring never reuses a slot; a longer one needs a ring larger than
+        // the dictionary, so that a link is not overwritten while its position is in reach.
+        int bits = 8;
+        while (bits < 13 && (size_t{1} << bits) < n) ++bits;
+        ringMask = (1u << bits) - 1;
+        const int hashBits = bits < HASH_BITS ? bits : HASH_BITS;
+        hashShift = 32 - hashBits;
+        const size_t heads = sizeof(uint32_t) << hashBits;
+        std::memset(w.head4, 0xFF, heads);
+        std::memset(w.head3, 0xFF, heads);
+        std::memset(w.head2, 0xFF, heads);
     }
 
     // Enters position p in the pair chain and (maxDepth > 0) in the tree and, when out is given,
@@ -242,8 +257,8 @@ struct Encoder {
     // Returns how many.
     int insert(size_t p, Match* out, int maxDepth = MAX_DEPTH) {
         if (p + 1 < n) {
-            const uint32_t h2 = hash2(in + p);
-            w.prev2[p & RING_MASK] = w.head2[h2];
+            const uint32_t h2 = hash2(in + p, hashShift);
+            w.prev2[p & ringMask] = w.head2[h2];
             w.head2[h2] = static_cast<uint32_t>(p);
         }
         if (p + 3 > n || maxDepth == 0) return 0;
@@ -251,12 +266,25 @@ struct Encoder {
         // The tree compares at most TREE_NICE bytes; a match that reaches it is extended below.
         const int treeLimit = limit < TREE_NICE ? limit : TREE_NICE;
         const uint8_t* cur = in + p;
-        const uint32_t h = hash3(cur);
-        uint32_t c = w.head3[h];
-        w.head3[h] = static_cast<uint32_t>(p);
-        uint32_t* lessSlot = &w.left[p & RING_MASK];
-        uint32_t* moreSlot = &w.right[p & RING_MASK];
-        int lessLen = 0, moreLen = 0, best = 2, found = 0;
+        int best = 2, found = 0;
+        // The nearest 3-byte match comes from its own table; the tree holds 4-byte contexts.
+        const uint32_t h3 = hash3(cur, hashShift);
+        const uint32_t c3 = w.head3[h3];
+        w.head3[h3] = static_cast<uint32_t>(p);
+        if (c3 != NONE && p - c3 <= static_cast<size_t>(dictSize)) {
+            const int len = commonLength(in + c3, cur, 0, treeLimit);
+            if (len >= 3) {
+                best = len;
+                if (out) out[found++] = {static_cast<uint16_t>(len), static_cast<uint16_t>(p - c3)};
+            }
+        }
+        if (p + 4 > n) return found;
+        const uint32_t h = hash4(cur, hashShift);
+        uint32_t c = w.head4[h];
+        w.head4[h] = static_cast<uint32_t>(p);
+        uint32_t* lessSlot = &w.left[p & ringMask];
+        uint32_t* moreSlot = &w.right[p & ringMask];
+        int lessLen = 0, moreLen = 0;
         for (int depth = maxDepth;; --depth) {
             if (c == NONE || p - c > static_cast<size_t>(dictSize) || depth == 0) {
                 *lessSlot = NONE;
@@ -271,18 +299,18 @@ struct Encoder {
             }
             if (len == treeLimit) {
                 // p is the same string as far as the tree compares: it takes c's place.
-                *lessSlot = w.left[c & RING_MASK];
-                *moreSlot = w.right[c & RING_MASK];
+                *lessSlot = w.left[c & ringMask];
+                *moreSlot = w.right[c & ringMask];
                 break;
             }
             if (cand[len] < cur[len]) {
                 *lessSlot = c;
-                lessSlot = &w.right[c & RING_MASK];
+                lessSlot = &w.right[c & ringMask];
                 lessLen = len;
                 c = *lessSlot;
             } else {
                 *moreSlot = c;
-                moreSlot = &w.left[c & RING_MASK];
+                moreSlot = &w.left[c & ringMask];
                 moreLen = len;
                 c = *moreSlot;
             }
@@ -298,7 +326,7 @@ struct Encoder {
     int nearestPair(size_t p) const {
         if (p + 2 > n) return 0;
         int steps = 8;
-        for (uint32_t c = w.prev2[p & RING_MASK]; c != NONE && steps-- > 0; c = w.prev2[c & RING_MASK]) {
+        for (uint32_t c = w.prev2[p & ringMask]; c != NONE && steps-- > 0; c = w.prev2[c & ringMask]) {
             const size_t dist = p - c;
             if (dist > MAX_DIST_LEN2 || dist > static_cast<size_t>(dictSize)) return 0;
             if (in[c] == in[p] && in[c + 1] == in[p + 1]) return static_cast<int>(dist);

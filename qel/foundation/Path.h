@@ -5,7 +5,7 @@
 
 class QEL_Pair : public ListItem {
 public:
-    QEL_Pair(int px = 0, int py = 0) : x(px), y(py) {}
+    explicit QEL_Pair(int px = 0, int py = 0) : x(px), y(py) {}
     bool isEqual(const ListItem* other) const override;
 
     int x, y;

@@ -47,11 +47,13 @@ public:
         owner_.pendingOpens_.fetch_add(1);
         std::lock_guard<std::mutex> lock(owner_.opensMutex_);
         owner_.opens_.insert(this);
+        ++owner_.opensPerClient_[clientId_];
     }
     ~SessionOpen() override {
         owner_.pendingOpens_.fetch_sub(1);
         std::lock_guard<std::mutex> lock(owner_.opensMutex_);
         owner_.opens_.erase(this);
+        if (--owner_.opensPerClient_[clientId_] <= 0) owner_.opensPerClient_.erase(clientId_);
     }
     void post() { request_.schedule(QEL_Time::at(tickCount()), this, 0); }
     void callback(int) override {
@@ -231,9 +233,13 @@ void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText
             std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
             if (ServedClient* old = server_.lookupClient(id)) old->dead = 1;
         }
-        if (pendingOpens_.load() >= s.maxQueuedMessages) {
-            diagOut("Too many connect frames waiting; connect frame from %s dropped\n", peerText);
-            return;
+        {
+            std::lock_guard<std::mutex> lock(opensMutex_);
+            auto it = opensPerClient_.find(clientId);
+            if (it != opensPerClient_.end() && it->second >= MAX_OPENS_PER_CLIENT) {
+                diagOut("Client %d has %d connect frames waiting; connect frame dropped\n", id, it->second);
+                return;
+            }
         }
         (new SessionOpen(*this, clientId, peerText, lineId))->post();
         return;

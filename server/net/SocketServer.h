@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -64,8 +65,10 @@ public:
     MessageSink& sink() { return sink_; }
     CommPump& pump() { return pump_; }
     WorldThread* worldThread() { return world_.get(); }
-    // Session openings posted to the world thread and not yet run.
+    // Session openings posted to the world thread and not yet run; one address may have only a
+    // few waiting (MAX_OPENS_PER_CLIENT), so that a flood of connect frames is bounded.
     int pendingOpens() const { return pendingOpens_.load(); }
+    static constexpr int MAX_OPENS_PER_CLIENT = 4;
 
 private:
     class Periodic;
@@ -86,6 +89,7 @@ private:
     std::atomic<int> pendingOpens_{0};
     std::mutex opensMutex_;
     std::set<SessionOpen*> opens_;  // posted and not yet run
+    std::map<unsigned, int> opensPerClient_;
 
     // The read thread and what others may ask of its socket.
     std::thread readThread_;

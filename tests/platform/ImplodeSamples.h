@@ -22,6 +22,31 @@ inline std::vector<uint8_t> textLike(size_t n, uint32_t seed = 7) {
     return std::vector<uint8_t>(s.begin(), s.begin() + static_cast<long>(n));
 }
 
+// Prose as the NPC and quest texts are written: a wide vocabulary, few long repeats.
+inline std::vector<uint8_t> proseLike(size_t n) {
+    static const char* text =
+        "Welcome, traveller. Few come this far north since the bridge at Kelmar fell into the river, "
+        "and fewer still leave with their purses full. If it is work you seek, speak with the smith "
+        "by the eastern gate; he has lost three apprentices to the wolves this winter and pays well "
+        "for pelts. Should you prefer quieter trade, the widow Ansel keeps a shop of curious herbs "
+        "behind the temple, though I would not drink anything she brews after sundown. The old keep "
+        "on the hill has been dark for twelve years. Some say the baron's steward still walks its "
+        "halls, counting coins that were spent long ago; others swear they have seen green fire "
+        "burning in the highest window. I have never climbed that path myself, and I do not intend "
+        "to. Bring me the silver amulet from the crypt beneath the keep and I will teach you the "
+        "words that open the sealed door in the mountain pass. Be warned: the skeletons below do "
+        "not rest, and the goblin chief who took the south road has sworn to hang every stranger "
+        "he finds. Take bread, take rope, and take a friend if you have one. When you return, if "
+        "you return, ask for me at the inn of the Broken Oar. My name is Tessaly, and I remember "
+        "every debt, paid or unpaid. The harvest was poor, the tax collectors were not, and the "
+        "miller swears his wheel turns backwards on nights of the full moon. Believe what you like. "
+        "Only do not wander past the standing stones after dark, for the marsh lights there have "
+        "led better adventurers than you into water deeper than any well. ";
+    std::string s;
+    while (s.size() < n) s += text;
+    return std::vector<uint8_t>(s.begin(), s.begin() + static_cast<long>(n));
+}
+
 // Batches of small messages as a server sends them: a type byte, little-endian ints with
 // small values and ids, now and then a short counted string.
 inline std::vector<uint8_t> recordLike(size_t n, uint32_t seed = 11) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/ImplodeSamples.h"
@@ -117,4 +119,26 @@ TEST(Implode, Crc32IsTheRunningValueWithoutFinalInversion) {
     // Carried on over pieces it gives the same value as over the whole.
     EXPECT_EQ(crc32Update(crc32Update(0xFFFFFFFFu, p, 4), p + 4, 5), ~0xCBF43926u);
     EXPECT_EQ(crc32Update(0xFFFFFFFFu, p, 0), 0xFFFFFFFFu);
+}
+
+TEST(ImplodeThreaded, ConcurrentCallsKeepTheirOwnWork) {
+    const std::vector<uint8_t> a = implode_samples::textLike(1800, 1);
+    const std::vector<uint8_t> b = implode_samples::recordLike(1800, 2);
+    auto run = [](const std::vector<uint8_t>& in, bool& ok) {
+        ok = true;
+        for (int i = 0; i < 50 && ok; ++i) {
+            std::vector<uint8_t> packed(maxImplodedSize(in.size())), back(in.size());
+            size_t len = 0, backLen = 0;
+            ok = implodeBuffer(in.data(), in.size(), packed.data(), packed.size(), &len, LiteralMode::ASCII,
+                               DICT_4096) == Result::OK &&
+                 explodeBuffer(packed.data(), len, back.data(), back.size(), &backLen) == Result::OK && back == in;
+        }
+    };
+    bool okA = false, okB = false;
+    std::thread ta(run, std::cref(a), std::ref(okA));
+    std::thread tb(run, std::cref(b), std::ref(okB));
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(okA);
+    EXPECT_TRUE(okB);
 }

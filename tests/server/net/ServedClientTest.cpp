@@ -73,4 +73,4 @@ TEST(ServedClientTest, ReadThreadReportsAPortItCannotBind) {
     resetNetSettings();
 }
 
-} // namespace
+}  // namespace

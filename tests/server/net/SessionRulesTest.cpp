@@ -275,9 +275,15 @@ TEST_F(SessionRulesTest, WhatArrivesIsCheckedBeforeUse) {
     EXPECT_EQ(server().clientCount(), 0);
     EXPECT_EQ(sockets().pendingOpens(), 0);
 
-    netSettings().maxQueuedMessages = 3;
-    connectFrame(1, a);
+    // Connect frames of one address wait a few at a time.
+    for (int i = 0; i < SocketServer::MAX_OPENS_PER_CLIENT + 2; ++i) connectFrame(1, a);
+    EXPECT_EQ(sockets().pendingOpens(), SocketServer::MAX_OPENS_PER_CLIENT);
+    EXPECT_EQ(diag_.count("connect frames waiting; connect frame dropped\n"), 2);
     QEL_TimeReq::runDue();
+    EXPECT_EQ(sockets().pendingOpens(), 0);
+    EXPECT_EQ(ServedClient::liveCount(), 1);
+
+    netSettings().maxQueuedMessages = 3;
     diag_.clear();
     for (int i = 0; i < 5; ++i) frame(1, a, {1});
     EXPECT_EQ(ClientMsg::queuedFor(static_cast<int>(idOf(a))), 3);
