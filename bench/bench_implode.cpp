@@ -16,10 +16,14 @@ using implode::LiteralMode;
 
 std::vector<uint8_t> batch(int kind) {
     switch (kind) {
-        case 0: return implode_samples::recordLike(1600, 21);
-        case 1: return implode_samples::recordLike(2000, 22);
-        case 2: return implode_samples::textLike(1800, 23);
-        case 3: return implode_samples::proseLike(1800);
+        case 0:
+            return implode_samples::recordLike(1600, 21);
+        case 1:
+            return implode_samples::recordLike(2000, 22);
+        case 2:
+            return implode_samples::textLike(1800, 23);
+        case 3:
+            return implode_samples::proseLike(1800);
         default: {
             // Records with some text messages among them.
             std::vector<uint8_t> v = implode_samples::recordLike(1000, 24);
@@ -58,9 +62,13 @@ void BM_ImplodeOurs(benchmark::State& state, LiteralMode mode, int dict) {
 
 // The stream settings StormLib picks for inputs of this size (binary literals, 2048-byte
 // dictionary), for a like-for-like comparison...
-void BM_ImplodeOurs_Binary2048(benchmark::State& state) { BM_ImplodeOurs(state, LiteralMode::BINARY, 2048); }
+void BM_ImplodeOurs_Binary2048(benchmark::State& state) {
+    BM_ImplodeOurs(state, LiteralMode::BINARY, 2048);
+}
 // ... and those of the packet compressor (ASCII literals, 4096-byte dictionary).
-void BM_ImplodeOurs_Ascii4096(benchmark::State& state) { BM_ImplodeOurs(state, LiteralMode::ASCII, 4096); }
+void BM_ImplodeOurs_Ascii4096(benchmark::State& state) {
+    BM_ImplodeOurs(state, LiteralMode::ASCII, 4096);
+}
 
 void BM_ImplodeStorm(benchmark::State& state) {
     std::vector<uint8_t> in = batch(static_cast<int>(state.range(0)));

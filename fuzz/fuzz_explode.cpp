@@ -23,12 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // What explodes must implode again and come back the same.
             std::unique_ptr<uint8_t[]> again(new uint8_t[implode::maxImplodedSize(produced)]);
             size_t packed = 0;
-            if (implode::implodeBuffer(out.get(), produced, again.get(), implode::maxImplodedSize(produced), &packed,
-                                       implode::LiteralMode::ASCII, implode::DICT_4096) != implode::Result::OK)
+            if (implode::implodeBuffer(out.get(), produced, again.get(), implode::maxImplodedSize(produced),
+                                       &packed, implode::LiteralMode::ASCII,
+                                       implode::DICT_4096) != implode::Result::OK)
                 __builtin_trap();
             std::unique_ptr<uint8_t[]> back(new uint8_t[produced]);
             size_t backLen = 0;
-            if (implode::explodeBuffer(again.get(), packed, back.get(), produced, &backLen) != implode::Result::OK ||
+            if (implode::explodeBuffer(again.get(), packed, back.get(), produced, &backLen) !=
+                    implode::Result::OK ||
                 backLen != produced || (produced && std::memcmp(back.get(), out.get(), produced) != 0))
                 __builtin_trap();
         }

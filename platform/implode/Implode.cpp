@@ -35,13 +35,8 @@ struct Code {
     uint8_t length;
 };
 
-template <int N>
-struct CodeSet {
-    Code code[N];
-    // Decoding table over the next maxBits stream bits: symbol | code length << 8; 0 = no code.
-    bool complete = false;
-};
-
+// Fills the codes of the symbols and the decoding table over the next tableBits stream bits
+// (symbol | code length << 8; 0 where no code matches).
 template <int N, size_t R>
 void buildCodes(const unsigned char (&runs)[R], Code (&code)[N], uint16_t* table, int tableBits) {
     int lengths[N] = {};
@@ -101,10 +96,14 @@ const Tables& tables() {
 
 int dictBitsOf(int dictSize) {
     switch (dictSize) {
-        case DICT_1024: return 4;
-        case DICT_2048: return 5;
-        case DICT_4096: return 6;
-        default: return 0;
+        case DICT_1024:
+            return 4;
+        case DICT_2048:
+            return 5;
+        case DICT_4096:
+            return 6;
+        default:
+            return 0;
     }
 }
 
@@ -159,11 +158,11 @@ private:
 // --- Implode -------------------------------------------------------------------------------
 // Optimal parsing: within each block, the cheapest sequence of literals and matches in exact
 // bits is found, then written out. Match candidates come from a binary tree of the suffixes in
-// the dictionary window (newest at the root of each 3-byte hash bucket), which yields, nearest
-// first, the match of each length that improves on the previous one; a short chain over 2-byte
-// hashes gives the nearest 2-byte match.
+// the dictionary window (newest at the root of each 4-byte hash bucket), which yields, nearest
+// first, the match of each length that improves on the previous one; tables of 3-byte and 2-byte
+// hashes give the nearest shorter matches.
 constexpr int BLOCK = 4096;
-constexpr int RING = 8192;  // > the largest dictionary, so tree links stay valid while in reach
+constexpr int RING = 8192;     // > the largest dictionary, so tree links stay valid while in reach
 constexpr int HASH_BITS = 12;  // at most; small inputs use fewer, and a smaller ring, to stay in cache
 constexpr int HASH_SIZE = 1 << HASH_BITS;
 // Search effort, chosen on message batches of 1.5-2 KB (see bench/bench_implode.cpp).
@@ -184,15 +183,13 @@ struct Work {
     uint32_t left[RING];
     uint32_t right[RING];
     uint32_t head2[HASH_SIZE];
-    uint32_t prev2[RING];
-    uint32_t cost[BLOCK + 1];
-    uint16_t choiceLen[BLOCK + 1];  // 1 = literal, else match length, for the step that ends here
-    uint16_t choiceDist[BLOCK + 1];
+    uint64_t state[BLOCK + 1];  // see Encoder::step
     uint16_t path[BLOCK + 1];
 };
 
 inline uint32_t hash3(const uint8_t* p, int shift) {
-    return ((static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) * 2654435761u) >> shift;
+    return ((static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) * 2654435761u) >>
+           shift;
 }
 inline uint32_t hash4(const uint8_t* p, int shift) {
     uint32_t v;
@@ -226,6 +223,7 @@ struct Encoder {
     bool ascii;
     Work& w;
     int hashShift;
+    uint32_t pairCand = NONE;  // the previous position with the current position's pair hash
     uint32_t ringMask;
     uint8_t litCost[256];
     uint8_t lenCost[MAX_MATCH + 1];  // flag, length code and extra bits
@@ -252,13 +250,13 @@ struct Encoder {
         std::memset(w.head2, 0xFF, heads);
     }
 
-    // Enters position p in the pair chain and (maxDepth > 0) in the tree and, when out is given,
+    // Enters position p in the pair table and (maxDepth > 0) in the tree and, when out is given,
     // lists its matches of 3 bytes or more (increasing length, each the nearest of its length).
     // Returns how many.
     int insert(size_t p, Match* out, int maxDepth = MAX_DEPTH) {
         if (p + 1 < n) {
             const uint32_t h2 = hash2(in + p, hashShift);
-            w.prev2[p & ringMask] = w.head2[h2];
+            pairCand = w.head2[h2];
             w.head2[h2] = static_cast<uint32_t>(p);
         }
         if (p + 3 > n || maxDepth == 0) return 0;
@@ -325,12 +323,11 @@ struct Encoder {
     // Distance of the nearest earlier 2-byte match within the reach of a length-2 match, or 0.
     int nearestPair(size_t p) const {
         if (p + 2 > n) return 0;
-        int steps = 8;
-        for (uint32_t c = w.prev2[p & ringMask]; c != NONE && steps-- > 0; c = w.prev2[c & ringMask]) {
-            const size_t dist = p - c;
-            if (dist > MAX_DIST_LEN2 || dist > static_cast<size_t>(dictSize)) return 0;
-            if (in[c] == in[p] && in[c + 1] == in[p + 1]) return static_cast<int>(dist);
-        }
+        const uint32_t c = pairCand;
+        if (c == NONE) return 0;
+        const size_t dist = p - c;
+        if (dist > MAX_DIST_LEN2 || dist > static_cast<size_t>(dictSize)) return 0;
+        if (in[c] == in[p] && in[c + 1] == in[p + 1]) return static_cast<int>(dist);
         return 0;
     }
 
@@ -362,10 +359,19 @@ struct Encoder {
     }
 
     // Parses and writes in[start .. start+count).
+    // A step's state packs its cost (high half) with how it was reached (low half: length,
+    // and distance << 16), so that keeping the cheaper of two is one branch-free minimum.
+    static uint64_t step(uint32_t cost, int len, int dist) {
+        return static_cast<uint64_t>(cost) << 32 | static_cast<uint32_t>(len) |
+               static_cast<uint32_t>(dist) << 16;
+    }
+    static void relax(uint64_t& slot, uint64_t candidate) { slot = candidate < slot ? candidate : slot; }
+
+    // Parses and writes in[start .. start+count).
     void encodeBlock(BitWriter& bw, size_t start, int count) {
-        uint32_t* cost = w.cost;
-        cost[0] = 0;
-        for (int k = 1; k <= count; ++k) cost[k] = 0xFFFFFFFFu;
+        uint64_t* state = w.state;
+        state[0] = 0;
+        for (int k = 1; k <= count; ++k) state[k] = ~uint64_t{0};
         Match matches[MAX_MATCH];
         // After a long match at k, the position after k is still weighed (a longer match may
         // start there), then the rest of the long match is stepped over.
@@ -373,28 +379,19 @@ struct Encoder {
         int k = 0;
         while (k < count) {
             if (k >= skipFrom && k < skipTo) {
-                // Only the pair chain learns these positions: the tree search is what costs.
+                // Only the pair table learns these positions: the tree search is what costs.
                 for (int j = k; j < skipTo; ++j) insert(start + static_cast<size_t>(j), nullptr, 0);
                 k = skipTo;
                 continue;
             }
             const size_t p = start + static_cast<size_t>(k);
             const int found = insert(p, matches);
-            const uint32_t here = cost[k];
-            // Literal step.
-            if (here + litCost[in[p]] < cost[k + 1]) {
-                cost[k + 1] = here + litCost[in[p]];
-                w.choiceLen[k + 1] = 1;
-            }
+            const uint32_t here = static_cast<uint32_t>(state[k] >> 32);
+            relax(state[k + 1], step(here + litCost[in[p]], 1, 0));
             const int room = count - k < MAX_MATCH ? count - k : MAX_MATCH;
             if (room >= MIN_MATCH) {
                 if (const int d2 = nearestPair(p)) {
-                    const uint32_t mc = here + static_cast<uint32_t>(matchCost(2, d2));
-                    if (mc < cost[k + 2]) {
-                        cost[k + 2] = mc;
-                        w.choiceLen[k + 2] = 2;
-                        w.choiceDist[k + 2] = static_cast<uint16_t>(d2);
-                    }
+                    relax(state[k + 2], step(here + static_cast<uint32_t>(matchCost(2, d2)), 2, d2));
                 }
             }
             int from = 3;
@@ -403,18 +400,12 @@ struct Encoder {
                 const int len = matches[m].len < room ? matches[m].len : room;
                 const int d = matches[m].dist;
                 const uint32_t base = here + static_cast<uint32_t>(distCost[(d - 1) >> dictBits] + dictBits);
-                for (int l = from; l <= len; ++l) {
-                    const uint32_t mc = base + lenCost[l];
-                    if (mc < cost[k + l]) {
-                        cost[k + l] = mc;
-                        w.choiceLen[k + l] = static_cast<uint16_t>(l);
-                        w.choiceDist[k + l] = static_cast<uint16_t>(d);
-                    }
-                }
+                for (int l = from; l <= len; ++l) relax(state[k + l], step(base + lenCost[l], l, d));
                 from = len + 1;
                 longest = len;
             }
-            if (longest >= NICE_LENGTH) {
+            // Looking ahead never moves the window: its end is where the long match lands.
+            if (longest >= NICE_LENGTH && k >= skipTo) {
                 skipFrom = k + 1 + LOOKAHEAD;
                 skipTo = k + longest;
             }
@@ -422,7 +413,8 @@ struct Encoder {
         }
         // Walk back from the end and write the chosen steps in order.
         int steps = 0;
-        for (int at = count; at > 0; at -= w.choiceLen[at]) w.path[steps++] = static_cast<uint16_t>(at);
+        for (int at = count; at > 0; at -= static_cast<int>(state[at] & 0xFFFF))
+            w.path[steps++] = static_cast<uint16_t>(at);
         int from = 0;
         while (steps > 0) {
             const int to = w.path[--steps];
@@ -430,7 +422,7 @@ struct Encoder {
             if (len == 1) {
                 putLiteral(bw, in[start + static_cast<size_t>(from)]);
             } else {
-                putMatch(bw, len, w.choiceDist[to]);
+                putMatch(bw, len, static_cast<int>((state[to] >> 16) & 0xFFFF));
             }
             from = to;
             if (bw.full()) return;
@@ -501,7 +493,8 @@ Result implodeBuffer(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCa
                      LiteralMode mode, int dictSize) {
     *outLen = 0;
     const int dictBits = dictBitsOf(dictSize);
-    if (dictBits == 0 || (mode != LiteralMode::BINARY && mode != LiteralMode::ASCII)) return Result::BAD_PARAMETER;
+    if (dictBits == 0 || (mode != LiteralMode::BINARY && mode != LiteralMode::ASCII))
+        return Result::BAD_PARAMETER;
     // Positions are kept as 32-bit values.
     if ((inLen > 0 && !in) || inLen >= 0xFFFF0000u) return Result::BAD_PARAMETER;
     if (outCap < 2 || !out) return Result::OUTPUT_FULL;
@@ -624,12 +617,18 @@ uint32_t crc32Update(uint32_t crc, const uint8_t* data, size_t n) {
 
 const char* resultText(Result r) {
     switch (r) {
-        case Result::OK: return "ok";
-        case Result::BAD_PARAMETER: return "bad parameter";
-        case Result::OUTPUT_FULL: return "output area full";
-        case Result::BAD_HEADER: return "bad stream header";
-        case Result::BAD_DATA: return "damaged stream";
-        case Result::TRUNCATED: return "stream ends early";
+        case Result::OK:
+            return "ok";
+        case Result::BAD_PARAMETER:
+            return "bad parameter";
+        case Result::OUTPUT_FULL:
+            return "output area full";
+        case Result::BAD_HEADER:
+            return "bad stream header";
+        case Result::BAD_DATA:
+            return "damaged stream";
+        case Result::TRUNCATED:
+            return "stream ends early";
     }
     return "unknown";
 }

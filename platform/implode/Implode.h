@@ -31,7 +31,9 @@ constexpr int DICT_4096 = 4096;
 
 // Largest imploded size of n input bytes (every byte a literal of the longest code, plus the
 // header and the end code); an output area of this size never gives OUTPUT_FULL.
-constexpr size_t maxImplodedSize(size_t n) { return 2 + (n * 14 + 7) / 8 + 4; }
+constexpr size_t maxImplodedSize(size_t n) {
+    return 2 + (n * 14 + 7) / 8 + 4;
+}
 
 // Implodes in[0..inLen) into out[0..outCap). On OK, *outLen is the size of the stream.
 // On OUTPUT_FULL nothing beyond outCap is written and *outLen is 0.

@@ -11,8 +11,8 @@ public:
     static constexpr int NO_HAND = 3;
     static constexpr int NO_SLOT = -99;
     // Stat indexes.
-    static constexpr int MAX_BODY = 0, STRENGTH = 1, DEXTERITY = 2, ACCURACY = 3, DEFENSE = 4, CONCENTRATION = 5,
-                         WILL_POWER = 6, MAX_MANA = 7, BASE_SPELLS = 9, LEVEL = 10;
+    static constexpr int MAX_BODY = 0, STRENGTH = 1, DEXTERITY = 2, ACCURACY = 3, DEFENSE = 4,
+                         CONCENTRATION = 5, WILL_POWER = 6, MAX_MANA = 7, BASE_SPELLS = 9, LEVEL = 10;
 
     ClientHero();
 

@@ -18,8 +18,8 @@ bool readNativeInt(CompressedFile& file, int& value) {
 
 bool writeNativeInt(CompressedFile& file, int value) {
     const uint32_t u = static_cast<uint32_t>(value);
-    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-                          static_cast<uint8_t>(u >> 24)};
+    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
     return file.cWrite(b, 4);
 }
 

@@ -27,9 +27,8 @@ void MsgBuffer::storeFrameMark() {
 }
 
 bool MsgBuffer::makeRoom(int n) {
-    if (discarding_) return false;
-    if (n < 0) return false;
-    if (length_ + n <= MSG_PAYLOAD_CAPACITY) return true;
+    if (discarding_ || n < 0) return false;
+    if (n <= MSG_PAYLOAD_CAPACITY - length_) return true;
     if (messageStart_ > 0) {
         // Send the completed messages and carry the current one over to the next frame.
         unsigned char current[MSG_FRAME_LIMIT];
@@ -40,11 +39,11 @@ bool MsgBuffer::makeRoom(int n) {
         std::memcpy(payload_, current, static_cast<size_t>(carried));
         length_ = carried;
         messageStart_ = 0;
-        if (length_ + n <= MSG_PAYLOAD_CAPACITY) return true;
+        if (n <= MSG_PAYLOAD_CAPACITY - length_) return true;
     }
-    const int type = length_ > messageStart_ ? static_cast<signed char>(payload_[messageStart_]) : 0;
-    diagErr("MsgBuffer: message type %d discarded: %d bytes do not fit one frame\n", type & 0xFF,
-            length_ - messageStart_ + n);
+    const int type = length_ > messageStart_ ? payload_[messageStart_] : 0;
+    diagErr("MsgBuffer: message type %d discarded: %lld bytes do not fit one frame\n", type,
+            static_cast<long long>(length_ - messageStart_) + n);
     std::memset(payload_ + messageStart_, 0, static_cast<size_t>(length_ - messageStart_));
     length_ = messageStart_;
     discarding_ = true;
@@ -73,8 +72,7 @@ void MsgBuffer::pushInt(int value) {
 
 void MsgBuffer::pushIntArray(int count, const int* values) {
     if (count < 0) count = 0;
-    // A count beyond what a frame can carry is discarded by makeRoom like any too long message.
-    if (!makeRoom(count > MSG_FRAME_LIMIT ? MSG_FRAME_LIMIT : 4 + 4 * count)) return;
+    if (!makeRoom(count > MSG_FRAME_LIMIT ? MSG_FRAME_LIMIT : 4 + 4 * count)) return;  // no overflow
     pushInt(count);
     for (int i = 0; i < count; ++i) pushInt(values[i]);
 }
@@ -160,7 +158,8 @@ void MsgBuffer::frameAndSend(bool addressed, int target) {
             std::memcpy(body, payload_, static_cast<size_t>(length_));
             frameLength = length_ + FrameHeader::SIZE;
         }
-        lastResult_ = addressed ? sender_->sendTo(frame_, frameLength, target) : sender_->send(frame_, frameLength);
+        lastResult_ =
+            addressed ? sender_->sendTo(frame_, frameLength, target) : sender_->send(frame_, frameLength);
         length_ = 0;
         messageStart_ = 0;
         std::memset(payload_, 0, sizeof payload_);
@@ -168,9 +167,13 @@ void MsgBuffer::frameAndSend(bool addressed, int target) {
     sending_ = 0;
 }
 
-void MsgBuffer::send() { frameAndSend(false, 0); }
+void MsgBuffer::send() {
+    frameAndSend(false, 0);
+}
 
-void MsgBuffer::sendTo(int target) { frameAndSend(true, target); }
+void MsgBuffer::sendTo(int target) {
+    frameAndSend(true, target);
+}
 
 void MsgBuffer::sendEmptyFrame() {
     writeHeaderTail(0, 0, 0, 0);
@@ -178,10 +181,15 @@ void MsgBuffer::sendEmptyFrame() {
     connect_ = 0;
 }
 
-void MsgBuffer::sendLongText(int kind, const QEL_String& text) { sendLongText(kind, text.getText(), text.length()); }
+void MsgBuffer::sendLongText(int kind, const QEL_String& text) {
+    sendLongText(kind, text.getText(), text.length());
+}
 
 void MsgBuffer::sendLongText(int kind, const char* text, int length) {
-    if (!text || length < 0) length = 0;
+    if (!text || length < 0) {
+        text = "";
+        length = 0;
+    }
     // Each piece goes out as a counted string; a chunk plus its NUL fits this stack buffer.
     char piece[textChunkSize() + 1];
     int at = 0;

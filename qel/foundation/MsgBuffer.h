@@ -117,7 +117,8 @@ struct MsgReadCursor {
     const unsigned char* at;
     const unsigned char* end;
 
-    MsgReadCursor(const unsigned char* begin, int length) : at(begin), end(begin + (length > 0 ? length : 0)) {}
+    MsgReadCursor(const unsigned char* begin, int length)
+        : at(begin), end(begin + (length > 0 ? length : 0)) {}
     int remaining() const { return static_cast<int>(end - at); }
 };
 

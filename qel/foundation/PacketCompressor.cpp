@@ -5,7 +5,9 @@
 #include "platform/implode/Implode.h"
 #include "platform/log/Diag.h"
 
-PacketCompressor::PacketCompressor() : bufferSize_(BUFFER_SIZE) { std::memset(area_, 0, sizeof area_); }
+PacketCompressor::PacketCompressor() : bufferSize_(BUFFER_SIZE) {
+    std::memset(area_, 0, sizeof area_);
+}
 
 unsigned char* PacketCompressor::compress(const unsigned char* input, uint32_t& checksum, int& compressedSize,
                                           int& length) {
@@ -13,7 +15,8 @@ unsigned char* PacketCompressor::compress(const unsigned char* input, uint32_t& 
     compressedSize = length;
     if (length <= 0 || !input) return area_;
     checksum = implode::crc32Update(0xFFFFFFFFu, input, static_cast<size_t>(length));
-    const size_t limit = length < bufferSize_ ? static_cast<size_t>(length) : static_cast<size_t>(bufferSize_);
+    const size_t limit =
+        length < bufferSize_ ? static_cast<size_t>(length) : static_cast<size_t>(bufferSize_);
     size_t produced = 0;
     implode::Result r = implode::implodeBuffer(input, static_cast<size_t>(length), area_, limit, &produced,
                                                implode::LiteralMode::ASCII, implode::DICT_4096);

@@ -22,7 +22,8 @@ public:
     // returns the area. Returns null (after its diagnostics) when rawLength is outside
     // 0..BUFFER_SIZE-1, when the stream is damaged, or when it yields other than rawLength
     // bytes: the caller drops such a frame. check is not used.
-    const unsigned char* decompress(const unsigned char* bytes, uint32_t check, int packedSize, int rawLength);
+    const unsigned char* decompress(const unsigned char* bytes, uint32_t check, int packedSize,
+                                    int rawLength);
 
     const unsigned char* output() const { return area_; }
     int bufferSize() const { return bufferSize_; }

@@ -1,6 +1,6 @@
-// The handlers of the client-to-server messages, one per type, and the cursor they read with.
-// Every handler gets a cursor at its message's type byte, reads the type byte and its fields and
-// returns the number of bytes it read; a field that runs past the payload ends the payload.
+// The handlers of the client-to-server messages and the cursor they read with. Every handler
+// gets a cursor at its message's type byte, reads the type byte and its fields and returns the
+// number of bytes it read; a field that runs past the payload ends the payload.
 #pragma once
 
 #include "qel/foundation/MsgBuffer.h"
@@ -62,102 +62,21 @@ public:
     ServedClient* client() const { return client_; }
     MsgBuffer* msgBuffer() const { return msgBuffer_; }
 
+    // The handler of every type whose effect is not built yet: reads the type byte and the
+    // fields its row of CLIENT_MSG_LAYOUTS lists, and nothing more. A type that gets real
+    // handling replaces its table entry with a named method of its own, which reads its fields
+    // by name. Returns like dispatch (UNHANDLED for a type without a row).
+    int decodeOnly(MsgCursor& c);
+
+    // Types with an effect of their own.
     int onNoOp(MsgCursor& c);
     int onLogout(MsgCursor& c);
     int onReserved3(MsgCursor& c);
-    int onRequestMap(MsgCursor& c);
-    int onWalkPath(MsgCursor& c);
-    int onSetHeroLocation(MsgCursor& c);
-    int onTextNotice(MsgCursor& c);
-    int onFollowMapLink(MsgCursor& c);
-    int onReserved10(MsgCursor& c);
-    int onPickUpItem(MsgCursor& c);
-    int onEquipItem(MsgCursor& c);
-    int onMoveBackpackItem(MsgCursor& c);
-    int onClearBackpackSlot(MsgCursor& c);
-    int onEquipFromSlot(MsgCursor& c);
-    int onEditMapNew(MsgCursor& c);
-    int onEditMapSetLayer(MsgCursor& c);
-    int onEditMapSave(MsgCursor& c);
-    int onRequestNamedMap(MsgCursor& c);
-    int onSaveTable(MsgCursor& c);
-    int onReserved22(MsgCursor& c);
-    int onSetTableRow(MsgCursor& c);
-    int onEditMapAddLink(MsgCursor& c);
-    int onEditMapAddMonsterSource(MsgCursor& c);
-    int onEditMapSetCell(MsgCursor& c);
-    int onDropItem(MsgCursor& c);
-    int onAttackMelee(MsgCursor& c);
-    int onAttackMissile(MsgCursor& c);
-    int onReserved50(MsgCursor& c);
-    int onControlEntity(MsgCursor& c);
-    int onReserved55(MsgCursor& c);
-    int onClearUnlockedTiles(MsgCursor& c);
-    int onUnlockTile(MsgCursor& c);
-    int onEditMapAddNpc(MsgCursor& c);
-    int onQuestTalk(MsgCursor& c);
-    int onDropSpell(MsgCursor& c);
-    int onReserved64(MsgCursor& c);
-    int onCastSpell(MsgCursor& c);
     int onRequestClassDefaults(MsgCursor& c);
-    int onRequestMerchantStock(MsgCursor& c);
-    int onBuyItem(MsgCursor& c);
-    int onQuestTurnIn(MsgCursor& c);
-    int onAddStatPoint(MsgCursor& c);
-    int onAddSkillPoint(MsgCursor& c);
-    int onRequestSellList(MsgCursor& c);
-    int onSellItem(MsgCursor& c);
-    int onApplyPoints(MsgCursor& c);
-    int onCancelQuest(MsgCursor& c);
-    int onGrantGold(MsgCursor& c);
-    int onRequestNpcText(MsgCursor& c);
-    int onSelectHand(MsgCursor& c);
-    int onReturnToStart(MsgCursor& c);
-    int onSelectSpell(MsgCursor& c);
-    int onDeselectSpell(MsgCursor& c);
-    int onFamilyAction(MsgCursor& c);
-    int onBoostHero(MsgCursor& c);
-    int onTreasureHoverOn(MsgCursor& c);
-    int onTreasureHoverOff(MsgCursor& c);
     int onPing(MsgCursor& c);
     int onHeartbeatReply(MsgCursor& c);
-    int onStopMoving(MsgCursor& c);
-    int onRelockTile(MsgCursor& c);
-    int onRequestSpellPictures(MsgCursor& c);
-    int onReserved122(MsgCursor& c);
-    int onSpellAtEntity(MsgCursor& c);
-    int onRequestRiddle(MsgCursor& c);
-    int onRequestSpellDescription(MsgCursor& c);
-    int onSendRegionNotice(MsgCursor& c);
-    int onSpellChargeUsed(MsgCursor& c);
     int onRequestGameData(MsgCursor& c);
-    int onReserved135(MsgCursor& c);
-    int onCreateItem(MsgCursor& c);
-    int onCreateItemByKind(MsgCursor& c);
-    int onPlayCharacter(MsgCursor& c);
-    int onCreateCharacter(MsgCursor& c);
-    int onListCharacters(MsgCursor& c);
-    int onSaveCharacter(MsgCursor& c);
-    int onRequestQuestStatus(MsgCursor& c);
-    int onQueryTile(MsgCursor& c);
-    int onTeleport(MsgCursor& c);
-    int onSkillRoll(MsgCursor& c);
-    int onAddGemToSpellbook(MsgCursor& c);
-    int onDropGold(MsgCursor& c);
-    int onRecalcLevel(MsgCursor& c);
-    int onSpellbookSpaceQuery(MsgCursor& c);
-    int onReserved164(MsgCursor& c);
-    int onUseItem(MsgCursor& c);
-    int onGameCommand(MsgCursor& c);
-    int onMapChunkAck(MsgCursor& c);
-    int onChangeClass(MsgCursor& c);
-    int onReserved169(MsgCursor& c);
-    int onPathStep(MsgCursor& c);
     int onClientVersion(MsgCursor& c);
-    int onEnterGameAck(MsgCursor& c);
-    int onChat(MsgCursor& c);
-    int onItemUsableQuery(MsgCursor& c);
-    int onDeleteSpell(MsgCursor& c);
 
 private:
     ServedClient* client_;

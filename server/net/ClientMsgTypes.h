@@ -229,6 +229,24 @@ inline constexpr ClientMsgLayout CLIENT_MSG_LAYOUTS[] = {
 
 inline constexpr int CLIENT_MSG_TYPE_COUNT = sizeof CLIENT_MSG_LAYOUTS / sizeof CLIENT_MSG_LAYOUTS[0];
 
+// The fields a GAME_COMMAND sub-command selects, after the sub-command int, in the letters of
+// the layouts (map link: two names; the returns and teleport: x, y, map name; entering the
+// world: user, password, slot). Any other sub-command carries nothing.
+constexpr const char* gameCommandFields(int sub) {
+    switch (sub) {
+        case ClientMsgType::GAME_COMMAND_MAP_LINK:
+            return "ss";
+        case ClientMsgType::GAME_COMMAND_RETURN_AFTER_DEATH:
+        case ClientMsgType::GAME_COMMAND_RETURN_TO_START:
+        case ClientMsgType::GAME_COMMAND_TELEPORT:
+            return "iis";
+        case ClientMsgType::GAME_COMMAND_ENTER_WORLD:
+            return "ssi";
+        default:
+            return "";
+    }
+}
+
 // The row of a type, or null for an unhandled type (0, above 190, or a value without a row).
 constexpr const ClientMsgLayout* clientMsgLayout(int type) {
     for (const ClientMsgLayout& row : CLIENT_MSG_LAYOUTS)

@@ -12,6 +12,7 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgSender.h"
 #include "qel/foundation/PacketCompressor.h"
+#include "server/net/ClientMsgHandler.h"
 
 class QEL_SOCK_ServerComm;
 class hbServer;
@@ -70,6 +71,10 @@ public:
     int mapCellsSent = 0;
     int peacefulMap = 0;
     char textBuffer[516] = {};
+
+    // Runs this client's messages; replies go to its own message buffer. Kept for the client's
+    // lifetime so that handlers can hold state between messages.
+    ClientMsgHandler handler{this, &msgBuffer_};
 
 private:
     std::atomic<int> clientId_;

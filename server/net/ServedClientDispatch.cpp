@@ -11,7 +11,6 @@ constexpr int UNKNOWN_LIMIT = 20;
 void ServedClient::processMessages(const unsigned char* bytes, int length) {
     idleCount = 0;
     if (!bytes) return;
-    ClientMsgHandler handler(this, msgBuffer());
     int p = 0;
     int unknown = 0;
     while (p < length) {

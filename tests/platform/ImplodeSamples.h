@@ -10,9 +10,9 @@
 namespace implode_samples {
 
 inline std::vector<uint8_t> textLike(size_t n, uint32_t seed = 7) {
-    static const char* words[] = {"the",    "goblin",  "sword",  "of",   "ancient", "Haldor", "quest",
-                                  "merchant", "gold",  "pieces", "you",  "have",    "found",  "a",
-                                  "dark",   "cave",    "north",  "river", "magic",  "scroll", "and"};
+    static const char* words[] = {"the",      "goblin", "sword",  "of",    "ancient", "Haldor", "quest",
+                                  "merchant", "gold",   "pieces", "you",   "have",    "found",  "a",
+                                  "dark",     "cave",   "north",  "river", "magic",   "scroll", "and"};
     std::mt19937 rng(seed);
     std::string s;
     while (s.size() < n) {

@@ -55,8 +55,8 @@ TEST(ImplodeStorm, TheirExplodeReadsOurStreams) {
                              std::to_string(dict));
                 std::vector<uint8_t> ours(maxImplodedSize(sample.bytes.size()));
                 size_t len = 0;
-                ASSERT_EQ(implodeBuffer(sample.bytes.data(), sample.bytes.size(), ours.data(), ours.size(), &len,
-                                        mode, dict),
+                ASSERT_EQ(implodeBuffer(sample.bytes.data(), sample.bytes.size(), ours.data(), ours.size(),
+                                        &len, mode, dict),
                           Result::OK);
                 ours.resize(len);
                 std::vector<uint8_t> back;

@@ -1,11 +1,10 @@
-#include "platform/implode/Implode.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "platform/implode/Implode.h"
 #include "tests/platform/ImplodeSamples.h"
 
 using namespace implode;
@@ -74,8 +73,9 @@ TEST(Implode, RejectsBadParametersAndSmallOutput) {
     // Random bytes need more than their own size: an area of exactly that size overflows,
     // and nothing is written past it.
     std::vector<uint8_t> guarded(in.size() + 64, 0xAA);
-    EXPECT_EQ(implodeBuffer(in.data(), in.size(), guarded.data(), in.size(), &len, LiteralMode::ASCII, DICT_4096),
-              Result::OUTPUT_FULL);
+    EXPECT_EQ(
+        implodeBuffer(in.data(), in.size(), guarded.data(), in.size(), &len, LiteralMode::ASCII, DICT_4096),
+        Result::OUTPUT_FULL);
     EXPECT_EQ(len, 0u);
     for (size_t i = in.size(); i < guarded.size(); ++i) ASSERT_EQ(guarded[i], 0xAA) << i;
 }
@@ -102,7 +102,8 @@ TEST(Implode, ExplodeRefusesDamagedStreams) {
         {"output area too small", packed, text.size() - 1, Result::OUTPUT_FULL},
     };
     for (size_t cut = 2; cut + 1 < packed.size(); cut += 37) {
-        cases.push_back({"truncated", std::vector<uint8_t>(packed.begin(), packed.begin() + static_cast<long>(cut)),
+        cases.push_back({"truncated",
+                         std::vector<uint8_t>(packed.begin(), packed.begin() + static_cast<long>(cut)),
                          text.size(), Result::TRUNCATED});
     }
     for (const Case& c : cases) {
@@ -131,7 +132,8 @@ TEST(ImplodeThreaded, ConcurrentCallsKeepTheirOwnWork) {
             size_t len = 0, backLen = 0;
             ok = implodeBuffer(in.data(), in.size(), packed.data(), packed.size(), &len, LiteralMode::ASCII,
                                DICT_4096) == Result::OK &&
-                 explodeBuffer(packed.data(), len, back.data(), back.size(), &backLen) == Result::OK && back == in;
+                 explodeBuffer(packed.data(), len, back.data(), back.size(), &backLen) == Result::OK &&
+                 back == in;
         }
     };
     bool okA = false, okB = false;

@@ -5,8 +5,8 @@
 #include "platform/implode/Implode.h"
 
 uint32_t frameLE32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 DecodedFrame decodeFrame(const unsigned char* frame, int length) {
@@ -37,12 +37,14 @@ DecodedFrame decodeFrame(const unsigned char* frame, int length) {
         }
         d.payload.resize(d.rawSize + 1);
         size_t produced = 0;
-        implode::Result r = implode::explodeBuffer(body, bodyLength, d.payload.data(), d.payload.size(), &produced);
+        implode::Result r =
+            implode::explodeBuffer(body, bodyLength, d.payload.data(), d.payload.size(), &produced);
         if (r != implode::Result::OK || produced != d.rawSize) {
             d.error = std::string("explode failed: ") + implode::resultText(r);
             return d;
         }
         d.payload.resize(produced);
+        d.crcMatches = implode::crc32Update(0xFFFFFFFFu, d.payload.data(), d.payload.size()) == d.crc;
     }
     d.ok = true;
     return d;

@@ -16,6 +16,8 @@ struct DecodedFrame {
     uint32_t crc = 0;
     int connect = 0;
     int reserved = 0;  // bytes 18-19 as a little-endian 16-bit value
+    // Imploded frames: whether crc is the crc32 running value of the exploded payload.
+    bool crcMatches = false;
     std::vector<unsigned char> payload;
 };
 

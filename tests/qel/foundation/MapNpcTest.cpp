@@ -1,9 +1,8 @@
-#include "qel/foundation/MapNpc.h"
-
 #include <gtest/gtest.h>
 
 #include "qel/foundation/ClientHeroRecord.h"
 #include "qel/foundation/CompressedFile.h"
+#include "qel/foundation/MapNpc.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "tests/support/CapturingSender.h"

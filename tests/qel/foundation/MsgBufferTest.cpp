@@ -1,5 +1,3 @@
-#include "qel/foundation/MsgBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/implode/Implode.h"
+#include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Path.h"
 #include "qel/foundation/QEL_String.h"
@@ -40,7 +39,8 @@ TEST_F(MsgBufferTest, SmallPayloadLeavesRaw) {
     ASSERT_EQ(sender.frameCount(), 1);
     const std::vector<unsigned char>& f = sender.frame(0);
     ASSERT_EQ(f.size(), 147u);
-    EXPECT_EQ(std::vector<unsigned char>(f.begin(), f.begin() + 4), (std::vector<unsigned char>{0xFC, 0xFD, 0xFE, 0xFF}));
+    EXPECT_EQ(std::vector<unsigned char>(f.begin(), f.begin() + 4),
+              (std::vector<unsigned char>{0xFC, 0xFD, 0xFE, 0xFF}));
     EXPECT_EQ(f[4], 0);
     for (int i : {5, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(f[i], 0) << i;
     EXPECT_EQ(frameLE32(f.data() + 9), 127u);
@@ -62,6 +62,7 @@ TEST_F(MsgBufferTest, CompressiblePayloadLeavesImploded) {
     EXPECT_LT(packedSize, 1000u);
     EXPECT_EQ(frameLE32(f.data() + 9), 1000u);
     EXPECT_EQ(frameLE32(f.data() + 13), implode::crc32Update(0xFFFFFFFFu, expected.data(), expected.size()));
+    EXPECT_TRUE(sender.decoded(0).crcMatches);
     PacketCompressor receiver;
     const unsigned char* out = receiver.decompress(f.data() + 20, 0, static_cast<int>(packedSize), 1000);
     ASSERT_NE(out, nullptr);
@@ -191,7 +192,8 @@ TEST_F(MsgBufferTest, LongTextTravelsInPieces) {
         int length;
         std::vector<int> pieces;
     };
-    const Case cases[] = {{0, {0}}, {512, {512}}, {513, {512, 1}}, {1100, {512, 512, 76}}, {2100, {512, 512, 512, 512, 52}}};
+    const Case cases[] = {
+        {0, {0}}, {512, {512}}, {513, {512, 1}}, {1100, {512, 512, 76}}, {2100, {512, 512, 512, 512, 52}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         sender.clear();
@@ -206,7 +208,8 @@ TEST_F(MsgBufferTest, LongTextTravelsInPieces) {
         for (size_t k = 0; k < c.pieces.size(); ++k) {
             int type = 0, last = -1, kind = -1;
             QEL_String piece;
-            ASSERT_TRUE(readByte(cur, type) && readInt(cur, last) && readInt(cur, kind) && readString(cur, piece));
+            ASSERT_TRUE(readByte(cur, type) && readInt(cur, last) && readInt(cur, kind) &&
+                        readString(cur, piece));
             EXPECT_EQ(type, MsgType::TEXT_LINE);
             EXPECT_EQ(last, k + 1 == c.pieces.size() ? 1 : 0);
             EXPECT_EQ(kind, 1);
@@ -270,14 +273,17 @@ namespace {
 std::vector<unsigned char> le(std::initializer_list<int> ints) {
     std::vector<unsigned char> v;
     for (int i : ints)
-        for (int k = 0; k < 4; ++k) v.push_back(static_cast<unsigned char>(static_cast<uint32_t>(i) >> (8 * k)));
+        for (int k = 0; k < 4; ++k)
+            v.push_back(static_cast<unsigned char>(static_cast<uint32_t>(i) >> (8 * k)));
     return v;
 }
 std::vector<unsigned char> operator+(std::vector<unsigned char> a, const std::vector<unsigned char>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-std::vector<unsigned char> bytes(const char* s, size_t n) { return std::vector<unsigned char>(s, s + n); }
+std::vector<unsigned char> bytes(const char* s, size_t n) {
+    return std::vector<unsigned char>(s, s + n);
+}
 
 enum class Field { String, IntArray, Path, Int, Byte, StringArray };
 
@@ -354,12 +360,24 @@ TEST(MsgReaders, MalformedFieldsFailWithoutReadingPastThePayload) {
         QEL_Path path;
         std::unique_ptr<QEL_String[]> arr;
         switch (c.field) {
-            case Field::String: ok = readString(cur, s); break;
-            case Field::IntArray: ok = readIntArray(cur, count, values.data(), c.room); break;
-            case Field::Path: ok = readPath(cur, path); break;
-            case Field::Int: ok = readInt(cur, value); break;
-            case Field::Byte: ok = readByte(cur, value); break;
-            case Field::StringArray: ok = readStringArray(cur, count, arr); break;
+            case Field::String:
+                ok = readString(cur, s);
+                break;
+            case Field::IntArray:
+                ok = readIntArray(cur, count, values.data(), c.room);
+                break;
+            case Field::Path:
+                ok = readPath(cur, path);
+                break;
+            case Field::Int:
+                ok = readInt(cur, value);
+                break;
+            case Field::Byte:
+                ok = readByte(cur, value);
+                break;
+            case Field::StringArray:
+                ok = readStringArray(cur, count, arr);
+                break;
         }
         EXPECT_FALSE(ok);
         EXPECT_EQ(cur.at, start);

@@ -1,11 +1,10 @@
-#include "qel/foundation/PacketCompressor.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/implode/Implode.h"
+#include "qel/foundation/PacketCompressor.h"
 #include "tests/platform/ImplodeSamples.h"
 #include "tests/support/DiagCapture.h"
 

@@ -149,6 +149,23 @@ TEST_F(SubjectTest, ObserverMayDeleteItselfWhenTold) {
     EXPECT_EQ(events, (std::vector<std::string>{"w:gone"}));
 }
 
+TEST_F(SubjectTest, ObserverThatThrowsWhenToldDoesNotStopTheOthers) {
+    struct Thrower : QEL_Observer {
+        void update(QEL_Subject*) override {}
+        void subjectGone(QEL_Subject*) override { throw 1; }
+    } thrower;
+    DiagCapture diag;
+    Watcher w("w");
+    {
+        QEL_Subject s;
+        s.attach(&thrower);
+        s.attach(&w);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"w:gone"}));
+    EXPECT_EQ(thrower.subjectCount(), 0);
+    EXPECT_TRUE(diag.contains("Error: observer failed"));
+}
+
 TEST_F(SubjectTest, NullPointersAreIgnored) {
     QEL_Subject s;
     Watcher w("w");

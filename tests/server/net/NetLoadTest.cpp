@@ -76,7 +76,13 @@ TEST(NetLoad, FiveHundredClientsAnswerHeartbeatsAndLogOut) {
     EXPECT_EQ(diag.deaths.load(), 0);
 
     for (size_t i = 0; i < crowd.size(); ++i) crowd[i].sendType(ClientMsgType::LOGOUT);
-    EXPECT_TRUE(LiveServer::waitUntil([&] { return live.server().clientCount() == 0; }, 30000));
+    // The last deletion may still be inside a destructor when the table is already empty.
+    EXPECT_TRUE(LiveServer::waitUntil(
+        [&] {
+            return live.server().clientCount() == 0 && ServedClient::liveCount() == 0 &&
+                   live.server().playerCount.load() == 0;
+        },
+        30000));
     EXPECT_EQ(ServedClient::liveCount(), 0);
     EXPECT_EQ(live.server().playerCount.load(), 0);
     for (size_t i = 0; i < crowd.size(); ++i) EXPECT_TRUE(crowd[i].lineClosedByServer(2000));
