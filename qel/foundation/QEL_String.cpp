@@ -185,14 +185,12 @@ bool QEL_String::write(FILE* f) const {
     return true;
 }
 
-bool QEL_String::read(FILE* f) {
-    setEmpty();
-    int size = 0;
-    if (!readFileIntChecked(f, &size)) return false;
+template <class ReadBytes>
+bool QEL_String::adoptStored(int size, ReadBytes readBytes) {
     if (size < 0 || size > MAX_SIZE) return false;
     if (size == 0) return true;
     char* buf = new char[size];
-    if (std::fread(buf, 1, size, f) != static_cast<size_t>(size)) {
+    if (!readBytes(buf, size)) {
         delete[] buf;
         return false;
     }
@@ -202,6 +200,14 @@ bool QEL_String::read(FILE* f) {
     text_ = buf;
     size_ = capacity_ = size;
     return true;
+}
+
+bool QEL_String::read(FILE* f) {
+    setEmpty();
+    int size = 0;
+    if (!readFileIntChecked(f, &size)) return false;
+    return adoptStored(size,
+                       [f](char* buf, int n) { return std::fread(buf, 1, n, f) == static_cast<size_t>(n); });
 }
 
 bool QEL_String::serializeC(CompressedFile& file) const {
@@ -217,16 +223,5 @@ bool QEL_String::deserializeC(CompressedFile& file) {
     if (!file.cRead(b, 4)) return false;
     int size = static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
                                 static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-    if (size < 0 || size > MAX_SIZE) return false;
-    if (size == 0) return true;
-    char* buf = new char[size];
-    if (!file.cRead(buf, size)) {
-        delete[] buf;
-        return false;
-    }
-    buf[size - 1] = '\0';
-    delete[] text_;
-    text_ = buf;
-    size_ = capacity_ = size;
-    return true;
+    return adoptStored(size, [&file](char* buf, int n) { return file.cRead(buf, n); });
 }

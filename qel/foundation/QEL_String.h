@@ -66,6 +66,10 @@ public:
 private:
     void assign(const char* text, int size);
     void setEmpty();
+    // Takes a stored text of a size already read: checks the size, then lets readBytes fill a
+    // new buffer; the string stays empty on a bad size or a short read.
+    template <class ReadBytes>
+    bool adoptStored(int size, ReadBytes readBytes);
 
     char* text_;
     int size_;

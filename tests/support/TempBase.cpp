@@ -94,3 +94,11 @@ std::vector<std::string> TempBase::list(const std::string& relative) const {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::vector<unsigned char> streamBytes(FILE* f) {
+    std::vector<unsigned char> bytes;
+    std::rewind(f);
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    return bytes;
+}

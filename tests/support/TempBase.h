@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,3 +38,6 @@ private:
     std::string root_;
     BasePathProvider previous_ = nullptr;
 };
+
+// Every byte of an open stdio file, from its start (the stream is rewound).
+std::vector<unsigned char> streamBytes(FILE* f);

@@ -7,24 +7,12 @@
 #include "tests/support/DiagCapture.h"
 #include "tests/support/TempBase.h"
 
-namespace {
-
-std::vector<unsigned char> contentsOf(FILE* f) {
-    std::vector<unsigned char> bytes;
-    std::rewind(f);
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    return bytes;
-}
-
-}  // namespace
-
 TEST(FileIO, IntegersAreBigEndian) {
     FILE* f = std::tmpfile();
     EXPECT_EQ(writeFileInt(258, f), 1);
     const int many[] = {1, -2};
     EXPECT_EQ(writeFileInts(many, 2, f), 2);
-    EXPECT_EQ(contentsOf(f), (std::vector<unsigned char>{0, 0, 1, 2, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE}));
+    EXPECT_EQ(streamBytes(f), (std::vector<unsigned char>{0, 0, 1, 2, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFE}));
     std::rewind(f);
     EXPECT_EQ(readFileInt(f), 258);
     int back[2];
@@ -37,7 +25,7 @@ TEST(FileIO, IntegersAreBigEndian) {
 TEST(FileIO, NativeOrderReadsAffectNoOtherFile) {
     FILE* native = std::tmpfile();
     EXPECT_EQ(writeFileIntOrder(258, native, true), 1);
-    EXPECT_EQ(contentsOf(native), (std::vector<unsigned char>{2, 1, 0, 0}));
+    EXPECT_EQ(streamBytes(native), (std::vector<unsigned char>{2, 1, 0, 0}));
     std::rewind(native);
     int v = 0;
     EXPECT_TRUE(readFileIntOrder(native, &v, true));
@@ -46,7 +34,7 @@ TEST(FileIO, NativeOrderReadsAffectNoOtherFile) {
     // Reading a native-order file changes nothing for the next plain file.
     FILE* plain = std::tmpfile();
     writeFileInt(258, plain);
-    EXPECT_EQ(contentsOf(plain), (std::vector<unsigned char>{0, 0, 1, 2}));
+    EXPECT_EQ(streamBytes(plain), (std::vector<unsigned char>{0, 0, 1, 2}));
     std::rewind(plain);
     EXPECT_EQ(readFileInt(plain), 258);
     EXPECT_EQ(toFileOrder(toFileOrder(0x12345678)), 0x12345678);

@@ -9,16 +9,9 @@
 #include "qel/foundation/List.h"
 #include "qel/foundation/QEL_String.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/TempBase.h"
 
 namespace {
-
-std::vector<unsigned char> contentsOf(FILE* f) {
-    std::vector<unsigned char> bytes;
-    std::rewind(f);
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    return bytes;
-}
 
 FILE* fileWith(const std::vector<unsigned char>& bytes) {
     FILE* f = std::tmpfile();
@@ -150,7 +143,7 @@ TEST(QEL_String, OverlongAssignmentIsRefused) {
 TEST(QEL_String, PlainFormExactBytesAndRoundTrip) {
     FILE* f = std::tmpfile();
     ASSERT_TRUE(QEL_String("abc").write(f));
-    EXPECT_EQ(contentsOf(f), (std::vector<unsigned char>{0, 0, 0, 4, 'a', 'b', 'c', 0}));
+    EXPECT_EQ(streamBytes(f), (std::vector<unsigned char>{0, 0, 0, 4, 'a', 'b', 'c', 0}));
 
     QEL_String longText(std::string(9999, 'q').c_str());
     std::fseek(f, 0, SEEK_END);

@@ -16,6 +16,7 @@
 #include "server/world/GameServer.h"
 #include "tests/support/CapturingSender.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/GameDataFiles.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -115,27 +116,12 @@ protected:
     }
     std::vector<Reply> replies() { return splitReplies(sent.allPayloads()); }
 
-    // A Character table file ("table/table_1.dat", big-endian) whose cell (row, col) is 1000 * row + col.
     void writeCharacterTable(int rows) {
-        Bytes file;
-        auto be = [&](unsigned v) {
-            for (int k = 3; k >= 0; --k) file.push_back(static_cast<unsigned char>(v >> (8 * k)));
-        };
-        be(0xABCDABCD);
-        be(33);
-        be(static_cast<unsigned>(rows));
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < 33; ++c) be(static_cast<unsigned>(1000 * r + c));
+        Bytes file = characterTableFile(rows);
         ASSERT_TRUE(world.writeFile("table/table_1.dat", file.data(), file.size()));
     }
 
-    std::string skillRecord(int number, const std::string& name) {
-        return "SKILL#" + std::to_string(number) + "\nSNAME " + name +
-               "\nMAJOR_TYPE PSKILL\nMINOR_TYPE ATTACK\nSUB_TYPE TOHIT\nCLASS1 1\nLEVEL " +
-               std::to_string(number) +
-               "\nSPELL_TYPE 999\nMONSTER_TYPE 999\nWEAPON_TYPE 2\nWEAPON_CLASS 0\nSKILL_MULT 3\nSTART_TEXT\n"
-               "A line.\nEND_TEXT\n";
-    }
+    std::string skillRecord(int number, const std::string& name) { return skillRecordText(number, name, number); }
 
     WorldFixture world;
     CapturingSender sent;

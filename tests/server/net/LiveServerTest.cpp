@@ -16,6 +16,7 @@
 #include "server/world/GameServer.h"
 #include "tests/server/net/LiveServerFixture.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/GameDataFiles.h"
 
 namespace {
 
@@ -65,25 +66,9 @@ TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
     EXPECT_EQ(live.server().playerCount.load(), 0);
 }
 
-std::string skillRecord(int number) {
-    return "SKILL#" + std::to_string(number) + "\nSNAME Skill number " + std::to_string(number) +
-           "\nMAJOR_TYPE PSKILL\nMINOR_TYPE ATTACK\nSUB_TYPE TOHIT\nCLASS1 1\nLEVEL 1\nSPELL_TYPE 999\n"
-           "MONSTER_TYPE 999\nWEAPON_TYPE 2\nWEAPON_CLASS 0\nSKILL_MULT 3\nSTART_TEXT\nA line.\nEND_TEXT\n";
-}
+std::string skillRecord(int number) { return skillRecordText(number, "Skill number " + std::to_string(number), 1); }
 
-// Big-endian numeric table file whose cell (row, col) is 1000 * row + col.
-std::vector<unsigned char> characterTable(int rows) {
-    std::vector<unsigned char> file;
-    auto be = [&](unsigned v) {
-        for (int k = 3; k >= 0; --k) file.push_back(static_cast<unsigned char>(v >> (8 * k)));
-    };
-    be(0xABCDABCD);
-    be(33);
-    be(static_cast<unsigned>(rows));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < 33; ++c) be(static_cast<unsigned>(1000 * r + c));
-    return file;
-}
+std::vector<unsigned char> characterTable(int rows) { return characterTableFile(rows); }
 
 // The game data of the base folder over the wire: batches of records leave imploded, and the
 // client gets every record whole.
