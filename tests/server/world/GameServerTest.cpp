@@ -223,7 +223,7 @@ TEST_F(ReceivePacketTest, ImplodedFrameQueuesTheExpandedPayload) {
     uint32_t crc = 0;
     int packed = 0, length = static_cast<int>(payload.size());
     const unsigned char* out = packer.compress(payload.data(), crc, packed, length);
-    if (packed >= length) GTEST_SKIP() << "the packet compressor does not implode yet";
+    ASSERT_LT(packed, length) << "a repetitive payload must implode smaller";
     std::vector<unsigned char> body(out, out + packed);
     std::vector<unsigned char> f = frameOf(true, static_cast<uint32_t>(packed), 600, body);
     putLE32(f, 13, crc);
