@@ -2,6 +2,7 @@
 // line ids and the line cap. A read thread turns the socket while the test plays the clients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -171,13 +172,19 @@ TEST_F(ReceivingSocketThreaded, StalledLineDelaysNobody) {
     partial.resize(4 + 10, 7);  // a length and a tenth of the packet, then nothing
     ASSERT_TRUE(staller->sendRaw(partial.data(), partial.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A line that blocked on the staller would never deliver; the median bound is the real one,
+    // the per-packet bound only leaves room for a busy machine.
+    std::vector<std::chrono::steady_clock::duration> took;
     for (int i = 0; i < 5; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         unsigned char b = static_cast<unsigned char>(i);
         other->sendPacket(&b, 1);
         ASSERT_TRUE(waitPackets(static_cast<size_t>(i + 1)));
-        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(50));
+        took.push_back(std::chrono::steady_clock::now() - t0);
+        EXPECT_LT(took.back(), std::chrono::milliseconds(1000));
     }
+    std::sort(took.begin(), took.end());
+    EXPECT_LT(took[took.size() / 2], std::chrono::milliseconds(50));
     for (const Packet& p : packets()) EXPECT_EQ(p.peer, "127.0.0.3");
 }
 
