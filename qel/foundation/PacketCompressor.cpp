@@ -33,8 +33,10 @@ unsigned char* PacketCompressor::compress(const unsigned char* input, uint32_t& 
                                implode::LiteralMode::ASCII, implode::DICT_4096);
     }
     const int reported = static_cast<int>(needed) > length ? static_cast<int>(needed) : length;
-    diagOut("Compes Size = %d\n", reported);
-    diagOut("Size        = %d\n", length);
+    // The codec hands over its output in one write: nothing had been produced before it, and the
+    // write was the whole imploded stream.
+    diagOut("Compes Size = %d\n", 0);
+    diagOut("Size        = %d\n", reported);
     diagOut("Buffer Size = %d\n", static_cast<int>(limit));
     diagOut("Compressed data will overflow buffer. Increase size of buffer!\n");
     compressedSize = reported;
@@ -51,7 +53,7 @@ const unsigned char* PacketCompressor::decompress(const unsigned char* bytes, ui
         good = r == implode::Result::OK && produced == static_cast<size_t>(rawLength);
     }
     if (!good) {
-        diagOut("Error in compressed data!\n");
+        diagOut("Error in compressed data!");
         diagOut("origsize = %d compresed size = %d\n", rawLength, packedSize);
         return nullptr;
     }

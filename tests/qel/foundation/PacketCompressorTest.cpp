@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/implode/Implode.h"
@@ -49,9 +50,7 @@ TEST(PacketCompressor, IncompressibleInputReportsOverflow) {
     int len = 200;
     c.compress(noise.data(), crc, size, len);
     EXPECT_GE(size, 200);
-    EXPECT_TRUE(diag.contains("Size        = 200\n"));
-    EXPECT_TRUE(diag.contains("Buffer Size = 200\n"));
-    EXPECT_TRUE(diag.contains("Compes Size = "));
+    EXPECT_TRUE(diag.contains("Compes Size = 0\nSize        = " + std::to_string(size) + "\nBuffer Size = 200\n"));
     EXPECT_TRUE(diag.contains("Compressed data will overflow buffer. Increase size of buffer!"));
 }
 
@@ -91,7 +90,7 @@ TEST(PacketCompressor, DecompressRefusesWhatCannotBeTheStatedPayload) {
         DiagCapture diag;
         PacketCompressor d;
         EXPECT_EQ(d.decompress(c.bytes->data(), 0, static_cast<int>(c.bytes->size()), c.rawLength), nullptr);
-        EXPECT_TRUE(diag.contains("Error in compressed data!"));
+        EXPECT_TRUE(diag.contains("Error in compressed data!origsize = ")) << "one line, as it was always printed";
         EXPECT_TRUE(diag.contains("origsize = " + std::to_string(c.rawLength) +
                                   " compresed size = " + std::to_string(c.bytes->size()) + "\n"));
     }
