@@ -46,7 +46,7 @@ private:
     bool native_ = false;
 };
 
-// As writeFileInt stores it: big-endian.
+// Big-endian, as every plain file of the server stores its integers.
 void appendFileInt(std::vector<unsigned char>& out, int value) {
     const uint32_t v = static_cast<uint32_t>(value);
     const unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
@@ -161,7 +161,8 @@ int DataTable::rowCount(int type) const {
 }
 
 int DataTable::value(int type, int row, int column) const {
-    if (row < 0 || column < 0) {
+    // A type outside the tables has no columns to compare with: it fails on its row count.
+    if (row < 0 || column < 0 || (validType(type) && column >= FIXED_COLUMNS[type])) {
         diagOut("Row Col < 0 Table Error in Table[%d]\n", type);
         return 0;
     }
@@ -169,12 +170,7 @@ int DataTable::value(int type, int row, int column) const {
         diagOut("Row > TableSize[%d] Table Error in Table[%d]\n", rowCount(type), type);
         return 0;
     }
-    const int columns = columnCount(type);
-    if (column >= columns) {
-        diagOut("Row Col < 0 Table Error in Table[%d]\n", type);
-        return 0;
-    }
-    return tables_[type].cells[static_cast<size_t>(row) * columns + column];
+    return tables_[type].cells[static_cast<size_t>(row) * FIXED_COLUMNS[type] + column];
 }
 
 void DataTable::setCell(int type, int row, int column, int value) {

@@ -6,10 +6,16 @@
 #include "server/world/GameServer.h"
 #include "server/world/ServerGuiBridge.h"
 
+namespace {
+// "table\\uniqueItems.txt" loads here, right after the special quests, once items exist.
+void loadUniqueItems(GameServer&) {}
+}  // namespace
+
 void loadWorldTextTables(GameServer& gs) {
     // The library's table readers show their message boxes on the console from now on.
     setTableNoticeHook(notifyOperator);
     loadSpecialQuests("table\\specialQuests.txt");
+    loadUniqueItems(gs);
     gs.npcTexts.load("table\\NpcText.txt");
     gs.riddles.load("table\\Riddles.txt");
     CSkill::loadTable("table\\skills.txt");

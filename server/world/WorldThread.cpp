@@ -17,11 +17,6 @@ void takeWorldStartSettings(GameServer& server) {
     (void)server;
 }
 
-// The unique items load between the special quests and the NPC texts once items exist.
-void loadUniqueItems(GameServer& server) {
-    (void)server;
-}
-
 // The start map (with its region, monster sources and monsters) loads here once maps exist.
 void loadStartMap(GameServer& server) {
     (void)server;
@@ -61,9 +56,8 @@ void WorldThread::join() {
 
 int WorldThread::run() {
     takeWorldStartSettings(server_);
-    // Special quests, NPC texts, riddles and skills; the text tables' loader keeps their order.
+    // Special quests, unique items, NPC texts, riddles and skills, in that order.
     loadWorldTextTables(server_);
-    loadUniqueItems(server_);
 
     // Never destroyed: another thread may still be signalling it while this one ends.
     static AutoResetEvent* wake = new AutoResetEvent;

@@ -107,6 +107,7 @@ TEST_F(DataTableTest, OutOfRangeReadsPrintTheirDiagnosticAndGiveZero) {
         {SPELL_TABLE, 0, -1, 0, "Row Col < 0 Table Error in Table[2]\n"},
         {SPELL_TABLE, 0, 13, 0, "Row Col < 0 Table Error in Table[2]\n"},
         {SPELL_TABLE, 6, 0, 0, "Row > TableSize[6] Table Error in Table[2]\n"},
+        {SPELL_TABLE, 999, 20, 0, "Row Col < 0 Table Error in Table[2]\n"},  // the column is looked at first
         {CHARACTER_TABLE, 0, 0, 0, "Row > TableSize[0] Table Error in Table[1]\n"},
         {7, 0, 0, 0,
          "Error in GetData Table Size\nError in GetData Table Size\n"
