@@ -72,6 +72,11 @@ struct Tables {
     uint16_t distDecode[1 << DIST_BITS];
     // Length symbol of each match length 2..519.
     uint8_t lengthSymbol[END_LENGTH + 1];
+    // Bits each choice costs the encoder: a literal by mode (flag and code), a match length
+    // (flag, length code and extra bits), a distance code.
+    uint8_t litCost[2][256];
+    uint8_t lenCost[MAX_MATCH + 1];
+    uint8_t distCost[64];
 
     Tables() {
         std::memset(litDecode, 0, sizeof litDecode);
@@ -86,6 +91,16 @@ struct Tables {
                 if (l <= END_LENGTH) lengthSymbol[l] = static_cast<uint8_t>(s);
             }
         }
+        for (int b = 0; b < 256; ++b) {
+            litCost[0][b] = 1 + 8;
+            litCost[1][b] = static_cast<uint8_t>(1 + lit[b].length);
+        }
+        lenCost[0] = lenCost[1] = 0;
+        for (int l = MIN_MATCH; l <= MAX_MATCH; ++l) {
+            const int s = lengthSymbol[l];
+            lenCost[l] = static_cast<uint8_t>(1 + len[s].length + LENGTH_EXTRA[s]);
+        }
+        for (int s = 0; s < 64; ++s) distCost[s] = dist[s].length;
     }
 };
 
@@ -157,86 +172,93 @@ private:
 
 // --- Implode -------------------------------------------------------------------------------
 // Optimal parsing: within each block, the cheapest sequence of literals and matches in exact
-// bits is found, then written out. Match candidates come from a binary tree of the suffixes in
-// the dictionary window (newest at the root of each 4-byte hash bucket), which yields, nearest
-// first, the match of each length that improves on the previous one; tables of 3-byte and 2-byte
-// hashes give the nearest shorter matches.
+// bits is found, then written out. Every position is entered in hash chains of 4-byte contexts
+// (cheap: two stores), so that skipping the search inside a long match does not hide those
+// positions from later searches; tables of 3-byte and 2-byte hashes give the nearest shorter
+// matches. A search walks the chain nearest first and lists, for each length that improves on
+// the previous one, its nearest match.
 constexpr int BLOCK = 4096;
-constexpr int RING = 8192;     // > the largest dictionary, so tree links stay valid while in reach
+constexpr int RING = 8192;     // > the largest dictionary, so chain links stay valid while in reach
 constexpr int HASH_BITS = 12;  // at most; small inputs use fewer, and a smaller ring, to stay in cache
 constexpr int HASH_SIZE = 1 << HASH_BITS;
 // Search effort, chosen on message batches of 1.5-2 KB (see bench/bench_implode.cpp).
-constexpr int MAX_DEPTH = 16;    // tree nodes visited per position
-constexpr int TREE_NICE = 12;    // bytes the tree compares; longer matches are extended afterwards
-constexpr int NICE_LENGTH = 16;  // from this length on, the positions inside a match are not weighed
+constexpr int MAX_CHAIN = 256;   // chain links followed per search
+constexpr int GOOD_LENGTH = 64;  // a search stops at a match this long
+constexpr int NICE_LENGTH = 8;   // from this length on, the positions inside a match are not searched
 constexpr int LOOKAHEAD = 1;     // ... except this many right after its start
-constexpr uint32_t NONE = 0xFFFFFFFFu;
 
 struct Match {
     uint16_t len;
     uint16_t dist;
 };
 
+// Newest position of each hash (all bits set: none) and the links to older ones. Inputs shorter
+// than 64 KB keep 16-bit positions: half the cache lines to fill and to clear.
+template <typename Pos>
+struct Chains {
+    Pos head4[HASH_SIZE];
+    Pos head3[HASH_SIZE];
+    Pos head2[HASH_SIZE];
+    Pos prev[RING];
+};
+
 struct Work {
-    uint32_t head4[HASH_SIZE];
-    uint32_t head3[HASH_SIZE];
-    uint32_t left[RING];
-    uint32_t right[RING];
-    uint32_t head2[HASH_SIZE];
+    union {
+        Chains<uint16_t> narrow;
+        Chains<uint32_t> wide;
+    };
     uint64_t state[BLOCK + 1];  // see Encoder::step
     uint16_t path[BLOCK + 1];
 };
 
-inline uint32_t hash3(const uint8_t* p, int shift) {
-    return ((static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]) * 2654435761u) >>
-           shift;
-}
-inline uint32_t hash4(const uint8_t* p, int shift) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return (v * 2654435761u) >> shift;
-}
-inline uint32_t hash2(const uint8_t* p, int shift) {
-    return ((static_cast<uint32_t>(p[0]) << 8 | p[1]) * 2654435761u) >> shift;
-}
-
-// Length of the common prefix of a and b, from `from` up to limit.
-inline int commonLength(const uint8_t* a, const uint8_t* b, int from, int limit) {
+// Length of the common prefix of a and b (a before b), from `from` up to limit. Words are read
+// past limit while b's word stays inside the input (it ends at end), which saves the byte loop.
+inline int commonLength(const uint8_t* a, const uint8_t* b, int from, int limit, const uint8_t* end) {
     int len = from;
-    while (len + 8 <= limit) {
+    while (len < limit && b + len + 8 <= end) {
         uint64_t x, y;
         std::memcpy(&x, a + len, 8);
         std::memcpy(&y, b + len, 8);
-        if (x != y) return len + (__builtin_ctzll(x ^ y) >> 3);
+        if (x != y) {
+            len += __builtin_ctzll(x ^ y) >> 3;
+            return len < limit ? len : limit;
+        }
         len += 8;
     }
+    if (len >= limit) return limit;
     while (len < limit && a[len] == b[len]) ++len;
     return len;
 }
 
+template <typename Pos>
 struct Encoder {
     const Tables& t = tables();
     const uint8_t* in;
     size_t n;
+    const uint8_t* end;
     int dictSize;
     int dictBits;
     bool ascii;
     Work& w;
+    Chains<Pos>& h;
     int hashShift;
-    uint32_t pairCand = NONE;  // the previous position with the current position's pair hash
     uint32_t ringMask;
-    uint8_t litCost[256];
-    uint8_t lenCost[MAX_MATCH + 1];  // flag, length code and extra bits
-    uint8_t distCost[64];            // distance code bits
+    const uint8_t* litCost;
+    const uint8_t* lenCost;
+    const uint8_t* distCost;
 
-    Encoder(const uint8_t* in_, size_t n_, int dictSize_, bool ascii_, Work& w_)
-        : in(in_), n(n_), dictSize(dictSize_), dictBits(dictBitsOf(dictSize_)), ascii(ascii_), w(w_) {
-        for (int b = 0; b < 256; ++b) litCost[b] = static_cast<uint8_t>(1 + (ascii ? t.lit[b].length : 8));
-        for (int l = MIN_MATCH; l <= MAX_MATCH; ++l) {
-            const int s = t.lengthSymbol[l];
-            lenCost[l] = static_cast<uint8_t>(1 + t.len[s].length + LENGTH_EXTRA[s]);
-        }
-        for (int s = 0; s < 64; ++s) distCost[s] = t.dist[s].length;
+    Encoder(const uint8_t* in_, size_t n_, int dictSize_, bool ascii_, Work& w_, Chains<Pos>& h_)
+        : in(in_),
+          n(n_),
+          end(in_ + n_),
+          dictSize(dictSize_),
+          dictBits(dictBitsOf(dictSize_)),
+          ascii(ascii_),
+          w(w_),
+          h(h_),
+          litCost(t.litCost[ascii_ ? 1 : 0]),
+          lenCost(t.lenCost),
+          distCost(t.distCost) {
         // An input that fits the ring never reuses a slot; a longer one needs a ring larger than
         // the dictionary, so that a link is not overwritten while its position is in reach.
         int bits = 8;
@@ -244,91 +266,118 @@ struct Encoder {
         ringMask = (1u << bits) - 1;
         const int hashBits = bits < HASH_BITS ? bits : HASH_BITS;
         hashShift = 32 - hashBits;
-        const size_t heads = sizeof(uint32_t) << hashBits;
-        std::memset(w.head4, 0xFF, heads);
-        std::memset(w.head3, 0xFF, heads);
-        std::memset(w.head2, 0xFF, heads);
+        const size_t heads = sizeof(Pos) << hashBits;
+        std::memset(h.head4, 0xFF, heads);
+        std::memset(h.head3, 0xFF, heads);
+        std::memset(h.head2, 0xFF, heads);
     }
 
-    // Enters position p in the pair table and (maxDepth > 0) in the tree and, when out is given,
-    // lists its matches of 3 bytes or more (increasing length, each the nearest of its length).
-    // Returns how many.
-    int insert(size_t p, Match* out, int maxDepth = MAX_DEPTH) {
-        if (p + 1 < n) {
-            const uint32_t h2 = hash2(in + p, hashShift);
-            pairCand = w.head2[h2];
-            w.head2[h2] = static_cast<uint32_t>(p);
-        }
-        if (p + 3 > n || maxDepth == 0) return 0;
-        const int limit = n - p < static_cast<size_t>(MAX_MATCH) ? static_cast<int>(n - p) : MAX_MATCH;
-        // The tree compares at most TREE_NICE bytes; a match that reaches it is extended below.
-        const int treeLimit = limit < TREE_NICE ? limit : TREE_NICE;
+    // An empty slot is out of reach too: every position is below it.
+    bool inReach(size_t c, size_t p) const { return p - c <= static_cast<size_t>(dictSize); }
+
+    // Hash slots of the 2-, 3- and 4-byte contexts at p (p + 2 <= n; missing bytes count as 0).
+    void hashes(size_t p, uint32_t& h2, uint32_t& h3, uint32_t& h4) const {
         const uint8_t* cur = in + p;
-        int best = 2, found = 0;
-        // The nearest 3-byte match comes from its own table; the tree holds 4-byte contexts.
-        const uint32_t h3 = hash3(cur, hashShift);
-        const uint32_t c3 = w.head3[h3];
-        w.head3[h3] = static_cast<uint32_t>(p);
-        if (c3 != NONE && p - c3 <= static_cast<size_t>(dictSize)) {
-            const int len = commonLength(in + c3, cur, 0, treeLimit);
-            if (len >= 3) {
-                best = len;
-                if (out) out[found++] = {static_cast<uint16_t>(len), static_cast<uint16_t>(p - c3)};
-            }
+        uint32_t v = 0;
+        if (p + 4 <= n) {
+            std::memcpy(&v, cur, 4);
+        } else {
+            for (size_t i = 0; i < n - p; ++i) v |= static_cast<uint32_t>(cur[i]) << (8 * i);
+        }
+        h2 = ((v & 0xFFFFu) * 2654435761u) >> hashShift;
+        h3 = ((v & 0xFFFFFFu) * 2654435761u) >> hashShift;
+        h4 = (v * 2654435761u) >> hashShift;
+    }
+
+    // Lists the matches of atLeast (3 or more) bytes or longer at p (increasing length, each the
+    // nearest of its length), sets pairDist to the distance of the nearest 2-byte match within
+    // the reach of a length-2 match (or 0; only looked for when atLeast is 3), then enters p in
+    // every table. Returns how many matches.
+    int visit(size_t p, Match* out, int& pairDist, int atLeast) {
+        pairDist = 0;
+        if (p + 2 > n) return 0;
+        uint32_t h2, h3, h4;
+        hashes(p, h2, h3, h4);
+        const uint8_t* cur = in + p;
+        const size_t c2 = h.head2[h2];
+        h.head2[h2] = static_cast<Pos>(p);
+        // Branch-free: whether a pair matches is as good as random.
+        const size_t d2 = p - c2;
+        const bool near2 = d2 <= static_cast<size_t>(MAX_DIST_LEN2 < dictSize ? MAX_DIST_LEN2 : dictSize);
+        uint16_t was, now;
+        std::memcpy(&was, in + (near2 ? c2 : p), 2);
+        std::memcpy(&now, cur, 2);
+        pairDist = near2 && was == now && atLeast == MIN_MATCH + 1 ? static_cast<int>(d2) : 0;
+        if (p + 3 > n) return 0;
+        const size_t c3 = h.head3[h3];
+        h.head3[h3] = static_cast<Pos>(p);
+        const int limit = n - p < static_cast<size_t>(MAX_MATCH) ? static_cast<int>(n - p) : MAX_MATCH;
+        int best = atLeast - 1, found = 0;
+        if (inReach(c3, p)) {
+            const int len = commonLength(in + c3, cur, 0, limit, end);
+            out[0] = {static_cast<uint16_t>(len), static_cast<uint16_t>(p - c3)};
+            found = len > best;
+            best = len > best ? len : best;
         }
         if (p + 4 > n) return found;
-        const uint32_t h = hash4(cur, hashShift);
-        uint32_t c = w.head4[h];
-        w.head4[h] = static_cast<uint32_t>(p);
-        uint32_t* lessSlot = &w.left[p & ringMask];
-        uint32_t* moreSlot = &w.right[p & ringMask];
-        int lessLen = 0, moreLen = 0;
-        for (int depth = maxDepth;; --depth) {
-            if (c == NONE || p - c > static_cast<size_t>(dictSize) || depth == 0) {
-                *lessSlot = NONE;
-                *moreSlot = NONE;
-                break;
-            }
+        Pos& head = h.head4[h4];
+        size_t c = head;
+        h.prev[p & ringMask] = head;
+        head = static_cast<Pos>(p);
+        const int enough = limit < GOOD_LENGTH ? limit : GOOD_LENGTH;
+        for (int chain = MAX_CHAIN; chain > 0 && best < enough && inReach(c, p); --chain) {
             const uint8_t* cand = in + c;
-            const int len = commonLength(cand, cur, lessLen < moreLen ? lessLen : moreLen, treeLimit);
-            if (len > best) {
-                best = len;
-                if (out) out[found++] = {static_cast<uint16_t>(len), static_cast<uint16_t>(p - c)};
+            // Only a candidate that also matches the byte after the best so far can beat it.
+            if (cand[best] == cur[best]) {
+                const int len = commonLength(cand, cur, 0, limit, end);
+                if (len > best) {
+                    best = len;
+                    out[found++] = {static_cast<uint16_t>(len), static_cast<uint16_t>(p - c)};
+                }
             }
-            if (len == treeLimit) {
-                // p is the same string as far as the tree compares: it takes c's place.
-                *lessSlot = w.left[c & ringMask];
-                *moreSlot = w.right[c & ringMask];
-                break;
-            }
-            if (cand[len] < cur[len]) {
-                *lessSlot = c;
-                lessSlot = &w.right[c & ringMask];
-                lessLen = len;
-                c = *lessSlot;
-            } else {
-                *moreSlot = c;
-                moreSlot = &w.left[c & ringMask];
-                moreLen = len;
-                c = *moreSlot;
-            }
-        }
-        if (out && found > 0 && best == treeLimit && treeLimit < limit) {
-            Match& m = out[found - 1];
-            m.len = static_cast<uint16_t>(commonLength(cur - m.dist, cur, treeLimit, limit));
+            // Links only lead to older positions, and a slot is reused only after its position
+            // is out of reach (see ringMask).
+            c = h.prev[c & ringMask];
         }
         return found;
     }
 
-    // Distance of the nearest earlier 2-byte match within the reach of a length-2 match, or 0.
-    int nearestPair(size_t p) const {
-        if (p + 2 > n) return 0;
-        const uint32_t c = pairCand;
-        if (c == NONE) return 0;
-        const size_t dist = p - c;
-        if (dist > MAX_DIST_LEN2 || dist > static_cast<size_t>(dictSize)) return 0;
-        if (in[c] == in[p] && in[c + 1] == in[p + 1]) return static_cast<int>(dist);
-        return 0;
+    // Length of the match with the nearest earlier position of the same 3-byte context (its
+    // distance in dist), or 0; then enters p in every table.
+    int nearest3(size_t p, int& dist) {
+        if (p + 3 > n) {
+            enter(p);
+            return 0;
+        }
+        uint32_t h2, h3, h4;
+        hashes(p, h2, h3, h4);
+        const size_t c3 = h.head3[h3];
+        int len = 0;
+        if (inReach(c3, p)) {
+            const int limit = n - p < static_cast<size_t>(MAX_MATCH) ? static_cast<int>(n - p) : MAX_MATCH;
+            len = commonLength(in + c3, in + p, 0, limit, end);
+            dist = static_cast<int>(p - c3);
+        }
+        h.head2[h2] = static_cast<Pos>(p);
+        h.head3[h3] = static_cast<Pos>(p);
+        if (p + 4 <= n) {
+            h.prev[p & ringMask] = h.head4[h4];
+            h.head4[h4] = static_cast<Pos>(p);
+        }
+        return len;
+    }
+
+    // Enters p in every table without searching.
+    void enter(size_t p) {
+        if (p + 2 > n) return;
+        uint32_t h2, h3, h4;
+        hashes(p, h2, h3, h4);
+        h.head2[h2] = static_cast<Pos>(p);
+        if (p + 3 > n) return;
+        h.head3[h3] = static_cast<Pos>(p);
+        if (p + 4 > n) return;
+        h.prev[p & ringMask] = h.head4[h4];
+        h.head4[h4] = static_cast<Pos>(p);
     }
 
     int matchCost(int len, int dist) const {
@@ -367,6 +416,15 @@ struct Encoder {
     }
     static void relax(uint64_t& slot, uint64_t candidate) { slot = candidate < slot ? candidate : slot; }
 
+    // Writes the whole input and the end code.
+    void encode(BitWriter& bw) {
+        for (size_t start = 0; start < n && !bw.full(); start += BLOCK) {
+            const size_t left = n - start;
+            encodeBlock(bw, start, static_cast<int>(left < BLOCK ? left : BLOCK));
+        }
+        putMatch(bw, END_LENGTH, 0);
+    }
+
     // Parses and writes in[start .. start+count).
     void encodeBlock(BitWriter& bw, size_t start, int count) {
         uint64_t* state = w.state;
@@ -379,35 +437,60 @@ struct Encoder {
         int k = 0;
         while (k < count) {
             if (k >= skipFrom && k < skipTo) {
-                // Only the pair table learns these positions: the tree search is what costs.
-                for (int j = k; j < skipTo; ++j) insert(start + static_cast<size_t>(j), nullptr, 0);
+                // These positions are only entered, for later searches: the search is what costs.
+                for (int j = k; j < skipTo; ++j) enter(start + static_cast<size_t>(j));
                 k = skipTo;
                 continue;
             }
             const size_t p = start + static_cast<size_t>(k);
-            const int found = insert(p, matches);
             const uint32_t here = static_cast<uint32_t>(state[k] >> 32);
+            if (k < skipTo && skipTo - k >= NICE_LENGTH) {
+                // Looking past the start of a long match, whatever lands inside the window is
+                // left out (see below), and the chains seldom find more than the nearest 3-byte
+                // context: a match from there that reaches as far may be nearer, or go further.
+                const int reach = skipTo - k;
+                int d = 0;
+                int len = nearest3(p, d);
+                len = len < count - k ? len : count - k;
+                if (len >= reach) {
+                    const uint32_t base =
+                        here + static_cast<uint32_t>(distCost[(d - 1) >> dictBits] + dictBits);
+                    for (int l = reach; l <= len; ++l) relax(state[k + l], step(base + lenCost[l], l, d));
+                }
+                ++k;
+                continue;
+            }
+            int d2 = 0;
+            // Right after a long match's start only a match that reaches as far is of interest: it
+            // may be nearer, or go further.
+            const int found = visit(p, matches, d2, k < skipTo ? skipTo - k : MIN_MATCH + 1);
             relax(state[k + 1], step(here + litCost[in[p]], 1, 0));
             const int room = count - k < MAX_MATCH ? count - k : MAX_MATCH;
             if (room >= MIN_MATCH) {
-                if (const int d2 = nearestPair(p)) {
-                    relax(state[k + 2], step(here + static_cast<uint32_t>(matchCost(2, d2)), 2, d2));
-                }
+                const uint64_t pair = step(here + static_cast<uint32_t>(matchCost(2, d2 ? d2 : 1)), 2, d2);
+                relax(state[k + 2], d2 ? pair : ~uint64_t{0});
             }
-            int from = 3;
-            int longest = 0;
-            for (int m = 0; m < found && from <= room; ++m) {
-                const int len = matches[m].len < room ? matches[m].len : room;
-                const int d = matches[m].dist;
-                const uint32_t base = here + static_cast<uint32_t>(distCost[(d - 1) >> dictBits] + dictBits);
-                for (int l = from; l <= len; ++l) relax(state[k + l], step(base + lenCost[l], l, d));
-                from = len + 1;
-                longest = len;
-            }
+            int longest = found == 0 ? 0 : matches[found - 1].len;
+            if (longest > room) longest = room;
             // Looking ahead never moves the window: its end is where the long match lands.
             if (longest >= NICE_LENGTH && k >= skipTo) {
                 skipFrom = k + 1 + LOOKAHEAD;
                 skipTo = k + longest;
+            }
+            // Positions inside the window are never stepped from, so no length that lands there
+            // needs weighing: lengths skipFrom-k .. skipTo-k-1 are left out.
+            const int gapFrom = skipFrom - k, gapTo = skipTo - k;
+            // Each length is reached with the nearest match that long.
+            for (int m = 0, from = 3; from <= longest; ++m) {
+                const int len = matches[m].len < longest ? matches[m].len : longest;
+                const int d = matches[m].dist;
+                const uint32_t base = here + static_cast<uint32_t>(distCost[(d - 1) >> dictBits] + dictBits);
+                const int below = len < gapFrom - 1 ? len : gapFrom - 1;
+                for (int l = from; l <= below; ++l) relax(state[k + l], step(base + lenCost[l], l, d));
+                for (int l = from > gapTo ? from : gapTo; l <= len; ++l) {
+                    relax(state[k + l], step(base + lenCost[l], l, d));
+                }
+                from = len + 1;
             }
             ++k;
         }
@@ -501,12 +584,14 @@ Result implodeBuffer(const uint8_t* in, size_t inLen, uint8_t* out, size_t outCa
     out[0] = static_cast<uint8_t>(mode);
     out[1] = static_cast<uint8_t>(dictBits);
     BitWriter bw(out + 2, outCap - 2);
-    Encoder enc(in, inLen, dictSize, mode == LiteralMode::ASCII, threadWork());
-    for (size_t start = 0; start < inLen && !bw.full(); start += BLOCK) {
-        const size_t left = inLen - start;
-        enc.encodeBlock(bw, start, static_cast<int>(left < BLOCK ? left : BLOCK));
+    Work& w = threadWork();
+    const bool ascii = mode == LiteralMode::ASCII;
+    // All bits set marks an empty slot, so a position must stay below it.
+    if (inLen < 0xFFFF) {
+        Encoder<uint16_t>(in, inLen, dictSize, ascii, w, w.narrow).encode(bw);
+    } else {
+        Encoder<uint32_t>(in, inLen, dictSize, ascii, w, w.wide).encode(bw);
     }
-    enc.putMatch(bw, END_LENGTH, 0);
     if (!bw.finish()) return Result::OUTPUT_FULL;
     *outLen = 2 + bw.written();
     return Result::OK;

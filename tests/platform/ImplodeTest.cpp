@@ -54,6 +54,24 @@ TEST(Implode, RoundTripsEveryModeAndDictionary) {
     }
 }
 
+// Inputs from 64 KB on keep 32-bit positions, shorter ones 16-bit; both sides of the switch,
+// with the ring of chain links reused many times over, must give back the input.
+TEST(Implode, RoundTripsAroundTheSixteenBitPositionLimit) {
+    for (size_t n : {size_t{65534}, size_t{65535}, size_t{70000}}) {
+        std::vector<uint8_t> in = implode_samples::recordLike(n / 2, 31);
+        const std::vector<uint8_t> text = implode_samples::textLike(n - in.size(), 32);
+        in.insert(in.end(), text.begin(), text.end());
+        for (int dict : {DICT_1024, DICT_4096}) {
+            SCOPED_TRACE(std::to_string(n) + " dict " + std::to_string(dict));
+            std::vector<uint8_t> packed = implodeAll(in, LiteralMode::ASCII, dict);
+            EXPECT_LT(packed.size(), in.size() / 2);
+            std::vector<uint8_t> back;
+            ASSERT_EQ(explodeAll(packed, back, in.size()), Result::OK);
+            EXPECT_EQ(back, in);
+        }
+    }
+}
+
 TEST(Implode, CompressesRepetitiveInput) {
     std::vector<uint8_t> zeros(2028, 0);
     EXPECT_LT(implodeAll(zeros, LiteralMode::ASCII, DICT_4096).size(), 20u);
