@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +39,15 @@ int main(int argc, char** argv) {
     ServerSettings settings;
     settings.listenPort = 3010;
     NetSettings& net = netSettings();
+    static const char* const FLAGS[] = {"--port",    "--connect-back-port", "--base",
+                                        "--players", "--start-map",         "--listen-address"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
+        if (std::find(std::begin(FLAGS), std::end(FLAGS), flag) == std::end(FLAGS)) {
+            std::fprintf(stderr, "serverhost: unknown flag %s\n", flag.c_str());
+            usage();
+            return 2;
+        }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "serverhost: %s needs a value\n", flag.c_str());
             usage();
