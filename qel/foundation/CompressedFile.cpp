@@ -10,6 +10,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathLayer.h"
 #include "platform/log/Diag.h"
+#include "qel/foundation/ByteOrder.h"
 
 namespace {
 
@@ -100,9 +101,7 @@ CompressedFile::CompressedFile(const char* fileName) {
         std::fclose(f);
         return;
     }
-    uint32_t stated = static_cast<uint32_t>(head[0]) | static_cast<uint32_t>(head[1]) << 8 |
-                      static_cast<uint32_t>(head[2]) << 16 | static_cast<uint32_t>(head[3]) << 24;
-    int u = static_cast<int>(stated);
+    int u = static_cast<int>(loadLE32(head));
     diagOut("CompressedFile::CompressedFile(%s) - uncompressSize = %d\n", fileName, u);
 
     size_t streamLen = static_cast<size_t>(n) - 4;
@@ -144,6 +143,19 @@ bool CompressedFile::cWrite(const void* src, int n) {
     return true;
 }
 
+bool CompressedFile::cWriteInt(int value) {
+    unsigned char b[4];
+    storeLE32(static_cast<uint32_t>(value), b);
+    return cWrite(b, 4);
+}
+
+bool CompressedFile::cReadInt(int& value) {
+    unsigned char b[4];
+    if (!cRead(b, 4)) return false;
+    value = static_cast<int>(loadLE32(b));
+    return true;
+}
+
 bool CompressedFile::cRead(void* dst, int n) {
     if (n < 0 || static_cast<long long>(cursor_) + n > size_ || (n > 0 && !image_)) {
         diagOut("ERROR - cRead reads beyond end of buffer!\n");
@@ -171,8 +183,8 @@ int CompressedFile::compressAndFlush(const char* fileName) {
         diagErr("CompressedFile::compressAndFlush(%s) - compression failed\n", fileName);
         return -1;
     }
-    uint8_t head[4] = {static_cast<uint8_t>(m), static_cast<uint8_t>(m >> 8), static_cast<uint8_t>(m >> 16),
-                       static_cast<uint8_t>(m >> 24)};
+    uint8_t head[4];
+    storeLE32(static_cast<uint32_t>(m), head);
     AtomicFile file;
     if (!file.open(resolvePath(fileName))) return -1;
     if (!file.write(head, 4) || !file.write(out, outLen)) {

@@ -28,6 +28,9 @@ public:
     // Both return true when the bytes were copied.
     bool cWrite(const void* src, int n);
     bool cRead(void* dst, int n);
+    // One int in the file's native (little-endian) order, through cWrite / cRead.
+    bool cWriteInt(int value);
+    bool cReadInt(int& value);
 
     // Writes image bytes 0..cursor-1 as a compressed file, replacing any old file atomically.
     // Returns 0 on success, -1 on failure (with a diagnostic; the old file is left intact).

@@ -5,6 +5,7 @@
 
 #include "platform/files/PathLayer.h"
 #include "platform/log/Diag.h"
+#include "qel/foundation/ByteOrder.h"
 
 namespace {
 
@@ -14,10 +15,6 @@ const char* emptyBasePath() {
 
 // The one place the base-folder provider lives; the server core installs its own.
 BasePathProvider basePathProvider = emptyBasePath;
-
-uint32_t swap32(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0x0000FF00u) | ((v << 8) & 0x00FF0000u) | (v << 24);
-}
 
 void toBytes(int value, unsigned char* b, bool native) {
     auto v = static_cast<uint32_t>(toFileOrder(value, native));
@@ -45,7 +42,7 @@ BasePathProvider setBasePathProvider(BasePathProvider provider) {
 
 int toFileOrder(int value, bool native) {
     if constexpr (std::endian::native == std::endian::little) {
-        if (!native) return static_cast<int>(swap32(static_cast<uint32_t>(value)));
+        if (!native) return static_cast<int>(byteSwap32(static_cast<uint32_t>(value)));
     } else {
         (void)native;
     }

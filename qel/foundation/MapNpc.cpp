@@ -6,28 +6,9 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 
-namespace {
-
-bool readNativeInt(CompressedFile& file, int& value) {
-    uint8_t b[4];
-    if (!file.cRead(b, 4)) return false;
-    value = static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                             static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-    return true;
-}
-
-bool writeNativeInt(CompressedFile& file, int value) {
-    const uint32_t u = static_cast<uint32_t>(value);
-    const uint8_t b[4] = {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                          static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
-    return file.cWrite(b, 4);
-}
-
-}  // namespace
-
 MapNpc::MapNpc(CompressedFile& file) {
-    valid_ = readNativeInt(file, x_) && readNativeInt(file, y_) && readNativeInt(file, role_) &&
-             readNativeInt(file, npcType_) && name_.deserializeC(file);
+    valid_ = file.cReadInt(x_) && file.cReadInt(y_) && file.cReadInt(role_) &&
+             file.cReadInt(npcType_) && name_.deserializeC(file);
 }
 
 MapNpc::MapNpc(MsgReadCursor& cursor) {
@@ -37,8 +18,8 @@ MapNpc::MapNpc(MsgReadCursor& cursor) {
 }
 
 bool MapNpc::serializeC(CompressedFile& file) const {
-    return writeNativeInt(file, x_) && writeNativeInt(file, y_) && writeNativeInt(file, role_) &&
-           writeNativeInt(file, npcType_) && name_.serializeC(file);
+    return file.cWriteInt(x_) && file.cWriteInt(y_) && file.cWriteInt(role_) &&
+           file.cWriteInt(npcType_) && name_.serializeC(file);
 }
 
 void MapNpc::pushMsg(MsgBuffer& buffer) const {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/log/Diag.h"
+#include "qel/foundation/ByteOrder.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Path.h"
 #include "qel/foundation/QEL_String.h"
@@ -10,13 +11,6 @@
 MsgBuffer::MsgBuffer() {
     std::memset(frame_, 0, sizeof frame_);
     std::memset(payload_, 0, sizeof payload_);
-}
-
-void MsgBuffer::storeLE32(uint32_t value, unsigned char* place) {
-    place[0] = static_cast<unsigned char>(value);
-    place[1] = static_cast<unsigned char>(value >> 8);
-    place[2] = static_cast<unsigned char>(value >> 16);
-    place[3] = static_cast<unsigned char>(value >> 24);
 }
 
 void MsgBuffer::storeFrameMark() {
@@ -228,8 +222,7 @@ bool readInt(MsgReadCursor& cursor, int& value) {
         return false;
     }
     const unsigned char* p = cursor.at;
-    value = static_cast<int>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    value = static_cast<int>(loadLE32(p));
     cursor.at += 4;
     return true;
 }

@@ -85,7 +85,6 @@ public:
     // The frame area: the header of the last frame and the body behind it.
     const unsigned char* frame() const { return frame_; }
 
-    static void storeLE32(uint32_t value, unsigned char* place);
     void storeFrameMark();
 
 private:

@@ -211,17 +211,13 @@ bool QEL_String::read(FILE* f) {
 }
 
 bool QEL_String::serializeC(CompressedFile& file) const {
-    uint8_t sizeBytes[4] = {static_cast<uint8_t>(size_), static_cast<uint8_t>(size_ >> 8),
-                            static_cast<uint8_t>(size_ >> 16), static_cast<uint8_t>(size_ >> 24)};
-    if (!file.cWrite(sizeBytes, 4)) return false;
+    if (!file.cWriteInt(size_)) return false;
     return size_ <= 0 || file.cWrite(text_, size_);
 }
 
 bool QEL_String::deserializeC(CompressedFile& file) {
     setEmpty();
-    uint8_t b[4];
-    if (!file.cRead(b, 4)) return false;
-    int size = static_cast<int>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
+    int size = 0;
+    if (!file.cReadInt(size)) return false;
     return adoptStored(size, [&file](char* buf, int n) { return file.cRead(buf, n); });
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/log/Diag.h"
+#include "qel/foundation/ByteOrder.h"
 #include "server/net/CommPump.h"
 
 QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBufferBytes, CommPump* pump)
@@ -102,9 +103,8 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
             queueHead_ = 0;
             return -99;
         }
-        unsigned char prefix[4] = {
-            static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-            static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+        unsigned char prefix[4];
+        storeLE32(static_cast<uint32_t>(length), prefix);
         queue_.insert(queue_.end(), prefix, prefix + 4);
         queue_.insert(queue_.end(), bytes, bytes + length);
         sentCount_ += 4 + length;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/log/Diag.h"
+#include "qel/foundation/ByteOrder.h"
 
 QEL_Socket::~QEL_Socket() {
     std::lock_guard<std::mutex> lock(linesMutex_);
@@ -131,8 +132,7 @@ bool QEL_Socket::takePackets(int lineId, Line& line) {
     std::vector<unsigned char>& buf = line.pending;
     while (keep && buf.size() - at >= 4) {
         const unsigned char* p = buf.data() + at;
-        int32_t length =
-            static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+        int32_t length = static_cast<int32_t>(loadBE32(p));
         if (length < 0 || length > MAX_PACKET) {
             diagOut("Got Bad Messages from Size \n");
             keep = false;

@@ -4,16 +4,13 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/log/Diag.h"
+#include "qel/foundation/ByteOrder.h"
 #include "qel/foundation/FileIO.h"
 #include "server/world/GameServer.h"
 
 namespace {
 
 constexpr int FIXED_COLUMNS[DATA_TABLE_TYPES] = {13, 33, 13, 14};
-
-uint32_t swapBytes(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
 
 // Reads the integers of one table file. The magic decides the order of the rest: a file
 // written in native order (its magic reads reversed) is read in that order.
@@ -27,7 +24,7 @@ public:
         int m;
         if (!readInt(m)) return false;
         if (static_cast<uint32_t>(m) == DATA_TABLE_MAGIC) return true;
-        if (swapBytes(static_cast<uint32_t>(m)) == DATA_TABLE_MAGIC) {
+        if (byteSwap32(static_cast<uint32_t>(m)) == DATA_TABLE_MAGIC) {
             native_ = true;
             return true;
         }
@@ -48,9 +45,8 @@ private:
 
 // Big-endian, as every plain file of the server stores its integers.
 void appendFileInt(std::vector<unsigned char>& out, int value) {
-    const uint32_t v = static_cast<uint32_t>(value);
-    const unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
-                                static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
+    unsigned char b[4];
+    storeBE32(static_cast<uint32_t>(value), b);
     out.insert(out.end(), b, b + 4);
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/log/Diag.h"
+#include "qel/foundation/ByteOrder.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/PacketCompressor.h"
 #include "qel/foundation/PathFinder.h"
@@ -14,11 +15,6 @@
 namespace {
 
 std::atomic<GameServer*> liveServer{nullptr};
-
-uint32_t readLE32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 const char* liveBaseDir() {
     GameServer* server = liveServer.load();
@@ -205,9 +201,9 @@ bool GameServer::receivePacket(int clientId, const unsigned char* frame, int len
         // against the expansion buffer before a byte is read.
         const uint32_t available = static_cast<uint32_t>(length - FRAME_HEADER_BYTES);
         const bool imploded = frame[4] == 1;
-        const uint32_t packedSize = readLE32(frame + 5);
-        const uint32_t rawSize = readLE32(frame + 9);
-        const uint32_t check = readLE32(frame + 13);
+        const uint32_t packedSize = loadLE32(frame + 5);
+        const uint32_t rawSize = loadLE32(frame + 9);
+        const uint32_t check = loadLE32(frame + 13);
         const unsigned char* body = frame + FRAME_HEADER_BYTES;
         if (rawSize >= static_cast<uint32_t>(FRAME_MAX_BYTES)) {
             diagOut("Error: frame from client %d has raw size %u; dropped\n", clientId, rawSize);

@@ -3,11 +3,7 @@
 #include <cstring>
 
 #include "platform/implode/Implode.h"
-
-uint32_t frameLE32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+#include "qel/foundation/ByteOrder.h"
 
 DecodedFrame decodeFrame(const unsigned char* frame, int length) {
     DecodedFrame d;
@@ -17,9 +13,9 @@ DecodedFrame decodeFrame(const unsigned char* frame, int length) {
     }
     std::memcpy(d.mark, frame, 4);
     d.compressed = frame[4];
-    d.packedSize = frameLE32(frame + 5);
-    d.rawSize = frameLE32(frame + 9);
-    d.crc = frameLE32(frame + 13);
+    d.packedSize = loadLE32(frame + 5);
+    d.rawSize = loadLE32(frame + 9);
+    d.crc = loadLE32(frame + 13);
     d.connect = frame[17];
     d.reserved = frame[18] | frame[19] << 8;
     const unsigned char* body = frame + 20;

@@ -25,5 +25,3 @@ DecodedFrame decodeFrame(const unsigned char* frame, int length);
 inline DecodedFrame decodeFrame(const std::vector<unsigned char>& frame) {
     return decodeFrame(frame.data(), static_cast<int>(frame.size()));
 }
-
-uint32_t frameLE32(const unsigned char* p);

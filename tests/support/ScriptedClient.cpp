@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/clock/Clock.h"
+#include "qel/foundation/ByteOrder.h"
 #include "qel/foundation/PacketCompressor.h"
 
 namespace {
@@ -21,10 +22,6 @@ uint32_t realNowMs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint32_t>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
-}
-
-uint32_t readLE32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 int waitReadable(int fd, int timeoutMs) {
@@ -132,9 +129,8 @@ bool ScriptedClient::sendRaw(const void* bytes, size_t length) {
 }
 
 bool ScriptedClient::sendPacket(const void* bytes, int length) {
-    unsigned char prefix[4] = {static_cast<unsigned char>(length >> 24),
-                               static_cast<unsigned char>(length >> 16),
-                               static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
+    unsigned char prefix[4];
+    storeBE32(static_cast<uint32_t>(length), prefix);
     std::vector<unsigned char> all(prefix, prefix + 4);
     if (length > 0)
         all.insert(all.end(), static_cast<const unsigned char*>(bytes),
@@ -163,13 +159,13 @@ bool ScriptedClient::sendFrame(const std::vector<unsigned char>& payload) {
 bool ScriptedClient::splitFrame(const unsigned char* frame, size_t length) {
     ++framesReceived_;
     if (length < HEADER_SIZE) return length == 0;
-    uint32_t packed = readLE32(frame + 5);
-    uint32_t raw = readLE32(frame + 9);
+    uint32_t packed = loadLE32(frame + 5);
+    uint32_t raw = loadLE32(frame + 9);
     const unsigned char* p = frame + HEADER_SIZE;
     if (frame[4] == 1) {
         if (packed + HEADER_SIZE > length) return fail("frame shorter than its packed size");
         PacketCompressor expander;
-        p = expander.decompress(frame + HEADER_SIZE, readLE32(frame + 13), static_cast<int>(packed),
+        p = expander.decompress(frame + HEADER_SIZE, loadLE32(frame + 13), static_cast<int>(packed),
                                 static_cast<int>(raw));
         if (!p) return fail("imploded frame does not expand");
         ++implodedFrames_;
@@ -207,7 +203,7 @@ size_t messageSize(const unsigned char* p, size_t left) {
     size_t at = 1;
     for (char f : it->second) {
         if (at + 4 > left) return 0;
-        uint32_t n = readLE32(p + at);
+        uint32_t n = loadLE32(p + at);
         at += 4;
         if (f == 's') {
             if (n > left - at) return 0;
@@ -266,7 +262,7 @@ bool ScriptedClient::pump() {
     }
     size_t at = 0;
     while (incoming_.size() - at >= 4) {
-        uint32_t len = readLE32(incoming_.data() + at);
+        uint32_t len = loadLE32(incoming_.data() + at);
         if (len > MAX_FRAME) {
             backClosed_ = true;
             fail("frame length out of range");
@@ -369,7 +365,7 @@ void pushTestString(std::vector<unsigned char>& out, const std::string& text) {
 
 int readTestInt(const std::vector<unsigned char>& bytes, size_t offset) {
     if (offset + 4 > bytes.size()) return 0;
-    return static_cast<int>(readLE32(bytes.data() + offset));
+    return static_cast<int>(loadLE32(bytes.data() + offset));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/implode/Implode.h"
+#include "qel/foundation/ByteOrder.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Path.h"
@@ -43,7 +44,7 @@ TEST_F(MsgBufferTest, SmallPayloadLeavesRaw) {
               (std::vector<unsigned char>{0xFC, 0xFD, 0xFE, 0xFF}));
     EXPECT_EQ(f[4], 0);
     for (int i : {5, 6, 7, 8, 13, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(f[i], 0) << i;
-    EXPECT_EQ(frameLE32(f.data() + 9), 127u);
+    EXPECT_EQ(loadLE32(f.data() + 9), 127u);
     DecodedFrame d = sender.decoded(0);
     ASSERT_TRUE(d.ok) << d.error;
     EXPECT_EQ(d.payload[0], 5);
@@ -57,11 +58,11 @@ TEST_F(MsgBufferTest, CompressiblePayloadLeavesImploded) {
     ASSERT_EQ(sender.frameCount(), 1);
     const std::vector<unsigned char>& f = sender.frame(0);
     EXPECT_EQ(f[4], 1);
-    const uint32_t packedSize = frameLE32(f.data() + 5);
+    const uint32_t packedSize = loadLE32(f.data() + 5);
     EXPECT_EQ(f.size(), 20 + packedSize);
     EXPECT_LT(packedSize, 1000u);
-    EXPECT_EQ(frameLE32(f.data() + 9), 1000u);
-    EXPECT_EQ(frameLE32(f.data() + 13), implode::crc32Update(0xFFFFFFFFu, expected.data(), expected.size()));
+    EXPECT_EQ(loadLE32(f.data() + 9), 1000u);
+    EXPECT_EQ(loadLE32(f.data() + 13), implode::crc32Update(0xFFFFFFFFu, expected.data(), expected.size()));
     EXPECT_TRUE(sender.decoded(0).crcMatches);
     PacketCompressor receiver;
     const unsigned char* out = receiver.decompress(f.data() + 20, 0, static_cast<int>(packedSize), 1000);
