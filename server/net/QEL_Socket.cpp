@@ -141,7 +141,7 @@ bool QEL_Socket::takePackets(int lineId, Line& line) {
         if (buf.size() - at - 4 < static_cast<size_t>(length)) break;
         const unsigned char* packet = p + 4;
         at += 4 + static_cast<size_t>(length);
-        if (length < 20) {
+        if (length < FrameHeader::SIZE) {
             // Control texts end at their first zero byte, looked for inside the packet only.
             size_t textLength = strnlen(reinterpret_cast<const char*>(packet), static_cast<size_t>(length));
             std::string text(reinterpret_cast<const char*>(packet), textLength);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/net/Socket.h"
+#include "qel/foundation/MsgBuffer.h"
 
 // Where the read thread hands every packet. The socket server sets the callback.
 class MessageSink {
@@ -34,7 +35,7 @@ private:
 
 class QEL_Socket {
 public:
-    static constexpr int MAX_PACKET = 2048;
+    static constexpr int MAX_PACKET = MSG_FRAME_LIMIT;
     static constexpr int ERROR_LIMIT = 30;
 
     QEL_Socket() = default;

@@ -18,7 +18,6 @@
 #include "server/world/WorldThread.h"
 
 namespace {
-constexpr int CONNECT_FLAG_BYTE = 17;
 constexpr int REASON_SERVER_FULL = 1;
 }  // namespace
 
@@ -44,13 +43,11 @@ class SocketServer::SessionOpen : public QEL_Callback {
 public:
     SessionOpen(SocketServer& owner, unsigned clientId, std::string peer, int lineId)
         : owner_(owner), clientId_(clientId), peer_(std::move(peer)), lineId_(lineId) {
-        owner_.pendingOpens_.fetch_add(1);
         std::lock_guard<std::mutex> lock(owner_.opensMutex_);
         owner_.opens_.insert(this);
         ++owner_.opensPerClient_[clientId_];
     }
     ~SessionOpen() override {
-        owner_.pendingOpens_.fetch_sub(1);
         std::lock_guard<std::mutex> lock(owner_.opensMutex_);
         owner_.opens_.erase(this);
         if (--owner_.opensPerClient_[clientId_] <= 0) owner_.opensPerClient_.erase(clientId_);
@@ -118,8 +115,9 @@ void SocketServer::stopPeriodicWork() {
 
 bool SocketServer::startReadThread(int port) {
     if (readThread_.joinable()) return false;
-    std::snprintf(listenAddress_, sizeof listenAddress_, "inet::%d", port);
-    diagOut("Starting ReadThread on Port %s\n", listenAddress_);
+    char listenAddress[24];
+    std::snprintf(listenAddress, sizeof listenAddress, "inet::%d", port);
+    diagOut("Starting ReadThread on Port %s\n", listenAddress);
     readShutdown_ = 0;
     boundPort_ = -1;
     try {
@@ -226,7 +224,7 @@ void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText
     }
     const int id = static_cast<int>(clientId);
     const NetSettings& s = netSettings();
-    if (frame[CONNECT_FLAG_BYTE] == 1) {
+    if (frame[FrameHeader::CONNECT] == 1) {
         // The old session of this address stops at once (no more frames, no more beats) and is
         // ended on the world thread before the new one opens.
         {

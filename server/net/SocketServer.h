@@ -62,12 +62,13 @@ public:
     int sweepDeadSessions();
     void ageIdleClients();
 
-    MessageSink& sink() { return sink_; }
     CommPump& pump() { return pump_; }
-    WorldThread* worldThread() { return world_.get(); }
     // Session openings posted to the world thread and not yet run; one address may have only a
     // few waiting (MAX_OPENS_PER_CLIENT), so that a flood of connect frames is bounded.
-    int pendingOpens() const { return pendingOpens_.load(); }
+    int pendingOpens() const {
+        std::lock_guard<std::mutex> lock(opensMutex_);
+        return static_cast<int>(opens_.size());
+    }
     static constexpr int MAX_OPENS_PER_CLIENT = 4;
 
 private:
@@ -86,8 +87,7 @@ private:
     CommPump pump_;
     std::unique_ptr<WorldThread> world_;
     std::unique_ptr<Periodic> connectTimer_, sweepTimer_, idleTimer_;
-    std::atomic<int> pendingOpens_{0};
-    std::mutex opensMutex_;
+    mutable std::mutex opensMutex_;
     std::set<SessionOpen*> opens_;  // posted and not yet run
     std::map<unsigned, int> opensPerClient_;
 
@@ -97,6 +97,5 @@ private:
     std::mutex socketMutex_;
     QEL_Socket* readSocket_ = nullptr;
     std::atomic<int> boundPort_{-1};
-    char listenAddress_[12] = "inet::3010";
     bool shutDown_ = false;
 };

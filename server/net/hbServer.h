@@ -32,7 +32,6 @@ public:
     int getAnswered() const { return answered_; }
     int getEverAnswered() const { return everAnswered_; }
     int getMissedBeats() const { return missedBeats_; }
-    int getPingMillis() const { return pingMillis_; }
     bool isScheduled() const { return request_.isQueued(); }
 
 private:

@@ -196,11 +196,6 @@ bool DataTable::setRow(int row, int type, const int* values, int count) {
     return true;
 }
 
-void DataTable::onTableRequest(int type, ServedClient* client) {
-    (void)type;
-    (void)client;
-}
-
 int DataTableVal(int type, int row, int column) {
     GameServer* server = GameServer::instance();
     if (!server) {

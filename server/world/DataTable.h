@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-class ServedClient;
-
 enum DataTableType { MONSTER_TABLE = 0, CHARACTER_TABLE = 1, SPELL_TABLE = 2, ITEM_TABLE = 3 };
 
 constexpr int DATA_TABLE_TYPES = 4;
@@ -52,9 +50,6 @@ public:
     // when row is one past the end. A negative row, a row further out or an unknown type
     // changes nothing and gives false.
     bool setRow(int row, int type, const int* values, int count);
-
-    // The answer to a client's request for a table: nothing is sent.
-    void onTableRequest(int type, ServedClient* client);
 
     // "table/table_%d.dat" for the type, relative to the base folder.
     static std::string fileName(int type);

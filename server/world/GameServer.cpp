@@ -200,10 +200,10 @@ bool GameServer::receivePacket(int clientId, const unsigned char* frame, int len
         // The header's sizes come from the peer: each is checked against what arrived and
         // against the expansion buffer before a byte is read.
         const uint32_t available = static_cast<uint32_t>(length - FRAME_HEADER_BYTES);
-        const bool imploded = frame[4] == 1;
-        const uint32_t packedSize = loadLE32(frame + 5);
-        const uint32_t rawSize = loadLE32(frame + 9);
-        const uint32_t check = loadLE32(frame + 13);
+        const bool imploded = frame[FrameHeader::COMPRESSED] == 1;
+        const uint32_t packedSize = loadLE32(frame + FrameHeader::PACKED_SIZE);
+        const uint32_t rawSize = loadLE32(frame + FrameHeader::RAW_SIZE);
+        const uint32_t check = loadLE32(frame + FrameHeader::CRC);
         const unsigned char* body = frame + FRAME_HEADER_BYTES;
         if (rawSize >= static_cast<uint32_t>(FRAME_MAX_BYTES)) {
             diagOut("Error: frame from client %d has raw size %u; dropped\n", clientId, rawSize);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/sync/Sync.h"
+#include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/QEL_HashTable.h"
 #include "qel/foundation/QEL_String.h"
 #include "server/world/DataTable.h"
@@ -33,8 +34,8 @@ class ServedClient;
 class ServerGuiBridge;
 
 // Frames never exceed this many bytes, header included; payloads expand into buffers of it.
-constexpr int FRAME_MAX_BYTES = 2048;
-constexpr int FRAME_HEADER_BYTES = 20;
+constexpr int FRAME_MAX_BYTES = MSG_FRAME_LIMIT;
+constexpr int FRAME_HEADER_BYTES = FrameHeader::SIZE;
 constexpr int EQUIPMENT_DROP_SLOTS = 12;
 
 class GameServer {

@@ -29,7 +29,6 @@ public:
     void stop();
     // Waits for the thread to end (after someone requested the stop).
     void join();
-    bool isRunning() const { return thread_.joinable(); }
 
     // Turns of the loop so far (each one at most one wait and one pass).
     uint64_t turns() const { return turns_.load(); }

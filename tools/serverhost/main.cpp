@@ -67,10 +67,6 @@ int main(int argc, char** argv) {
             settings.startMap = value;
         } else if (flag == "--listen-address") {
             net.listenAddress = value;
-        } else {
-            std::fprintf(stderr, "serverhost: unknown flag %s\n", flag.c_str());
-            usage();
-            return 2;
         }
         if (!ok) {
             std::fprintf(stderr, "serverhost: bad value for %s: %s\n", flag.c_str(), value);
