@@ -50,12 +50,6 @@ bool Ipv4::parse(const std::string& text, Ipv4& out) {
     return true;
 }
 
-Ipv4 Ipv4::fromClientId(uint32_t id) {
-    Ipv4 a;
-    for (int i = 0; i < 4; ++i) a.bytes[i] = static_cast<uint8_t>(id >> (8 * i));
-    return a;
-}
-
 std::string errorText(int err) {
     return std::strerror(err);
 }

@@ -21,7 +21,6 @@ struct Ipv4 {
     uint32_t asClientId() const;
     std::string text() const;
     static bool parse(const std::string& text, Ipv4& out);
-    static Ipv4 fromClientId(uint32_t id);
 };
 
 // Result of a non-blocking transfer.

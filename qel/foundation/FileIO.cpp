@@ -1,7 +1,6 @@
 #include "qel/foundation/FileIO.h"
 
 #include <bit>
-#include <cstring>
 
 #include "platform/files/PathLayer.h"
 #include "platform/log/Diag.h"
@@ -16,15 +15,13 @@ const char* emptyBasePath() {
 // The one place the base-folder provider lives; the server core installs its own.
 BasePathProvider basePathProvider = emptyBasePath;
 
+// Native order is the little-endian order of the machines that run the game.
 void toBytes(int value, unsigned char* b, bool native) {
-    auto v = static_cast<uint32_t>(toFileOrder(value, native));
-    std::memcpy(b, &v, 4);
+    native ? storeLE32(static_cast<uint32_t>(value), b) : storeBE32(static_cast<uint32_t>(value), b);
 }
 
 int fromBytes(const unsigned char* b, bool native) {
-    uint32_t v;
-    std::memcpy(&v, b, 4);
-    return toFileOrder(static_cast<int>(v), native);
+    return static_cast<int>(native ? loadLE32(b) : loadBE32(b));
 }
 
 }  // namespace

@@ -17,20 +17,27 @@ unsigned char* PacketCompressor::compress(const unsigned char* input, uint32_t& 
     checksum = implode::crc32Update(0xFFFFFFFFu, input, static_cast<size_t>(length));
     const size_t limit =
         length < bufferSize_ ? static_cast<size_t>(length) : static_cast<size_t>(bufferSize_);
-    size_t produced = 0;
-    implode::Result r = implode::implodeBuffer(input, static_cast<size_t>(length), area_, limit, &produced,
-                                               implode::LiteralMode::ASCII, implode::DICT_4096);
-    if (r == implode::Result::OK) {
-        compressedSize = static_cast<int>(produced);
-        return area_;
-    }
-    // Only to report how large it would have been: implode again where it fits.
+    // One implosion serves both outcomes: where the payload fits the area it goes into room for the
+    // worst case, so that a payload that does not shrink still tells how large it came out.
     static constexpr size_t SCRATCH = implode::maxImplodedSize(BUFFER_SIZE);
     size_t needed = 0;
     if (static_cast<size_t>(length) <= static_cast<size_t>(BUFFER_SIZE)) {
         unsigned char scratch[SCRATCH];
-        implode::implodeBuffer(input, static_cast<size_t>(length), scratch, SCRATCH, &needed,
-                               implode::LiteralMode::ASCII, implode::DICT_4096);
+        if (implode::implodeBuffer(input, static_cast<size_t>(length), scratch, SCRATCH, &needed,
+                                   implode::LiteralMode::ASCII, implode::DICT_4096) != implode::Result::OK)
+            needed = 0;
+        if (needed > 0 && needed <= limit) {
+            std::memcpy(area_, scratch, needed);
+            compressedSize = static_cast<int>(needed);
+            return area_;
+        }
+    } else {
+        size_t produced = 0;
+        if (implode::implodeBuffer(input, static_cast<size_t>(length), area_, limit, &produced,
+                                   implode::LiteralMode::ASCII, implode::DICT_4096) == implode::Result::OK) {
+            compressedSize = static_cast<int>(produced);
+            return area_;
+        }
     }
     const int reported = static_cast<int>(needed) > length ? static_cast<int>(needed) : length;
     // The codec hands over its output in one write: nothing had been produced before it, and the

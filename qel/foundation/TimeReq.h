@@ -47,7 +47,6 @@ struct QEL_Time {
     void setNow();
     uint32_t getMillis() const { return millis; }
     // millis - other.millis across the wrap; the absolute flags are not looked at.
-    int32_t diff(const QEL_Time& other) const { return static_cast<int32_t>(millis - other.millis); }
 };
 
 // Anything a time request or a widget calls back.
