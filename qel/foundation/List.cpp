@@ -162,20 +162,19 @@ void PtrList::removeNode(PtrListItem* node) {
     delete node;
 }
 
-void* PtrList::find(const void* p) const {
+PtrListItem* PtrList::findNode(const void* p) const {
     if (!p) return nullptr;
     for (PtrListItem* node = first_; node; node = node->next()) {
-        if (node->getPointer() == p) return node->getPointer();
+        if (node->getPointer() == p) return node;
     }
     return nullptr;
 }
 
+void* PtrList::find(const void* p) const {
+    PtrListItem* node = findNode(p);
+    return node ? node->getPointer() : nullptr;
+}
+
 void PtrList::remove(const void* p) {
-    if (!p) return;
-    for (PtrListItem* node = first_; node; node = node->next()) {
-        if (node->getPointer() == p) {
-            removeNode(node);
-            return;
-        }
-    }
+    if (PtrListItem* node = findNode(p)) removeNode(node);
 }

@@ -115,6 +115,8 @@ public:
 
     // The pointer when some node carries it, else null.
     void* find(const void* p) const;
+    // The first node from the head that carries p, or null.
+    PtrListItem* findNode(const void* p) const;
     // Removes the first node from the head that carries the pointer.
     void remove(const void* p);
 

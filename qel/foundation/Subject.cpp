@@ -20,11 +20,7 @@ QEL_Subject::~QEL_Subject() {
     for (Walk* w = walks_; w; w = w->outer) w->subjectDestroyed = true;
 }
 
-PtrListItem* QEL_Subject::nodeOf(const QEL_Observer* o) const {
-    for (PtrListItem* n = observers_.first(); n; n = n->next())
-        if (n->getPointer() == o) return n;
-    return nullptr;
-}
+PtrListItem* QEL_Subject::nodeOf(const QEL_Observer* o) const { return observers_.findNode(o); }
 
 void QEL_Subject::removeNode(PtrListItem* node) {
     for (Walk* w = walks_; w; w = w->outer)
@@ -94,7 +90,8 @@ void QEL_Observer::attach(QEL_Subject* s, int fromSubject) {
 }
 
 void QEL_Observer::detach(QEL_Subject* s, int fromSubject) {
-    if (!s || !subjects_.find(s)) return;
-    subjects_.remove(s);
+    PtrListItem* node = subjects_.findNode(s);
+    if (!node) return;
+    subjects_.removeNode(node);
     if (!fromSubject) s->detach(this, 1);
 }
