@@ -343,8 +343,13 @@ void DSoundEngine::stopChannel(int index, int b) {
     }
 }
 
+uint32_t DSoundEngine::musicBytes() const {
+    return music_ ? music_->size() - music_->size() % format_.blockAlign
+                  : 0;  // whole frames, so laps stay aligned
+}
+
 bool DSoundEngine::fillStream(unsigned char* to, uint32_t bytes) {
-    const uint32_t total = music_->size();
+    const uint32_t total = musicBytes();
     while (bytes > 0) {
         if (musicRemaining_ == 0) {
             musicRemaining_ = total;
@@ -374,7 +379,7 @@ void DSoundEngine::primeStream() {
     lastPlayPosition_ = 0;
     SoundSpans spans;
     if (!buf.lock(0, 0, spans)) return;
-    musicRemaining_ = music_->size();
+    musicRemaining_ = musicBytes();
     if (!music_->seek(0) || !fillStream(spans.part1, spans.bytes1))
         std::memset(spans.part1, silenceByte(format_), spans.bytes1);
     buf.unlock(spans);
@@ -383,7 +388,8 @@ void DSoundEngine::primeStream() {
 void DSoundEngine::playStream(const char* name) {
     if (!available_ || !musicEnabled_) return;
     auto source = std::make_unique<WaveSource>();
-    if (!source->open(name, format_) || source->size() == 0) return;  // the music playing goes on
+    if (!source->open(name, format_) || source->size() < format_.blockAlign)
+        return;  // the music playing goes on
     music_ = std::move(source);
     streamSize_ = streamBuffer_->size();
     primeStream();

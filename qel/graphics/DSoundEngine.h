@@ -91,6 +91,7 @@ private:
     void startOnce(SoundChannel& channel);
     void primeStream();
     bool fillStream(unsigned char* to, uint32_t bytes);
+    uint32_t musicBytes() const;
 
     std::unique_ptr<SoundDevice> device_;  // first in, last out: the buffers go before it
     int streamTimerId_;

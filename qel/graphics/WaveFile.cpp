@@ -64,8 +64,7 @@ bool readWaveHeader(FILE* f, WaveInfo& info, const char** why) {
             haveFmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFmt) return fail(why, "data before the format chunk");
-            uint32_t bytes = static_cast<uint32_t>(std::min<long>(declared, present));
-            info.dataBytes = bytes - bytes % info.format.blockAlign;
+            info.dataBytes = static_cast<uint32_t>(std::min<long>(declared, present));
             info.dataOffset = body;
             if (std::fseek(f, body, SEEK_SET) != 0) return fail(why, "cannot seek");
             return true;

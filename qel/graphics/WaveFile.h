@@ -5,7 +5,7 @@
 // What is accepted: a "RIFF" file of form "WAVE" whose "fmt " chunk (at least 16 bytes) says PCM
 // (tag 1), 1-2 channels, 8 or 16 bits and a rate of 1000..192000 Hz, followed somewhere by a
 // "data" chunk. Chunks are walked only within the file's real size; the data size is the smaller
-// of the chunk's header and the bytes actually present, in whole sample frames. Block alignment
+// of the chunk's header and the bytes actually present. Block alignment
 // and byte rate are derived from the channels, bits and rate, never taken from the file.
 #pragma once
 
