@@ -179,38 +179,35 @@ int DSoundEngine::loadSound(const char* name, int& b) {
     return index;
 }
 
-void DSoundEngine::startOnce(SoundChannel& c) {
-    c.buffer->setPlayPosition(0);
-    c.buffer->play(false);
+SoundChannel* DSoundEngine::startEffect(const char* name) {
+    int b;
+    const int index = loadSound(name, b);
+    SoundChannel* c = channel(b, index);
+    if (!c) return nullptr;
+    c->positions.clear();
+    if (!c->loaded) return nullptr;
+    c->playing = true;
+    c->startTick = tickCount();
+    return c;
 }
 
 void DSoundEngine::play(const char* name) {
     if (!available_) return;
-    int b;
-    const int index = loadSound(name, b);
-    SoundChannel* c = channel(b, index);
+    SoundChannel* c = startEffect(name);
     if (!c) return;
-    c->positions.clear();
-    if (!c->loaded) return;
-    c->playing = true;
-    c->startTick = tickCount();
     c->buffer->setVolume(flatVolume(effectsVolume_));
-    startOnce(*c);
+    c->buffer->setPlayPosition(0);
+    c->buffer->play(false);
 }
 
 void DSoundEngine::playAt(const char* name, int x, int y) {
     if (!available_ || !name || !*name) return;
-    int b;
-    const int index = loadSound(name, b);
-    SoundChannel* c = channel(b, index);
+    SoundChannel* c = startEffect(name);
     if (!c) return;
-    c->positions.clear();
-    if (!c->loaded) return;
-    c->playing = true;
-    c->startTick = tickCount();
     c->addPosition(x, y);
     attenuate(*c);
-    startOnce(*c);
+    c->buffer->setPlayPosition(0);
+    c->buffer->play(false);
 }
 
 SoundChannel* DSoundEngine::keyedSound(const char* name, int key) {

@@ -88,7 +88,8 @@ private:
     bool copyIntoBuffer(SoundChannel& channel, WaveSource& source);
     void applyVolume(SoundChannel& channel);
     int flatVolume(int v) const { return (v - 100) * 100; }
-    void startOnce(SoundChannel& channel);
+    // Loads the sound and marks its channel started; null when there is nothing to play.
+    SoundChannel* startEffect(const char* name);
     void primeStream();
     bool fillStream(unsigned char* to, uint32_t bytes);
     uint32_t musicBytes() const;
