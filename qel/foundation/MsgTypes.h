@@ -5,7 +5,13 @@
 
 namespace MsgType {
 
+constexpr int MAP_LINK = 24;
+constexpr int MAP_START = 29;
+constexpr int MAP_TILE = 30;
+constexpr int MAP_COMPLETE = 31;
+constexpr int MAP_TILE_UPDATE = 32;
 constexpr int SERVER_INFO = 38;
+constexpr int MAP_CELL_CHANGE = 54;
 constexpr int MAP_NPC = 58;
 constexpr int QUEST_RECORD = 59;
 constexpr int MESSAGE_BOX = 78;

@@ -69,6 +69,7 @@ public:
     std::string fromMap, fromLink, toMap, toLink;
     int mapCellCount = 0;
     int mapCellsSent = 0;
+    int mapInTransit = 0;  // id of the map being downloaded, 0 when idle
     int peacefulMap = 0;
     char textBuffer[516] = {};
 

@@ -1,0 +1,270 @@
+#include "server/world/Region.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "qel/foundation/MapNpc.h"
+#include "qel/foundation/PathFinder.h"
+#include "server/heroes/Hero.h"
+#include "server/heroes/Treasure.h"
+#include "server/world/Monster.h"
+#include "server/world/MonsterSource.h"
+#include "server/world/ShapeMap.h"
+
+namespace {
+
+bool sameNameIgnoringCase(const QEL_String& a, const QEL_String& b) {
+    QEL_String ua(a), ub(b);
+    ua.toUpper();
+    ub.toUpper();
+    return ua == ub;
+}
+
+}  // namespace
+
+Region::Region(ShapeMap* map, const QEL_String& name)
+    : name_(name),
+      map_(map),
+      width_(map->getWidth()),
+      height_(map->getHeight()),
+      cells_(new RegionCell[static_cast<size_t>(width_) * height_]) {
+    // Cells under NPCs block; NPC positions are half-grid, the NPC stands on (2x, 2y).
+    const int count = width_ * height_;
+    bool* npcCell = new bool[count]();
+    for (PtrListItem* n = map->npcs().first(); n; n = n->next()) {
+        auto* npc = static_cast<MapNpc*>(n->getPointer());
+        const int x = 2 * npc->getX(), y = 2 * npc->getY();
+        if (contains(x, y)) npcCell[cellIndex(x, y)] = true;
+    }
+    for (int i = 0; i < count; i++) {
+        int walk = map->getWalkValue(i);
+        if (npcCell[i] || map->shopNpcOnCell(i)) walk = 0;
+        cells_[i].setWalkable((walk & 1) != 0);
+        if (walk == 0) blockCell(i % width_, i / width_);
+    }
+    delete[] npcCell;
+}
+
+void Region::blockCell(int x, int y) {
+    const int p = rowParity(y);
+    for (int dy : {-1, 1}) {
+        const int ny = y + dy;
+        if (ny < 0 || ny >= height_) continue;
+        for (int nx : {x + p, x + p - 1})
+            if (nx >= 0 && nx < width_) cellAt(nx, ny).setClear(false);
+    }
+}
+
+Region::~Region() {
+    announceGone();
+    delete[] cells_;
+}
+
+PtrList& Region::all() {
+    static PtrList* regions = new PtrList;  // never destroyed: outlives every static user
+    return *regions;
+}
+
+void Region::deleteAll() {
+    while (!all().isEmpty()) delete static_cast<Region*>(all().removeHead());
+}
+
+Region* Region::findByName(const QEL_String& name) {
+    for (PtrListItem* n = all().first(); n; n = n->next()) {
+        auto* r = static_cast<Region*>(n->getPointer());
+        if (sameNameIgnoringCase(r->name_, name)) return r;
+    }
+    return nullptr;
+}
+
+Region* Region::findByShapeMapId(int mapId) {
+    for (PtrListItem* n = all().first(); n; n = n->next()) {
+        auto* r = static_cast<Region*>(n->getPointer());
+        if (r->map_ && r->map_->getId() == mapId) return r;
+    }
+    return nullptr;
+}
+
+MonsterSource* Region::addMonsterSource(MonsterSourceType* type, const Location& location) {
+    auto* source = new MonsterSource(type, location);
+    sources_.addHead(source);
+    return source;
+}
+
+Hero* Region::findHero(int spriteId) const {
+    PtrListItem* c;
+    for (Hero* h = firstHero(c); h; h = nextHero(c))
+        if (h->getSpriteId() == spriteId) return h;
+    return nullptr;
+}
+
+Monster* Region::findMonster(int spriteId) const {
+    PtrListItem* c;
+    for (Monster* m = firstMonster(c); m; m = nextMonster(c))
+        if (m->getSpriteId() == spriteId) return m;
+    return nullptr;
+}
+
+Entity* Region::findEntity(int spriteId) const {
+    if (Monster* m = findMonster(spriteId)) return m;
+    return findHero(spriteId);
+}
+
+Treasure* Region::findTreasureAt(int cell) const {
+    PtrListItem* c;
+    for (Treasure* t = firstTreasure(c); t; t = nextTreasure(c))
+        if (t->getCell() == cell) return t;
+    return nullptr;
+}
+
+int Region::getQuestItemCell() const {
+    return map_ ? map_->getQuestItemCell() : -1;
+}
+
+namespace {
+bool isQuestItemNamed(const Treasure* t, const QEL_String& name) {
+    return t && t->getType() == T_QUEST_ITEM && static_cast<const QuestItem*>(t)->getQuestItemName() == name;
+}
+}  // namespace
+
+bool Region::hasQuestItem(const QEL_String& name) const {
+    PtrListItem* c;
+    for (Treasure* t = firstTreasure(c); t; t = nextTreasure(c))
+        if (isQuestItemNamed(t, name)) return true;
+    for (Monster* m = firstMonster(c); m; m = nextMonster(c))
+        if (isQuestItemNamed(m->getCarriedTreasure(), name)) return true;
+    return false;
+}
+
+void Region::sendMonstersTo(Hero* hero) const {
+    PtrListItem* c;
+    for (Monster* m = firstMonster(c); m; m = nextMonster(c)) m->sendAppearanceTo(hero);
+}
+
+int Region::mapWalkValueAt(int x, int y) const {
+    return map_->getWalkValue(cellIndex(x, y));
+}
+
+bool Region::isFreeCell(int x, int y) const {
+    const RegionCell& c = cellAt(x, y);
+    return c.isWalkable() && c.getOccupant() == 0 && c.getMovingTo() == 0;
+}
+
+int Region::distance(int x1, int y1, int x2, int y2) {
+    const double dx = toDiamondX(x1, y1) - toDiamondX(x2, y2);
+    const double dy = toDiamondY(x1, y1) - toDiamondY(x2, y2);
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+}
+
+void Region::isoStep(int y, int stepX, int stepY, int& dx, int& dy) {
+    const int p = rowParity(y);
+    dx = 0;
+    dy = 0;
+    if (stepX == 1) {
+        if (stepY == 1)
+            dx = 1;
+        else if (stepY == -1)
+            dy = 2;
+        else
+            dx = p, dy = 1;
+    } else if (stepX == -1) {
+        if (stepY == 1)
+            dy = -2;
+        else if (stepY == -1)
+            dx = -1;
+        else
+            dx = p - 1, dy = -1;
+    } else {
+        if (stepY == 1)
+            dx = p, dy = -1;
+        else if (stepY == -1)
+            dx = p - 1, dy = 1;
+    }
+}
+
+bool Region::lineOfSight(int x1, int y1, int x2, int y2) const {
+    int X = toDiamondX(x1, y1), Y = toDiamondY(x1, y1);
+    const int X2 = toDiamondX(x2, y2), Y2 = toDiamondY(x2, y2);
+    const int DX = absValue(X2 - X), DY = absValue(Y2 - Y);
+    int error, straightX, straightY, straightInc, diagInc;
+    int diagX = 1, diagY = 1;
+    if (DX >= DY) {
+        error = 2 * DY - DX;
+        straightX = 1, straightY = 0;
+        straightInc = 2 * DY, diagInc = 2 * (DY - DX);
+    } else {
+        error = 2 * DX - DY;
+        straightX = 0, straightY = 1;
+        straightInc = 2 * DX, diagInc = 2 * (DX - DY);
+    }
+    if (X > X2) straightX = -straightX, diagX = -diagX;
+    if (Y > Y2) straightY = -straightY, diagY = -diagY;
+    int x = x1, y = y1;
+    // The walk reaches the goal after DX + DY steps at most; the bound guards the grid.
+    for (int steps = 0; steps <= DX + DY + 1; steps++) {
+        if (X == X2 && Y == Y2) return true;
+        if (!contains(x, y) || !cellAt(x, y).isWalkable()) return false;
+        int sx, sy;
+        if (error < 0) {
+            sx = straightX, sy = straightY;
+            error += straightInc;
+        } else {
+            sx = diagX, sy = diagY;
+            error += diagInc;
+        }
+        X += sx;
+        Y += sy;
+        int dx, dy;
+        isoStep(y, sx, sy, dx, dy);
+        x += dx;
+        y += dy;
+    }
+    return false;
+}
+
+int Region::buildPathGrid(QEL_PathFinder& finder, int& x0, int& y0, int x1, int y1, int x2, int y2,
+                          int ignoreOccupants, int movingPass, int extraCount, const int* extraX,
+                          const int* extraY, int needClear) const {
+    finder.clearBlocked();
+    const int cols = finder.getColumns(), rows = finder.getRows();
+    const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+    x0 = mx - cols / 2;
+    if (x0 < 0) x0 = 0;
+    y0 = my - rows / 2;
+    if (y0 < 0) y0 = 0;
+    // Maps smaller than the window keep it at the origin; the cells beyond the map block.
+    if (x0 + cols - 1 >= width_) x0 = width_ - cols > 0 ? width_ - cols : 0;
+    if (y0 + rows - 1 >= height_) y0 = height_ - rows > 0 ? height_ - rows : 0;
+    if (y0 & 1) y0 -= 1;  // window row 0 keeps the parity of an even map row
+    auto inWindow = [&](int x, int y) { return x >= x0 && x < x0 + cols && y >= y0 && y < y0 + rows; };
+    if (!inWindow(x1, y1) || !inWindow(x2, y2)) return 0;
+
+    for (int r = 0; r < rows; r++) {
+        const int y = y0 + r;
+        for (int c = 0; c < cols; c++) {
+            const int x = x0 + c;
+            if (!contains(x, y)) {
+                finder.setBlocked(r, c);
+                continue;
+            }
+            const RegionCell& cell = cellAt(x, y);
+            bool blocked = !cell.isWalkable() || (needClear && !cell.isClear());
+            if (!blocked && !ignoreOccupants && cell.getOccupant() != 0) {
+                if (movingPass) {
+                    Entity* e = findEntity(cell.getOccupant());
+                    blocked = e && e->pathStepsLeft() == 0;
+                } else {
+                    blocked = true;
+                }
+            }
+            if (blocked) finder.setBlocked(r, c);
+        }
+    }
+    for (int i = 0; i < extraCount; i++) {
+        int c = extraX[i] - x0, r = extraY[i] - y0;
+        if (c < 0) c = 0;
+        if (r < 0) r = 0;
+        if (c < cols && r < rows) finder.setBlocked(r, c);
+    }
+    return 1;
+}

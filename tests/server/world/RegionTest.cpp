@@ -1,0 +1,296 @@
+// Regions and cells: construction from a map, geometry of the staggered grid, path windows and
+// the nearby-cell search.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "qel/foundation/MapNpc.h"
+#include "qel/foundation/PathFinder.h"
+#include "server/heroes/Hero.h"
+#include "server/heroes/Treasure.h"
+#include "server/world/FloodFillNearby.h"
+#include "server/world/Monster.h"
+#include "server/world/Region.h"
+#include "server/world/ShapeMap.h"
+
+namespace {
+
+using Cells = std::vector<std::pair<int, int>>;
+
+// A blank map with its region; walls and NPCs (half-grid positions) are set before the region
+// is built.
+struct SmallWorld {
+    SmallWorld(int width, int height, const Cells& walls = {}, const Cells& npcs = {})
+        : map(width * height, width, 3) {
+        for (auto [x, y] : walls) map.cell(x + y * width).setWalkable(0);
+        for (auto [x, y] : npcs) map.addNpc(new MapNpc("Npc", 1, 1, x, y));
+        region = std::make_unique<Region>(&map, "Small");
+    }
+    ShapeMap map;
+    std::unique_ptr<Region> region;
+};
+
+TEST(RegionGeometry, DiamondAxesDistanceAndNeighbours) {
+    EXPECT_EQ(Region::toDiamondX(3, 5), 6);
+    EXPECT_EQ(Region::toDiamondY(3, 5), 1);
+    EXPECT_EQ(Region::toDiamondX(3, 4), 5);
+    EXPECT_EQ(Region::toDiamondY(3, 4), 1);
+    EXPECT_TRUE(Location(nullptr, 3, 5).isDiagonalNeighbourXY(3, 4));
+    // Negative rows keep the arithmetic shift.
+    EXPECT_EQ(Region::toDiamondX(0, -1), 0);
+    EXPECT_EQ(Region::toDiamondY(0, -1), 1);
+
+    EXPECT_EQ(Region::distance(0, 0, 0, 2), 1);
+    EXPECT_EQ(Region::distance(0, 0, 5, 0), 7);
+    EXPECT_EQ(Region::distance(4, 4, 4, 4), 0);
+    EXPECT_EQ(Region::absValue(-5), 5);
+}
+
+TEST(RegionGeometry, AdjacencyOfTheStaggeredGrid) {
+    struct Case {
+        int x1, y1, x2, y2;
+        bool adjacent, diagonal;
+    } cases[] = {
+        {4, 6, 4, 8, true, false},  {4, 6, 3, 7, true, true},   {4, 7, 5, 8, true, true},
+        {4, 6, 5, 7, false, false}, {4, 6, 4, 6, false, false}, {4, 6, 5, 6, true, false},
+        {4, 7, 4, 6, true, true},   {4, 7, 3, 6, false, false}, {4, 6, 4, 10, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
+        EXPECT_EQ(Location::isAdjacentXY(c.x1, c.y1, c.x2, c.y2), c.adjacent);
+        EXPECT_EQ(Location(nullptr, c.x1, c.y1).isDiagonalNeighbourXY(c.x2, c.y2), c.diagonal);
+    }
+    EXPECT_TRUE(Location(nullptr, 0, 0).inRangeXY(0, 20));
+    EXPECT_FALSE(Location(nullptr, 0, 0).inRangeXY(20, 0));
+}
+
+TEST(RegionGeometry, IsoStepsLandOnTheCellsOfTheDiamondStep) {
+    // Every step changes the diamond coordinates by exactly the step, in even and odd rows.
+    for (int y : {4, 5}) {
+        for (int sx = -1; sx <= 1; sx++) {
+            for (int sy = -1; sy <= 1; sy++) {
+                int dx, dy;
+                Region::isoStep(y, sx, sy, dx, dy);
+                const int x = 7;
+                EXPECT_EQ(Region::toDiamondX(x + dx, y + dy) - Region::toDiamondX(x, y), sx) << y << sx << sy;
+                EXPECT_EQ(Region::toDiamondY(x + dx, y + dy) - Region::toDiamondY(x, y), sy) << y << sx << sy;
+            }
+        }
+    }
+}
+
+TEST(RegionCells, BuiltFromTheMapWithNpcsBlockingAndClearBits) {
+    // Wall at (0, 0) on the map's corner; NPC at half-grid (2, 2) stands on cell (4, 4).
+    SmallWorld w(10, 10, {{0, 0}, {5, 6}}, {{2, 2}});
+    Region& r = *w.region;
+    EXPECT_EQ(r.getWidth(), 10);
+    EXPECT_EQ(r.getHeight(), 10);
+    EXPECT_FALSE(r.cellAt(0, 0).isWalkable());
+    EXPECT_TRUE(r.cellAt(0, 0).isClear());   // a blocked cell keeps its own clear bit
+    EXPECT_FALSE(r.cellAt(0, 1).isClear());  // (0 + 0, 1); (-1, 1) is outside
+    EXPECT_TRUE(r.cellAt(1, 1).isClear());
+
+    EXPECT_FALSE(r.cellAt(4, 4).isWalkable());  // under the NPC
+    EXPECT_EQ(r.mapWalkValueAt(4, 4), 1);       // the map itself is unchanged
+    for (auto [x, y] : Cells{{4, 3}, {3, 3}, {4, 5}, {3, 5}}) {
+        EXPECT_FALSE(r.cellAt(x, y).isClear()) << x << "," << y;
+        EXPECT_TRUE(r.cellAt(x, y).isWalkable()) << x << "," << y;
+    }
+    // Odd row 6 wall at (5, 6): neighbours (5, 5), (4, 5), (5, 7), (4, 7).
+    for (auto [x, y] : Cells{{5, 5}, {4, 5}, {5, 7}, {4, 7}}) EXPECT_FALSE(r.cellAt(x, y).isClear());
+    EXPECT_TRUE(r.cellAt(6, 5).isClear());
+
+    EXPECT_TRUE(r.isFreeCell(1, 1));
+    r.cellAt(1, 1).setMovingTo(7);
+    EXPECT_FALSE(r.isFreeCell(1, 1));
+    r.cellAt(1, 1).setOccupant(8);  // the claim drops the reservation
+    EXPECT_EQ(r.movingToAt(1, 1), 0);
+    EXPECT_EQ(r.occupantAt(1, 1), 8);
+    EXPECT_FALSE(r.isFreeCell(1, 1));
+    EXPECT_EQ(r.cellIndex(3, 2), 23);
+    int x, y;
+    r.indexToXY(23, x, y);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 2);
+}
+
+TEST(RegionLists, NewestFirstLookupsAndTheGlobalList) {
+    SmallWorld w(10, 10);
+    Region& r = *w.region;
+    Hero h1, h2;
+    Monster m1;
+    r.addHero(&h1);
+    r.addHero(&h2);
+    r.addHero(nullptr);
+    r.addMonster(&m1);
+    PtrListItem* c;
+    EXPECT_EQ(r.firstHero(c), &h2);
+    EXPECT_EQ(r.nextHero(c), &h1);
+    EXPECT_EQ(r.nextHero(c), nullptr);
+    EXPECT_EQ(r.firstTreasure(c), nullptr);
+    EXPECT_EQ(r.findHero(h1.getSpriteId()), &h1);
+    EXPECT_EQ(r.findMonster(h1.getSpriteId()), nullptr);
+    EXPECT_EQ(r.findEntity(m1.getSpriteId()), &m1);
+    EXPECT_EQ(r.findEntity(0), nullptr);
+    r.cellAt(2, 2).setOccupant(h2.getSpriteId());
+    EXPECT_EQ(r.entityAt(2, 2), &h2);
+
+    QuestItem onGround, carried;
+    onGround.setQuestItemName("Ring");
+    onGround.setGround(&r, 17);
+    carried.setQuestItemName("Crown");
+    r.addTreasure(&onGround);
+    m1.setCarriedTreasure(&carried);
+    EXPECT_EQ(r.findTreasureAt(17), &onGround);
+    EXPECT_EQ(r.findTreasureAt(18), nullptr);
+    EXPECT_TRUE(r.hasQuestItem("Ring"));
+    EXPECT_TRUE(r.hasQuestItem("Crown"));
+    EXPECT_FALSE(r.hasQuestItem("Sword"));
+    r.removeHero(&h2);
+    EXPECT_EQ(r.heroCount(), 1);
+    r.removeTreasure(&onGround);
+    m1.setCarriedTreasure(nullptr);
+
+    Region::all().addHead(&r);
+    EXPECT_EQ(Region::findByName("sMALL"), &r);
+    EXPECT_EQ(Region::findByName("Other"), nullptr);
+    EXPECT_EQ(Region::findByShapeMapId(w.map.getId()), &r);
+    EXPECT_EQ(Region::findByShapeMapId(-5), nullptr);
+    Region::all().remove(&r);
+}
+
+TEST(RegionSight, BlockedByAWallBetweenTheCells) {
+    // Cells (5, 10) and (5, 20) lie on one diamond diagonal; (5, 14) is on the way.
+    SmallWorld open(12, 30);
+    EXPECT_TRUE(open.region->lineOfSight(5, 10, 5, 20));
+    EXPECT_TRUE(open.region->lineOfSight(5, 10, 9, 13));
+    EXPECT_TRUE(open.region->lineOfSight(3, 3, 3, 3));
+
+    SmallWorld walled(12, 30, {{5, 14}});
+    EXPECT_FALSE(walled.region->lineOfSight(5, 10, 5, 20));
+    EXPECT_FALSE(walled.region->lineOfSight(5, 20, 5, 10));
+    // The last cell is not tested: a wall there is in sight.
+    EXPECT_TRUE(walled.region->lineOfSight(5, 10, 5, 14));
+    // A wall on the first cell blocks.
+    EXPECT_FALSE(walled.region->lineOfSight(5, 14, 5, 18));
+}
+
+TEST(RegionPathWindow, OriginsFollowTheWindowRules) {
+    SmallWorld w(100, 200);
+    QEL_PathFinder finder(30, 50);
+    struct Case {
+        int x1, y1, x2, y2, result, x0, y0;
+    } cases[] = {
+        {2, 3, 4, 9, 1, 0, 0},         {95, 190, 99, 199, 1, 70, 150},
+        {50, 100, 50, 103, 1, 35, 76}, {50, 101, 50, 102, 1, 35, 76},  // centre 101 -> 76
+        {51, 103, 51, 102, 1, 36, 76},                                 // centre 102 -> 77, odd -> 76
+        {10, 100, 50, 100, 0, 15, 74},                                 // 40 columns apart: no window
+    };
+    for (const Case& c : cases) {
+        int x0 = -1, y0 = -1;
+        EXPECT_EQ(
+            w.region->buildPathGrid(finder, x0, y0, c.x1, c.y1, c.x2, c.y2, 0, 1, 0, nullptr, nullptr, 0),
+            c.result)
+            << c.x1 << "," << c.y1;
+        if (c.result) {
+            EXPECT_EQ(x0, c.x0) << c.x1 << "," << c.y1;
+            EXPECT_EQ(y0, c.y0) << c.x1 << "," << c.y1;
+        }
+    }
+}
+
+TEST(RegionPathWindow, BlocksWallsOccupantsExtrasAndCellsBeyondASmallMap) {
+    SmallWorld w(20, 20, {{3, 4}});
+    Region& r = *w.region;
+    Hero standing, walking;
+    r.addHero(&standing);
+    r.cellAt(5, 5).setOccupant(standing.getSpriteId());
+    r.cellAt(6, 6).setOccupant(999);  // no such entity: a walking entity never blocks
+    r.cellAt(7, 7).setClear(false);
+    QEL_PathFinder f(30, 50);
+    int x0, y0;
+    const int ex[] = {1, -4, 40}, ey[] = {1, 2, 2};
+    ASSERT_EQ(r.buildPathGrid(f, x0, y0, 0, 0, 10, 10, 0, 1, 3, ex, ey, 0), 1);
+    EXPECT_EQ(x0, 0);
+    EXPECT_EQ(y0, 0);
+    auto blocked = [&](int x, int y) { return f.getCost(y, x) == QEL_PathFinder::BLOCKED; };
+    EXPECT_TRUE(blocked(3, 4));
+    EXPECT_TRUE(blocked(5, 5));
+    EXPECT_FALSE(blocked(6, 6));
+    EXPECT_FALSE(blocked(7, 7));
+    EXPECT_TRUE(blocked(1, 1));
+    EXPECT_TRUE(blocked(0, 2));    // a negative offset is raised to 0
+    EXPECT_TRUE(blocked(25, 10));  // beyond the 20 x 20 map
+    EXPECT_TRUE(blocked(10, 30));
+    EXPECT_FALSE(blocked(2, 2));
+
+    ASSERT_EQ(r.buildPathGrid(f, x0, y0, 0, 0, 10, 10, 0, 0, 0, nullptr, nullptr, 1), 1);
+    EXPECT_TRUE(blocked(6, 6));  // without moving-pass every occupant blocks
+    EXPECT_TRUE(blocked(7, 7));  // need clear
+    ASSERT_EQ(r.buildPathGrid(f, x0, y0, 0, 0, 10, 10, 1, 0, 0, nullptr, nullptr, 0), 1);
+    EXPECT_FALSE(blocked(5, 5));  // occupants ignored
+    r.removeHero(&standing);
+}
+
+TEST(FloodFill, RingsOutwardInOffersOrder) {
+    SmallWorld w(20, 20);
+    FloodFillNearby f(w.region.get());
+    f.start(6, 6);
+    int x, y;
+    const Cells firstFour = {{6, 5}, {5, 5}, {6, 7}, {5, 7}};
+    for (auto [ex, ey] : firstFour) {
+        ASSERT_EQ(f.next(x, y), 1);
+        EXPECT_EQ(x, ex);
+        EXPECT_EQ(y, ey);
+    }
+    int last = 1, taken = 4;
+    while (f.next(x, y) && taken < 200) {
+        const int d = Region::distance(x, y, 6, 6);
+        EXPECT_GE(d, last);
+        last = d;
+        taken++;
+    }
+    EXPECT_GT(taken, 20);
+    EXPECT_LT(taken, 200);
+
+    f.start(6, 0);  // top row: only the two neighbours of row 1
+    ASSERT_EQ(f.next(x, y), 1);
+    EXPECT_EQ(y, 1);
+    ASSERT_EQ(f.next(x, y), 1);
+    EXPECT_EQ(y, 1);
+}
+
+TEST(FloodFill, WalledInStartYieldsNothingAndFullRingDropsOffers) {
+    SmallWorld w(20, 20, {{6, 5}, {5, 5}, {6, 7}, {5, 7}});
+    FloodFillNearby f(w.region.get());
+    f.start(6, 6);
+    int x, y;
+    EXPECT_EQ(f.next(x, y), 0);
+
+    // A large open map: the ring never holds more than 50 cells, so the search ends.
+    SmallWorld big(200, 200);
+    FloodFillNearby g(big.region.get());
+    g.start(100, 100);
+    int n = 0;
+    while (g.next(x, y) && n < 100000) n++;
+    EXPECT_LT(n, 100000);
+}
+
+TEST(FreeCellNear, SkipsOccupiedAndReservedCells) {
+    SmallWorld w(20, 20);
+    Region& r = *w.region;
+    r.cellAt(6, 5).setOccupant(5);
+    r.cellAt(5, 5).setMovingTo(6);
+    const Location here(&r, 6, 6);
+    Location out = here;
+    ASSERT_EQ(here.findFreeCellNear(out, 50), 1);
+    EXPECT_EQ(out, Location(&r, 6, 7));
+
+    Location none = Location(&r, 1, 1);
+    EXPECT_EQ(here.findFreeCellNear(none, 0), 0);
+    EXPECT_EQ(none, here);
+}
+
+}  // namespace
