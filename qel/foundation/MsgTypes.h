@@ -18,6 +18,7 @@ constexpr int MESSAGE_BOX = 78;
 constexpr int PONG = 106;
 constexpr int HEARTBEAT = 107;
 constexpr int TEXT_LINE = 122;
+constexpr int ENTER_GAME = 170;
 constexpr int DISCONNECT = 179;
 constexpr int SERVER_TEXT = 181;
 constexpr int SKILL_RECORD = 137;

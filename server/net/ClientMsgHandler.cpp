@@ -108,6 +108,8 @@ struct HandlerTable {
         t[ClientMsgType::HEARTBEAT_REPLY] = &ClientMsgHandler::onHeartbeatReply;
         t[ClientMsgType::REQUEST_GAME_DATA] = &ClientMsgHandler::onRequestGameData;
         t[ClientMsgType::CLIENT_VERSION] = &ClientMsgHandler::onClientVersion;
+        t[ClientMsgType::PLAY_CHARACTER] = &ClientMsgHandler::onPlayCharacter;
+        t[ClientMsgType::MAP_CHUNK_ACK] = &ClientMsgHandler::onMapChunkAck;
     }
 };
 

@@ -8,6 +8,7 @@
 #include "qel/foundation/QEL_String.h"
 
 class ServedClient;
+class ShapeMap;
 
 // A read cursor over the rest of one received payload, on the message buffer's readers. After
 // the first malformed field the cursor is spent: every further read fails, so a handler can read
@@ -77,6 +78,13 @@ public:
     int onHeartbeatReply(MsgCursor& c);
     int onRequestGameData(MsgCursor& c);
     int onClientVersion(MsgCursor& c);
+    // Map download (MapHandlers.cpp).
+    int onPlayCharacter(MsgCursor& c);
+    int onMapChunkAck(MsgCursor& c);
+
+    // The map of that name, loaded when it is not, with MAP_START sent to the client and the map
+    // recorded as a travel target; null when it can be neither found nor loaded.
+    ShapeMap* openMap(const QEL_String& name);
 
 private:
     ServedClient* client_;

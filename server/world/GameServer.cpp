@@ -1,5 +1,6 @@
 #include "server/world/GameServer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -11,6 +12,8 @@
 #include "qel/foundation/TimeReq.h"
 #include "server/net/ClientMsg.h"
 #include "server/net/ServedClient.h"
+#include "server/world/Region.h"
+#include "server/world/ShapeMap.h"
 
 namespace {
 
@@ -74,6 +77,8 @@ GameServer::~GameServer() {
         }
         for (ServedClient* c : clients) delete c;
     }
+    // The world goes with the server (the world thread has stopped by now).
+    ShapeMaps::unloadAll();
     GameServer* expected = this;
     if (liveServer.compare_exchange_strong(expected, nullptr)) setBasePathProvider(nullptr);
 }
@@ -253,7 +258,60 @@ void GameServer::requestTableSave() {
     tableJobs_->save.schedule(QEL_Time::delay(0), tableJobs_.get(), TableJobs::SAVE);
 }
 
-void GameServer::cleanUpRegions() {}
+namespace {
+
+bool holdsMapId(const std::vector<int>& ids, int mapId) {
+    return std::find(ids.begin(), ids.end(), mapId) != ids.end();
+}
+
+}  // namespace
+
+void GameServer::cleanUpRegions() {
+    PtrList& regions = Region::all();
+    if (regions.isEmpty()) return;
+    const int count = regions.getCount();
+    if (count == lastCleanupRegionCount) {
+        diagOut("No New maps to clean up [%d][%d]\n", lastCleanupRegionCount, count);
+        return;
+    }
+    lastCleanupRegionCount = count;
+
+    std::vector<int> candidates;
+    for (PtrListItem* n = regions.first(); n; n = n->next()) {
+        auto* region = static_cast<Region*>(n->getPointer());
+        if (region->heroCount() > 0) {
+            diagOut("Did Not Clean Up Region because of hero or No Monsters %s\n",
+                    region->getName().getText());
+            continue;
+        }
+        if (region->monsterCount() == 0) continue;
+        const int mapId = region->getShapeMap()->getId();
+        const bool movingTo = holdsMapId(mapsMovingTo, mapId);
+        const bool movingFrom = holdsMapId(mapsMovingFrom, mapId);
+        if (movingTo) diagOut("Found Map a Map someone was moving To%d\n", mapId);
+        if (movingFrom) diagOut("Found Map a Map someone was moving From%d\n", mapId);
+        if (movingTo || movingFrom) {
+            diagOut("Did Not Clean Up Region because of hero Move To or From %s\n",
+                    region->getName().getText());
+            continue;
+        }
+        candidates.push_back(mapId);
+    }
+
+    for (int mapId : candidates) {
+        Region* region = Region::findByShapeMapId(mapId);
+        if (!region || cleanupLocked.load() == 1) continue;
+        int monsters, sources, treasures;
+        region->deleteContents(monsters, sources, treasures);
+        regions.remove(region);
+        diagOut("Cleaned Up Region %s Mon[%d] Tres[%d] MS[%d]\n", region->getName().getText(), monsters,
+                treasures, sources);
+        ShapeMap* map = region->getShapeMap();
+        ShapeMaps::get().removeShapeMap(map->getName());
+        delete map;
+        delete region;
+    }
+}
 
 void GameServer::reportError(const char* text) {
     diagOut("ERROR: %s\n", text ? text : "");

@@ -79,7 +79,9 @@ public:
     void requestTableReload();
     void requestTableSave();
 
-    // Idle regions are deleted here once regions exist; until then there is nothing to clean.
+    // Deletes the regions that hold monsters but no hero and that no hero is moving to or from,
+    // with their monsters, monster sources, treasures and maps. Does nothing while the region
+    // count is the one seen last time, and deletes nothing while cleanupLocked is 1.
     void cleanUpRegions();
 
     // "ERROR: %s\n" on standard output.

@@ -91,6 +91,24 @@ MonsterSource* Region::addMonsterSource(MonsterSourceType* type, const Location&
     return source;
 }
 
+namespace {
+template <class T>
+int deleteEach(PtrList& list) {
+    int count = 0;
+    while (!list.isEmpty()) {
+        delete static_cast<T*>(list.removeHead());
+        count++;
+    }
+    return count;
+}
+}  // namespace
+
+void Region::deleteContents(int& monsters, int& sources, int& treasures) {
+    monsters = deleteEach<Monster>(monsters_);
+    sources = deleteEach<MonsterSource>(sources_);
+    treasures = deleteEach<Treasure>(treasures_);
+}
+
 Hero* Region::findHero(int spriteId) const {
     PtrListItem* c;
     for (Hero* h = firstHero(c); h; h = nextHero(c))

@@ -104,6 +104,9 @@ public:
     MonsterSource* nextMonsterSource(PtrListItem*& cursor) const { return next<MonsterSource>(cursor); }
     Treasure* firstTreasure(PtrListItem*& cursor) const { return first<Treasure>(treasures_, cursor); }
     Treasure* nextTreasure(PtrListItem*& cursor) const { return next<Treasure>(cursor); }
+    // Deletes every monster, monster source and treasure of the region (taking each out of its
+    // list first) and gives their numbers. Heroes are left alone.
+    void deleteContents(int& monsters, int& sources, int& treasures);
     int heroCount() const { return heroes_.getCount(); }
     int monsterCount() const { return monsters_.getCount(); }
     int monsterSourceCount() const { return sources_.getCount(); }

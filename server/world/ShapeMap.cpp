@@ -586,14 +586,9 @@ ShapeMap* ShapeMaps::loadShapeMap(ServedClient* client, const QEL_String& name) 
 }
 
 void ShapeMaps::unloadAll() {
-    // The monster sources were made by the map load; monsters and items have owners of their own.
     for (PtrListItem* n = Region::all().first(); n; n = n->next()) {
-        auto* region = static_cast<Region*>(n->getPointer());
-        PtrListItem* c;
-        while (MonsterSource* source = region->firstMonsterSource(c)) {
-            region->removeMonsterSource(source);
-            delete source;
-        }
+        int monsters, sources, treasures;
+        static_cast<Region*>(n->getPointer())->deleteContents(monsters, sources, treasures);
     }
     Region::deleteAll();
     ShapeMaps& maps = get();

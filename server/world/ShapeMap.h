@@ -287,7 +287,7 @@ public:
     int count() const { return entries_.getCount(); }
     const List& entries() const { return entries_; }
 
-    // Deletes every region, every registered map and every entry (server teardown, tests).
+    // Deletes every region with what is in it, every registered map and every entry (server teardown, tests).
     static void unloadAll();
 
 private:

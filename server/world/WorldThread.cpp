@@ -7,6 +7,7 @@
 #include "qel/foundation/TimeReq.h"
 #include "server/world/GameServer.h"
 #include "server/world/ServerGuiBridge.h"
+#include "server/world/ShapeMap.h"
 #include "server/world/WorldTables.h"
 
 namespace {
@@ -17,9 +18,10 @@ void takeWorldStartSettings(GameServer& server) {
     (void)server;
 }
 
-// The start map (with its region, monster sources and monsters) loads here once maps exist.
+// The start map with its region, monster sources and monsters; a map that cannot be read is
+// reported by the loader and the world runs on without it.
 void loadStartMap(GameServer& server) {
-    (void)server;
+    ShapeMaps::get().loadShapeMap(nullptr, server.startMap);
 }
 
 }  // namespace
