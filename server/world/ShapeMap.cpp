@@ -395,6 +395,7 @@ void ShapeMap::createMonsterSources(Region& region) {
     if (!hooks.findMonsterSourceType) return;  // no monster-source table in this server
     for (ListItem* i = sources_.first(); i; i = i->getNext()) {
         auto* record = static_cast<RgnMonsterSource*>(i);
+        if (!halfGridInside(record->getCell())) continue;  // a place beyond the map
         record->setLevel(record->getLevel() - 1);
         const int level = record->getLevel();
         MonsterSourceType* type = hooks.findMonsterSourceType(record->getKey(), level > 29 ? 1 : level);
@@ -403,7 +404,6 @@ void ShapeMap::createMonsterSources(Region& region) {
             return;
         }
         type->setLevel(level > 30 ? 30 : level);
-        if (!halfGridInside(record->getCell())) continue;
         int x, y;
         region.indexToXY(halfGridToCell(record->getCell()), x, y);
         region.addMonsterSource(type, Location(&region, x, y));

@@ -178,20 +178,28 @@ bool ScriptedClient::splitFrame(const unsigned char* frame, size_t length) {
 namespace {
 
 // Field layouts of the server-to-client messages the scripted client can split: i int,
-// s string, I int array. A type without a layout takes the rest of its payload.
+// b byte, s string, I int array. A type without a layout takes the rest of its payload.
 std::map<int, std::string>& layouts() {
     static std::map<int, std::string> table = {
-        {38, "sssss"},                  // SERVER_INFO
-        {68, "I"},                      // CLASS_DEFAULTS
-        {78, "ssssss"},                 // MESSAGE_BOX
-        {106, ""},                      // PONG
-        {107, ""},                      // HEARTBEAT
-        {122, "iis"},                   // TEXT_LINE
-        {136, "i"},                     // LOADING_GAME_DATA
-        {137, "siiiiiiiiiiiiiiiiiii"},  // SKILL_RECORD
-        {175, "i"},                     // VERSION_CHECK
-        {179, "i"},                     // DISCONNECT
-        {181, "is"},                    // SERVER_TEXT
+        {24, "isssssssssssiiiiiiiiii"},  // MAP_LINK
+        {29, "iiisi"},                   // MAP_START
+        {30, "ibiib"},                   // MAP_TILE
+        {31, "iii"},                     // MAP_COMPLETE
+        {32, "iiiii"},                   // MAP_TILE_UPDATE
+        {54, "iiiibiib"},                // MAP_CELL_CHANGE
+        {58, "iiiis"},                   // MAP_NPC
+        {170, "iii"},                    // ENTER_GAME
+        {38, "sssss"},                   // SERVER_INFO
+        {68, "I"},                       // CLASS_DEFAULTS
+        {78, "ssssss"},                  // MESSAGE_BOX
+        {106, ""},                       // PONG
+        {107, ""},                       // HEARTBEAT
+        {122, "iis"},                    // TEXT_LINE
+        {136, "i"},                      // LOADING_GAME_DATA
+        {137, "siiiiiiiiiiiiiiiiiii"},   // SKILL_RECORD
+        {175, "i"},                      // VERSION_CHECK
+        {179, "i"},                      // DISCONNECT
+        {181, "is"},                     // SERVER_TEXT
     };
     return table;
 }
@@ -202,6 +210,11 @@ size_t messageSize(const unsigned char* p, size_t left) {
     if (it == layouts().end()) return left;
     size_t at = 1;
     for (char f : it->second) {
+        if (f == 'b') {
+            if (at + 1 > left) return 0;
+            at += 1;
+            continue;
+        }
         if (at + 4 > left) return 0;
         uint32_t n = loadLE32(p + at);
         at += 4;

@@ -76,7 +76,7 @@ public:
     // Whether the server has closed the connect-back (waits up to timeoutMs).
     bool connectBackClosed(int timeoutMs);
 
-    // Teaches the splitter a server-to-client layout (i int, s string, I int array).
+    // Teaches the splitter a server-to-client layout (i int, b byte, s string, I int array).
     static void setLayout(int type, const std::string& fields);
 
     int connectBackFd() const { return back_.fd(); }
