@@ -1,0 +1,93 @@
+// The sample world: every table and map the server reads is there, loads without complaint and
+// holds what the world's rules say.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qel/foundation/MapNpc.h"
+#include "qel/foundation/Skill.h"
+#include "server/world/DataTable.h"
+#include "server/world/GameServer.h"
+#include "server/world/MonsterNames.h"
+#include "server/world/Region.h"
+#include "server/world/ShapeMap.h"
+#include "server/world/WorldTables.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/WorldFixture.h"
+#include "tools/worldgen/WorldGen.h"
+
+namespace {
+
+TEST(SampleWorld, LoadsEveryTableAndBothMapsWithoutComplaint) {
+    WorldFixture world;
+    std::string error;
+    ASSERT_TRUE(writeSampleWorld(world.baseDir(), &error)) << error;
+    DiagCapture diag;
+    GameServer& server = world.buildServer();
+
+    EXPECT_EQ(server.dataTables.rowCount(MONSTER_TABLE), 110);
+    EXPECT_EQ(server.dataTables.rowCount(CHARACTER_TABLE), 10);
+    EXPECT_EQ(server.dataTables.rowCount(SPELL_TABLE), 324);
+    EXPECT_GT(server.dataTables.rowCount(ITEM_TABLE), 0);
+    for (int t = 1; t < 110; t++) {
+        // Stronger as the type rises; spells, where cast, are rows of the Spells table.
+        EXPECT_GT(DataTableVal(MONSTER_TABLE, t, 4), DataTableVal(MONSTER_TABLE, t - 1, 4));
+        EXPECT_GE(DataTableVal(MONSTER_TABLE, t, 6), DataTableVal(MONSTER_TABLE, t - 1, 6));
+        const int spell = DataTableVal(MONSTER_TABLE, t, 11);
+        EXPECT_TRUE(spell >= 0 && spell < 324);
+        if (spell > 0) EXPECT_EQ(DataTableVal(SPELL_TABLE, spell, 0), DataTableVal(MONSTER_TABLE, t, 3));
+    }
+    for (int r = 0; r < server.dataTables.rowCount(ITEM_TABLE); r++) {
+        const int rarity = DataTableVal(ITEM_TABLE, r, 0);
+        EXPECT_TRUE(rarity >= 1 && rarity <= 8);
+    }
+
+    loadWorldTextTables(server);
+    EXPECT_GT(CSkill::count(0), 0);
+    clearMonsterTypes();
+    loadMonsterTypes("table/monsters.txt");
+    EXPECT_EQ(monsterTypeCount(), 110);
+    EXPECT_NE(findMonsterType("Ancient Dragon"), nullptr);
+
+    ShapeMap* start = ShapeMaps::get().loadShapeMap(nullptr, server.startMap);
+    ShapeMap* wood = ShapeMaps::get().loadShapeMap(nullptr, "DarkWood");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(wood, nullptr);
+    EXPECT_FALSE(diag.contains("Failed to open")) << diag.out();
+    EXPECT_FALSE(diag.contains("Bad ")) << diag.out();
+    EXPECT_FALSE(diag.contains("rror")) << diag.out();
+    EXPECT_EQ(start->getWidth(), 100);
+    EXPECT_EQ(start->getHeight(), 100);
+    EXPECT_TRUE(start->hasPeacefulNpc());
+
+    // The merchant and the quest giver of the quest file.
+    bool merchant = false, giver = false;
+    for (PtrListItem* n = start->npcs().first(); n; n = n->next()) {
+        auto* npc = static_cast<MapNpc*>(n->getPointer());
+        merchant |= npc->getRole() >= 17 && npc->getRole() <= 21;
+        giver |= npc->getName() == "Mira";
+    }
+    EXPECT_TRUE(merchant);
+    EXPECT_TRUE(giver);
+
+    // The links lead to each other, onto walkable cells.
+    RegionMapLink* out = start->findLinkByName("ToDarkWood");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->getDestMap(), "DarkWood");
+    RegionMapLink* back = wood->findLinkByName(out->getDestLink());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getDestMap(), "StartMap");
+    EXPECT_EQ(back->getDestLink(), "ToDarkWood");
+    EXPECT_EQ(start->getWalkValue(start->halfGridToCell(out->getCell())), 1);
+    EXPECT_EQ(wood->getWalkValue(wood->halfGridToCell(back->getCell())), 1);
+
+    Region* town = Region::findByName("StartMap");
+    ASSERT_NE(town, nullptr);
+    EXPECT_TRUE(town->isFreeCell(server.startX, server.startY));
+    EXPECT_FALSE(town->cellAt(0, 50).isWalkable());
+    EXPECT_EQ(wood->monsterSources().getCount(), 3);
+    EXPECT_GE(wood->getQuestItemCell(), 0);
+    clearMonsterTypes();
+}
+
+}  // namespace
