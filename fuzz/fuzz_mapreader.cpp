@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     written->setCursor(0);
     ShapeMap back(nullptr, *written, "Fuzz");
     if (!back.isValid() || back.getCellCount() != map.getCellCount() ||
-        back.links().getCount() != map.links().getCount() || back.npcs().getCount() != map.npcs().getCount() ||
+        back.links().getCount() != map.links().getCount() ||
+        back.npcs().getCount() != map.npcs().getCount() ||
         back.monsterSources().getCount() != map.monsterSources().getCount())
         std::abort();
     for (int i = 0; i < map.getCellCount(); i++)
