@@ -19,10 +19,23 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
+void usage(FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D]\n");
+}
+
+void help() {
+    usage(stdout);
+    std::fprintf(stdout,
+                 "Runs the game server without its console until SIGINT or SIGTERM.\n"
+                 "  --port N               listening port for clients (default 3010)\n"
+                 "  --connect-back-port N  client port the server connects back to (default 3011)\n"
+                 "  --base DIR             base folder with table/ and maps/ (default .)\n"
+                 "  --players N            number of players allowed (default 1)\n"
+                 "  --start-map NAME       map new heroes start on (default StartMap)\n"
+                 "  --listen-address IP    address to listen on (default 0.0.0.0)\n"
+                 "  --help                 this text\n");
 }
 
 bool parseInt(const char* text, int lo, int hi, int& out) {
@@ -43,6 +56,10 @@ int main(int argc, char** argv) {
                                         "--players", "--start-map",         "--listen-address"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            help();
+            return 0;
+        }
         if (std::find(std::begin(FLAGS), std::end(FLAGS), flag) == std::end(FLAGS)) {
             std::fprintf(stderr, "serverhost: unknown flag %s\n", flag.c_str());
             usage();
