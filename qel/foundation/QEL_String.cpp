@@ -156,6 +156,13 @@ void QEL_String::toLower() {
     }
 }
 
+bool QEL_String::equalsIgnoringCase(const QEL_String& other) const {
+    QEL_String a(*this), b(other);
+    a.toUpper();
+    b.toUpper();
+    return a == b;
+}
+
 void QEL_String::toUpper() {
     for (int i = 0; i < size_ - 1; ++i) {
         if (text_[i] >= 'a' && text_[i] <= 'z') text_[i] = static_cast<char>(text_[i] - 'a' + 'A');

@@ -37,6 +37,8 @@ public:
     // Byte-wise, bytes taken as unsigned; a prefix is smaller. 0 when equal.
     int compare(const QEL_String& other) const;
     bool equals(const QEL_String& other) const { return compare(other) == 0; }
+    // Equal once both are upper-cased (ASCII letters only), as names of maps and regions are.
+    bool equalsIgnoringCase(const QEL_String& other) const;
     bool operator==(const QEL_String& other) const { return equals(other); }
     bool operator==(const char* text) const;
     bool operator!=(const QEL_String& other) const { return !equals(other); }

@@ -77,8 +77,8 @@ GameServer::~GameServer() {
         }
         for (ServedClient* c : clients) delete c;
     }
-    // The world goes with the server (the world thread has stopped by now).
-    ShapeMaps::unloadAll();
+    // The world goes with the live server (the world thread has stopped by now).
+    if (liveServer.load() == this) ShapeMaps::unloadAll();
     GameServer* expected = this;
     if (liveServer.compare_exchange_strong(expected, nullptr)) setBasePathProvider(nullptr);
 }

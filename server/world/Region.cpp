@@ -11,17 +11,6 @@
 #include "server/world/MonsterSource.h"
 #include "server/world/ShapeMap.h"
 
-namespace {
-
-bool sameNameIgnoringCase(const QEL_String& a, const QEL_String& b) {
-    QEL_String ua(a), ub(b);
-    ua.toUpper();
-    ub.toUpper();
-    return ua == ub;
-}
-
-}  // namespace
-
 Region::Region(ShapeMap* map, const QEL_String& name)
     : name_(name),
       map_(map),
@@ -72,7 +61,7 @@ void Region::deleteAll() {
 Region* Region::findByName(const QEL_String& name) {
     for (PtrListItem* n = all().first(); n; n = n->next()) {
         auto* r = static_cast<Region*>(n->getPointer());
-        if (sameNameIgnoringCase(r->name_, name)) return r;
+        if (r->name_.equalsIgnoringCase(name)) return r;
     }
     return nullptr;
 }

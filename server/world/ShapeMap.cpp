@@ -30,13 +30,6 @@ int storedSize(const QEL_String& s) {
     return 4 + s.getSize();
 }
 
-bool sameNameIgnoringCase(const QEL_String& a, const QEL_String& b) {
-    QEL_String ua(a), ub(b);
-    ua.toUpper();
-    ub.toUpper();
-    return ua == ub;
-}
-
 // A count read from the file, checked against what the rest of the image can hold.
 bool readCount(CompressedFile& file, int minRecordBytes, int& count) {
     if (!file.cReadInt(count)) return false;
@@ -528,7 +521,7 @@ ShapeMaps& ShapeMaps::get() {
 ShapeMap* ShapeMaps::findShapeMap(const QEL_String& name) const {
     for (ListItem* i = entries_.first(); i; i = i->getNext()) {
         auto* e = static_cast<ShapeMapListItem*>(i);
-        if (sameNameIgnoringCase(e->getName(), name)) return e->getMap();
+        if (e->getName().equalsIgnoringCase(name)) return e->getMap();
     }
     return nullptr;
 }
@@ -544,7 +537,7 @@ ShapeMap* ShapeMaps::findById(int mapId) const {
 void ShapeMaps::removeShapeMap(const QEL_String& name) {
     for (ListItem* i = entries_.first(); i; i = i->getNext()) {
         auto* e = static_cast<ShapeMapListItem*>(i);
-        if (sameNameIgnoringCase(e->getName(), name)) {
+        if (e->getName().equalsIgnoringCase(name)) {
             entries_.remove(e);
             delete e;
             return;
