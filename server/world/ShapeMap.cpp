@@ -449,6 +449,7 @@ void ShapeMap::sendTiles(ServedClient* client, int count) const {
 }
 
 void ShapeMap::sendLinksAndNpcs(ServedClient* client) const {
+    if (client->mapInTransit == 0) return;  // no download running
     MsgBuffer& buffer = *client->msgBuffer();
     pushTileRecord(buffer, 0, TILE_LIST_LINKS, 0, 0, 0);
     buffer.send();
