@@ -7,6 +7,16 @@
 #include "qel/foundation/MapNpc.h"
 #include "server/world/ShapeMap.h"
 
+namespace {
+// A name with a number, built in place (GCC 12 misreports the concatenation of a literal and a
+// temporary string).
+QEL_String numbered(const char* prefix, int n) {
+    std::string text(prefix);
+    text += std::to_string(n);
+    return QEL_String(text.c_str());
+}
+}  // namespace
+
 std::unique_ptr<ShapeMap> patternedMap(int width, int height, int links, int sources, int npcs,
                                        bool peaceful) {
     auto map = std::make_unique<ShapeMap>(width * height, width, 7);
@@ -19,18 +29,17 @@ std::unique_ptr<ShapeMap> patternedMap(int width, int height, int links, int sou
     for (int k = 0; k < links; k++) {
         auto* link = new RegionMapLink;
         link->setCell(3 * k + 1);
-        link->setString(RegionMapLink::NAME, ("Link" + std::to_string(k)).c_str());
-        link->setString(RegionMapLink::DEST_MAP, ("Dest" + std::to_string(k)).c_str());
+        link->setString(RegionMapLink::NAME, numbered("Link", k));
+        link->setString(RegionMapLink::DEST_MAP, numbered("Dest", k));
         link->setString(RegionMapLink::DEST_LINK, "Arrive");
-        for (int s = 5; s < RegionMapLink::STRINGS; s++)
-            link->setString(s, ("s" + std::to_string(s)).c_str());
+        for (int s = 5; s < RegionMapLink::STRINGS; s++) link->setString(s, numbered("s", s));
         for (int v = 0; v < RegionMapLink::INTS; v++) link->setInt(v, 10 * k + v);
         map->replaceLink(link);
     }
     for (int k = 0; k < sources; k++) map->setMonsterSource(5 * k + 2, "ab", k + 1);
     for (int k = 0; k < npcs; k++) {
         const int role = (peaceful && k == npcs - 1) ? ShapeMap::PEACEFUL_ROLE : 100 + k;
-        map->addNpc(new MapNpc(("Npc" + std::to_string(k)).c_str(), role, k, k + 1, k + 2));
+        map->addNpc(new MapNpc(numbered("Npc", k), role, k, k + 1, k + 2));
     }
     return map;
 }
