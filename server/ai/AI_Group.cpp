@@ -1,0 +1,52 @@
+#include "server/ai/AI_Group.h"
+
+#include "server/ai/AI_Monster.h"
+#include "server/world/Monster.h"
+
+template <class Tell>
+void AI_Group::eachMember(Tell tell) const {
+    for (PtrListItem* n = members_.first(); n;) {
+        auto* m = static_cast<Monster*>(n->getPointer());
+        n = n->next();  // a brain may act on the group while it is told
+        tell(m);
+    }
+}
+
+void AI_Group::addMember(Monster* member) {
+    if (!member) return;
+    members_.addTail(member);
+    if (!leader_ || member->outranks(*leader_)) leader_ = member;
+}
+
+void AI_Group::removeMember(Monster* member) {
+    if (!member || !members_.find(member)) return;
+    members_.remove(member);
+    eachMember([member](Monster* m) {
+        if (m->getBrain()) m->getBrain()->onGroupMemberRemoved(member);
+    });
+    if (leader_ != member) return;
+    leader_ = nullptr;
+    eachMember([this](Monster* m) {
+        if (!leader_ || m->outranks(*leader_)) leader_ = m;
+    });
+}
+
+void AI_Group::memberKilled(Entity* killer, Monster* victim) {
+    groupTargetId_ = killer ? killer->getSpriteId() : 0;
+    eachMember([victim](Monster* m) {
+        if (m != victim && !m->isDead() && m->getBrain()) m->getBrain()->onGroupMemberKilled(victim);
+    });
+}
+
+void AI_Group::treasureDropped(Treasure* item) {
+    if (!item || item != guardedTreasure_) return;
+    int count = 0;
+    auto tell = [&count](Monster* m) {
+        count++;
+        if (!m->isDead() && m->getBrain()) m->getBrain()->onTreasureEvent(&count);
+    };
+    if (leader_) tell(leader_);
+    eachMember([&](Monster* m) {
+        if (m != leader_) tell(m);
+    });
+}
