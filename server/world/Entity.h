@@ -200,7 +200,8 @@ public:
     QEL_TimeReq& getFreezeRequest() { return freezeRequest_; }
     QEL_TimeReq& getEffectRequest() { return effectRequest_; }
     SpellFreezeCallback* getFreezeCallback() const { return freezeCallback_; }
-    int nextEffectCounter() { return effectCounter_++; }
+    int getEffectCounter() const { return effectCounter_; }
+    void setEffectCounter(int value) { effectCounter_ = value; }
     Entity* getBucketLink() const { return bucketLink_; }
     void setBucketLink(Entity* next) { bucketLink_ = next; }
 
