@@ -1,0 +1,42 @@
+// The window a graphics system draws into. Stands in for the desktop window the client's views
+// and dialogs live in: its client size and place, the RGB 5:6:5 image it shows, repaint requests,
+// the message pump and the keyboard state. A host owns no drawing state of its own beyond the
+// presented image; the graphics library keeps its back buffers itself.
+//
+// The headless host (HeadlessWindow) keeps the presented image in memory and lets tests set the
+// key state; a desktop host comes with the widget set. Hosts are used on one thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class HostWindow {
+public:
+    virtual ~HostWindow() = default;
+
+    // The size of the drawable client area.
+    virtual void clientSize(int& width, int& height) const = 0;
+    // Top-left corner of the window, in screen pixels.
+    virtual void position(int& x, int& y) const = 0;
+    // Places the window; width and height are the client area's new size.
+    virtual void move(int x, int y, int width, int height, bool repaint) = 0;
+    // Shows the rectangle (x, y, width, height) of an RGB 5:6:5 image at the same place of the
+    // window. stride is the image's row length in pixels; the rectangle lies inside the image.
+    virtual void present(const uint16_t* image, int stride, int x, int y, int width, int height) = 0;
+    // Asks for the whole window to be painted again.
+    virtual void invalidate() = 0;
+    // Handles every message waiting for the window's thread, then returns.
+    virtual void pumpMessages() = 0;
+    // True while the key (virtual-key code: 16 Shift, 17 Control, 18 Alt, ...) is held now.
+    virtual bool isKeyDown(int virtualKey) const = 0;
+    virtual void show() = 0;
+};
+
+// The screen the windows live on.
+void desktopSize(int& width, int& height);
+
+// Makes top-level windows for code that opens its own (title, client width, client height).
+using HostWindowFactory = std::unique_ptr<HostWindow> (*)(const char* title, int width, int height);
+// Null restores the headless factory. Returns the previous one.
+HostWindowFactory setHostWindowFactory(HostWindowFactory factory);
+std::unique_ptr<HostWindow> createHostWindow(const char* title, int width, int height);
