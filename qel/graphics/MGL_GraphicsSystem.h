@@ -89,6 +89,12 @@ public:
     Surface* getLayerDC() { return layer_.get(); }
     // Makes this system's current surface the kit's current one (setGraphicsSystem).
     void makeCurrent() {}
+    // Makes any surface (a bitmap's, an 8-bit one) the one drawn into; returns the previous.
+    Surface* makeSurfaceCurrent(Surface* surface) {
+        Surface* previous = current_;
+        current_ = surface;
+        return previous;
+    }
     bool isKitStarted() const { return kitStarted_ && !kitStopped_; }
     const QEL_Color& getCurrentColor() const { return currentColor_; }
 

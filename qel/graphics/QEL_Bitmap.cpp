@@ -16,13 +16,21 @@ MGL_Bitmap::MGL_Bitmap(int width, int height) : width_(width), height_(height) {
     surface_ = Surface::create(width, height, bits, pf);
     if (!surface_) kitFatalError("Unable to create bitmap_dc in memory!");
     const MGL_Color* black = owner_->getBlack();
+    Surface* previous = owner_->makeSurfaceCurrent(surface_.get());
     surface_->setColor(black ? black->getValue() : 0);
     surface_->fillRect(0, 0, width, height);
+    owner_->makeSurfaceCurrent(previous);
 }
 
-MGL_Bitmap::~MGL_Bitmap() = default;
+MGL_Bitmap::~MGL_Bitmap() {
+    endAccess();
+}
 
-void MGL_Bitmap::beginAccess() {}
+void MGL_Bitmap::beginAccess() {
+    if (!surface_ || !owner_ || accessing_) return;
+    ownerSurface_ = owner_->makeSurfaceCurrent(surface_.get());
+    accessing_ = true;
+}
 
 void MGL_Bitmap::putPixel(int x, int y, const QEL_Color& color) {
     if (!surface_) return;
@@ -30,7 +38,11 @@ void MGL_Bitmap::putPixel(int x, int y, const QEL_Color& color) {
     surface_->putPixel(x, y);
 }
 
-void MGL_Bitmap::endAccess() {}
+void MGL_Bitmap::endAccess() {
+    if (!surface_ || !owner_ || !accessing_) return;
+    owner_->makeSurfaceCurrent(ownerSurface_);
+    accessing_ = false;
+}
 
 void MGL_Bitmap::copyTo(QEL_Bitmap* other) {
     auto* o = dynamic_cast<MGL_Bitmap*>(other);

@@ -37,6 +37,8 @@ private:
     int width_, height_;
     std::unique_ptr<Surface> surface_;
     MGL_GraphicsSystem* owner_ = nullptr;
+    Surface* ownerSurface_ = nullptr;  // the owner's current surface during an access
+    bool accessing_ = false;
 };
 
 class QEL_Cursor {
