@@ -376,7 +376,9 @@ void MGL_Shape::drawRunLength(int x, int y) {
     if (!cur || !compressed_ || cur->bitsPerPixel() != 16) return;
     int left, top, right, bottom;
     cur->getClipRect(left, top, right, bottom);
-    if (x > right || y > bottom || x + width_ < left || y + height_ < top) return;
+    if (x > right || y > bottom || static_cast<long long>(x) + width_ < left ||
+        static_cast<long long>(y) + height_ < top)
+        return;
     long long skipX = 0, skipY = 0, visW = width_, visH = height_;
     if (x < left) skipX = static_cast<long long>(left) - x, visW -= skipX;
     if (static_cast<long long>(x) + skipX + visW > right) visW = right - (static_cast<long long>(x) + skipX);
@@ -401,8 +403,8 @@ void MGL_Shape::blitRows(Surface& surface, int x, int y) {
         if (span.count <= 0) continue;
         uint16_t* dst = surface.row16(y + r) + x + span.first;
         if (holes_) {
-            for (int i = 0; i < span.count; ++i)
-                if (src[i] != key) dst[i] = src[i];
+            // A select rather than a branch, so the loop vectorises.
+            for (int i = 0; i < span.count; ++i) dst[i] = src[i] != key ? src[i] : dst[i];
         } else {
             std::memcpy(dst, src, static_cast<size_t>(span.count) * 2);
         }
@@ -428,8 +430,7 @@ void MGL_Shape::blitRowsClipped(Surface& surface, int skipX, int skipY, int dest
             const uint16_t* s = src + (from - span.first);
             int n = to - from;
             if (holes_) {
-                for (int i = 0; i < n; ++i)
-                    if (s[i] != key) dst[i] = s[i];
+                for (int i = 0; i < n; ++i) dst[i] = s[i] != key ? s[i] : dst[i];
             } else {
                 std::memcpy(dst, s, static_cast<size_t>(n) * 2);
             }

@@ -17,7 +17,8 @@
 // Every record read is checked whole before it is used: lengths against the 400000 / 600000
 // limits (plain bodies too), every field inside the image, spans inside the picture
 // (-1 <= first < width, first + count <= width, rows in use <= height, the counts summing to
-// n). A refused record leaves the shape empty with the line "Shape record refused - %s\n".
+// n; a run-length picture no wider than 255 and of at most 200000 pixels). A refused record leaves the shape
+// empty with the line "Shape record refused - %s\n".
 //
 // The 8-bit pixels are shared between a shape and its copies; the palette belongs to the
 // palette pool (or to whoever passed it to setPalette). User-interface thread only.

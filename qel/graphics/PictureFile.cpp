@@ -46,6 +46,10 @@ bool readPcxPicture(const uint8_t* data, size_t size, LoadedPicture& out, std::s
     if (size < 128 + 769 || data[size - 769] != 12) return why = "no palette", false;
     const uint8_t* p = data + 128;
     const uint8_t* end = data + size - 769;
+    // Each data byte gives at most 63 pixels: a file too short for its rows is refused before
+    // the rows are made.
+    if (static_cast<unsigned long long>(end - p) * 63 < static_cast<unsigned long long>(bytesPerLine) * h)
+        return why = "data cut short", false;
     out.width = static_cast<int>(w), out.height = static_cast<int>(h), out.bitsPerPixel = 8;
     out.bytesPerLine = static_cast<int>(bytesPerLine);
     out.pixels.assign(static_cast<size_t>(bytesPerLine) * h, 0);

@@ -95,7 +95,8 @@ std::vector<uint8_t> RasterFont::serialize() const {
         size_t r = HEADER + RECORD * i;
         put(r, g.advance), put(r + 4, g.left), put(r + 8, g.top), put(r + 12, g.width), put(r + 16, g.height);
         put(r + 20, static_cast<int>(offset));
-        std::memcpy(out.data() + HEADER + RECORD * glyphs_.size() + offset, g.rows.data(), g.rows.size());
+        if (!g.rows.empty())
+            std::memcpy(out.data() + HEADER + RECORD * glyphs_.size() + offset, g.rows.data(), g.rows.size());
         offset += g.rows.size();
     }
     return out;

@@ -259,6 +259,9 @@ struct MGL_Shape::Access {
             if (!in.int32(f[i])) return s.refuse(cut);
         int height = f[1], rowsInUse = f[5], n = f[6];
         if (f[0] < 0 || height < 0 || n < 0) return s.refuse("bad run-length header");
+        // The conversion never makes more: wider than 255 or above 200000 pixels.
+        if (f[0] > MAX_RUN_WIDTH || 2LL * f[0] * height > MAX_COMPRESSED)
+            return s.refuse("run-length picture too large");
         long long size = RUN_IMAGE_FIXED + 12LL * height + 2LL * n;
         if (size > MAX_IMAGE) return s.refuse("run-length image above 600000 bytes");
         if (rowsInUse < 0 || rowsInUse > height) return s.refuse("rows in use above the height");

@@ -223,8 +223,7 @@ void Surface::transparentCopy(const Surface& src, int left, int top, int right, 
             const uint16_t* from = src.row16(top + r) + left;
             uint16_t* to = row16(y + r) + x;
             uint16_t k = static_cast<uint16_t>(key);
-            for (int c = 0; c < w; ++c)
-                if (from[c] != k) to[c] = from[c];
+            for (int c = 0; c < w; ++c) to[c] = from[c] != k ? from[c] : to[c];
         } else {
             const uint8_t* from =
                 src.pixels_.data() + static_cast<size_t>(top + r) * src.bytesPerLine_ + left;
