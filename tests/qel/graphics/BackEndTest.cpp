@@ -200,3 +200,25 @@ TEST_F(BackEnd, ClipRectangleAndCursorSaveAtTheEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GraphicsLog, TheThreeSystemsShareOneLog) {
+    GraphicsFixture fx;
+    HeadlessWindow control(152, 506), screens(646, 506);
+    graphicsSystemFor(1)->attachWindow(152, 506, &control);
+    graphicsSystemFor(2)->attachWindow(646, 506, &screens);
+    std::fflush(graphicsLog());
+    std::string log = fx.base().readText("gs.log");
+    EXPECT_NE(log.find("Creating render DC (646 x 506, 16 bits)"), std::string::npos);
+    EXPECT_NE(log.find("Creating render DC (152 x 506, 16 bits)"), std::string::npos);
+    EXPECT_EQ(log.find("Creating render DC"), log.find("Creating render DC (646 x 506"));
+    EXPECT_NE(log.find("WinSize = X[152] Y[506]"), std::string::npos);
+    setGraphicsSystem(1);
+    EXPECT_EQ(currentGraphicsSystem(), graphicsSystemFor(1));
+    EXPECT_EQ(currentWindowType(), 1);
+    setGraphicsSystem(7);
+    EXPECT_EQ(currentWindowType(), 0);
+}
+
+}  // namespace
