@@ -1,15 +1,19 @@
 // Shape records come from table files on disk: whatever their bytes, reading must stay inside
 // the record and its limits, and a shape that was accepted must draw inside the surface. The
 // first byte picks the form: plain-file record, compressed-file form, or map-shape record.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/log/Diag.h"
 #include "platform/ui/HeadlessWindow.h"
 #include "qel/foundation/CompressedFile.h"
+#include "qel/foundation/FileIO.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/MGL_GraphicsSystem.h"
 #include "qel/graphics/MGL_Shape.h"
@@ -21,12 +25,24 @@ public:
     void write(DiagStream, const std::string&) override {}
 };
 
+std::string& folder() {
+    static std::string f;
+    return f;
+}
+const char* base() {
+    return folder().c_str();
+}
+
 void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
     static Quiet quiet;
     setDiagSink(&quiet);
+    // The library's log and configuration live in a folder of the fuzzer's own.
+    char pattern[] = "/tmp/orrin-fuzz-XXXXXX";
+    folder() = mkdtemp(pattern) ? pattern : "/tmp";
+    setBasePathProvider(base);
     initGraphicsLibrary();
     static HeadlessWindow window(64, 48);
     graphicsSystemFor(0)->initOnWindow(64, 48, &window);

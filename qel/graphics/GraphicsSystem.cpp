@@ -1,6 +1,7 @@
 #include "qel/graphics/GraphicsSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/HostWindow.h"
 #include "qel/graphics/Consistency.h"
@@ -196,6 +197,9 @@ void GraphicsSystem::queueRelayout(QEL_Widget* w) {
 void GraphicsSystem::forgetWidget(QEL_Widget* w) {
     while (redrawQueue_.findNode(w)) redrawQueue_.remove(w);
     while (relayoutQueue_.findNode(w)) relayoutQueue_.remove(w);
+    // A widget destroyed during a pass is not visited, and no pointer to it is kept.
+    if (passInProgress_)
+        std::replace(passInProgress_->begin(), passInProgress_->end(), w, static_cast<QEL_Widget*>(nullptr));
     if (hoverWidget_ == w) hoverWidget_ = nullptr;
     if (focusWidget_ == w) focusWidget_ = nullptr;
 }
@@ -204,17 +208,28 @@ bool GraphicsSystem::isQueuedForRedraw(const QEL_Widget* w) const {
     return redrawQueue_.findNode(w) != nullptr;
 }
 
+namespace {
+// The queue's widgets, head first, and the queue emptied: what is asked for while the pass
+// runs waits for the next frame instead of being dropped with its queued bit still set.
+std::vector<QEL_Widget*> takeQueue(PtrList& queue) {
+    std::vector<QEL_Widget*> widgets;
+    for (PtrListItem* n = queue.first(); n; n = n->next())
+        widgets.push_back(static_cast<QEL_Widget*>(n->getPointer()));
+    queue.clear();
+    return widgets;
+}
+}  // namespace
+
 bool GraphicsSystem::updateWidgets() {
     bool hadWork = !relayoutQueue_.isEmpty() || !redrawQueue_.isEmpty();
-    for (PtrListItem* n = relayoutQueue_.first(); n; n = n->next()) {
-        auto* w = static_cast<QEL_Widget*>(n->getPointer());
-        if (w->hasState(WIDGET_RELAYOUT_QUEUED)) w->relayout();
-    }
-    relayoutQueue_.clear();
+    std::vector<QEL_Widget*> pass = takeQueue(relayoutQueue_);
+    passInProgress_ = &pass;
+    for (QEL_Widget* w : pass)
+        if (w && w->hasState(WIDGET_RELAYOUT_QUEUED)) w->relayout();
+    pass = takeQueue(redrawQueue_);
     bool redrawModal = false;
-    for (PtrListItem* n = redrawQueue_.first(); n; n = n->next()) {
-        auto* w = static_cast<QEL_Widget*>(n->getPointer());
-        if (!w->hasState(WIDGET_REDRAW_QUEUED)) continue;
+    for (QEL_Widget* w : pass) {
+        if (!w || !w->hasState(WIDGET_REDRAW_QUEUED)) continue;
         w->clearStateBits(WIDGET_REDRAW_QUEUED);
         QEL_Widget* top = w->getTopWidget();
         if (top != rootWidget_ && top != modalWidget_) continue;
@@ -226,7 +241,7 @@ bool GraphicsSystem::updateWidgets() {
         if (w->hasState(WIDGET_REDRAW_QUEUED))
             consistencyFailure("widget still marked for redraw after drawing");
     }
-    redrawQueue_.clear();
+    passInProgress_ = nullptr;
     if (modalWidget_ && redrawModal) modalWidget_->draw();
     return hadWork;
 }

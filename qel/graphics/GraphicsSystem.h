@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "qel/foundation/List.h"
 #include "qel/graphics/GraphicsOptions.h"
@@ -218,4 +219,5 @@ protected:
     QEL_Widget* hoverWidget_ = nullptr;
     PopupText popup_;
     int releaseAtPointer_ = 0;
+    std::vector<QEL_Widget*>* passInProgress_ = nullptr;  // the widgets updateWidgets is visiting
 };

@@ -10,10 +10,10 @@ QEL_HollowShape::~QEL_HollowShape() {
 }
 
 QEL_Shape* QEL_HollowShape::resolve() {
-    if (!resolved_ && !looked_ && table_) {
+    // Nothing found is asked again next time: the table may not be loaded yet.
+    if (!resolved_ && table_) {
         setGraphicsSystem(0);
         resolved_ = table_->getShape(index_);
-        looked_ = resolved_ != nullptr;
     }
     return resolved_;
 }

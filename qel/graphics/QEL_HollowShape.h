@@ -38,5 +38,4 @@ private:
     QEL_BaseTable* table_;
     int index_;
     QEL_Shape* resolved_ = nullptr;
-    bool looked_ = false;
 };

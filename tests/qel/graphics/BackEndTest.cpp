@@ -1,6 +1,7 @@
 // The back end over the drawing kit: configuration file, present, colours, filters, layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 

@@ -187,6 +187,42 @@ TEST_F(GraphicsSystemTest, RedrawOfAHiddenScreenIsDroppedAndModalStaysOnTop) {
     gs().setModalWidget(nullptr, 0, 0);
 }
 
+// Asks for another widget's redraw, or destroys one, while it draws.
+class Chain : public Widget {
+public:
+    Chain() : Widget("chain") {}
+    void draw() override {
+        Widget::draw();
+        if (next) next->requestRedraw();
+        delete victim;
+        victim = nullptr;
+    }
+    QEL_Widget* next = nullptr;
+    QEL_Widget* victim = nullptr;
+};
+
+TEST_F(GraphicsSystemTest, RequestsDuringAPassWaitForTheNextFrame) {
+    Chain chain;
+    Widget later("later");
+    auto* doomed = new Widget("doomed");
+    for (QEL_Widget* w : {static_cast<QEL_Widget*>(&chain), static_cast<QEL_Widget*>(&later),
+                          static_cast<QEL_Widget*>(doomed)})
+        w->setStateBits(WIDGET_MANAGED | WIDGET_REALIZED);
+    gs().setRootWidget(&chain);
+    later.setTopWidget(&chain);
+    doomed->setTopWidget(&chain);
+    chain.next = &later;
+    chain.victim = doomed;
+    doomed->requestRedraw();
+    chain.requestRedraw();  // drawn first: it destroys the queued widget before its turn
+    gs().updateWidgets();
+    EXPECT_EQ(log, (std::vector<std::string>{"chain draw"}));
+    EXPECT_TRUE(gs().isQueuedForRedraw(&later));
+    chain.next = nullptr;
+    gs().updateWidgets();
+    EXPECT_EQ(log, (std::vector<std::string>{"chain draw", "later draw"}));
+}
+
 TEST_F(GraphicsSystemTest, NullPopupInvalidatesEverything) {
     gs().present();
     PopupText hide;
