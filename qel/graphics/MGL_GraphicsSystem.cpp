@@ -263,8 +263,12 @@ void MGL_GraphicsSystem::destroyWindowedDC() {
 
 namespace {
 void showRect(HostWindow* window, Surface& display, int x, int y, int w, int h) {
-    if (window)
-        window->present(reinterpret_cast<const uint16_t*>(display.pixels()), display.width(), x, y, w, h);
+    // The render surface may be larger than the window's surface: show only what it holds.
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + w, display.width()), y1 = std::min(y + h, display.height());
+    if (!window || x0 >= x1 || y0 >= y1) return;
+    window->present(reinterpret_cast<const uint16_t*>(display.pixels()), display.width(), x0, y0, x1 - x0,
+                    y1 - y0);
 }
 }  // namespace
 

@@ -223,3 +223,23 @@ TEST(GraphicsLog, TheThreeSystemsShareOneLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BackEndWindow, RenderLargerThanTheWindowShowsWhatFits) {
+    GraphicsFixture fx;
+    HeadlessWindow small(100, 80);
+    MGL_GraphicsSystem& gs = *graphicsSystemFor(1);
+    setGraphicsSystem(1);
+    gs.openWindowedDC(&small);          // made at the window's first size
+    gs.attachWindow(200, 150, &small);  // which then grows to the render size
+    gs.setColor(MGL_Color(255, 255, 255));
+    gs.fillRect(0, 0, 199, 149);
+    gs.present();
+    EXPECT_EQ(small.image()[79 * 200 + 99], 0xFFFF);
+    EXPECT_EQ(small.image()[85 * 200 + 110], 0);
+    EXPECT_EQ(gs.hnd_WM_PAINT(), 1);
+    setGraphicsSystem(0);
+}
+
+}  // namespace
