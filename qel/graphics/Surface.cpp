@@ -270,13 +270,15 @@ void Surface::drawPicture(const PictureView& picture, int x, int y) {
     long long y0 = std::max<long long>(y, clipTop_),
               y1 = std::min<long long>(static_cast<long long>(y) + picture.height, clipBottom_);
     if (x0 >= x1 || y0 >= y1) return;
-    uint32_t lut[256];
-    for (int i = 0; i < 256; ++i) lut[i] = pictureValue(picture, static_cast<uint8_t>(i));
+    uint16_t lut[256];
+    for (int i = 0; i < 256; ++i)
+        lut[i] = static_cast<uint16_t>(pictureValue(picture, static_cast<uint8_t>(i)));
     for (long long py = y0; py < y1; ++py) {
         const uint8_t* from = picture.pixels + static_cast<size_t>(py - y) * picture.bytesPerLine + (x0 - x);
         if (bits_ == 16) {
-            uint16_t* to = row16(static_cast<int>(py));
-            for (long long px = x0; px < x1; ++px) to[px] = static_cast<uint16_t>(lut[from[px - x0]]);
+            uint16_t* to = row16(static_cast<int>(py)) + x0;
+            const int n = static_cast<int>(x1 - x0);
+            for (int i = 0; i < n; ++i) to[i] = lut[from[i]];
         } else {
             std::memcpy(row8(static_cast<int>(py)) + x0, from, static_cast<size_t>(x1 - x0));
         }
