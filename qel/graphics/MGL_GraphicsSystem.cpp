@@ -1,6 +1,7 @@
 #include "qel/graphics/MGL_GraphicsSystem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 
@@ -337,7 +338,7 @@ void MGL_GraphicsSystem::setClipRect(int left, int top, int right, int bottom) {
 
 void MGL_GraphicsSystem::fillRect(int x1, int y1, int x2, int y2) {
     addDirtyRect(x1, y1, x2, y2);
-    if (current_) current_->fillRect(x1, y1, x2 + 1, y2 + 1);
+    if (current_) current_->fillRect(x1, y1, x2 == INT_MAX ? x2 : x2 + 1, y2 == INT_MAX ? y2 : y2 + 1);
     frameDirty_ = 1;
 }
 
@@ -579,9 +580,8 @@ void MGL_GraphicsSystem::savePalette(Surface* surface, const char* fileName) {
 }
 
 void MGL_GraphicsSystem::initStandalone() {
-    kitStarted_ = true;
-    kitStopped_ = false;
-    options_.basePath = "..\\..\\..\\";
+    // The kit starts on the folder three levels up; nothing here reads files through it.
+    startKit();
     createOwnWindow();
     if (window_) window_->show();
     pumpMessages();

@@ -34,7 +34,10 @@ bool isCallbackCode(int code) {
 }  // namespace
 
 QEL_Widget::~QEL_Widget() {
-    if (GraphicsSystem* gs = currentGraphicsSystem()) gs->forgetWidget(this);
+    // Any of the three systems may hold it (requestRedrawOn queues on another window's).
+    if (currentGraphicsSystem())
+        for (int windowType = 0; windowType < 3; ++windowType)
+            graphicsSystemFor(windowType)->forgetWidget(this);
     if (parent_) parent_->removeChild(this);
 }
 
