@@ -34,10 +34,8 @@ bool isCallbackCode(int code) {
 }  // namespace
 
 QEL_Widget::~QEL_Widget() {
-    // Any of the three systems may hold it (requestRedrawOn queues on another window's).
-    if (currentGraphicsSystem())
-        for (int windowType = 0; windowType < 3; ++windowType)
-            graphicsSystemFor(windowType)->forgetWidget(this);
+    for (int window = 0; window < 3; ++window)
+        if (GraphicsSystem* gs = graphicsSystemFor(window)) gs->forgetWidget(this);
     if (parent_) parent_->removeChild(this);
 }
 
