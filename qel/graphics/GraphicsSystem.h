@@ -149,6 +149,7 @@ public:
         height = renderHeight_;
     }
     int isLeftButtonDown() const { return leftButton_; }
+    int isRightButtonDown() const { return rightButton_; }
     QEL_BaseShape* getDragItem() const { return cursorShape_; }
     HostWindow* getWindowHandle() const { return window_; }
     const char* getStringTableName() const;

@@ -13,16 +13,17 @@
 #include "qel/foundation/TimeReq.h"
 #include "qel/graphics/QEL_Color.h"
 #include "qel/graphics/QEL_Rect.h"
+#include "qel/graphics/widgets/QEL_DrawingArea.h"
 
 class QEL_AnimatedShape;
 class QEL_BaseShape;
 class QEL_BaseSprite;
-class QEL_DrawingArea;
 class QEL_Font;
 class QEL_TiledMap;
 class QEL_Widget;
 
-class QEL_MapView : public QEL_Observer, public QEL_Callback {
+// The view must go before its drawing area (or leave it with setDrawingArea(nullptr)).
+class QEL_MapView : public QEL_Observer, public QEL_Callback, public QEL_DrawingAreaView {
 public:
     using MouseCallback = void (*)(int mapX, int mapY);
     enum Corner { TOP_RIGHT = 0, TOP_LEFT = 1, BOTTOM_RIGHT = 2, BOTTOM_LEFT = 3 };
@@ -42,7 +43,7 @@ public:
     void setZoom(int x, int y);
     void updateScrollLimits();
     void followSprite(QEL_BaseSprite* sprite, int offsetX, int offsetY);
-    void recentre();
+    void recentre() override;
     void showText(const QEL_String& text, int corner, int offsetX, int offsetY);
     void hideText();
     void showTextLines(const QEL_String& line1, const QEL_String& line2, const QEL_String& line3, int value, int x,
