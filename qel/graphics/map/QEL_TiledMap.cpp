@@ -102,16 +102,14 @@ void QEL_TiledMap::freeLayers() {
 
 void QEL_TiledMap::resize(int fineCols, int fineRows) {
     if (fineCols < 0 || fineRows < 0) return;
-    if (fineCols > 0 && fineRows > 0) {
-        if (coarseW_ <= 0 || coarseH_ <= 0 || fineW_ <= 0 || fineH_ <= 0) {
-            diagOut("Map tile sizes not set - grid not sized\n");
-            return;
-        }
-        if (fineCols > MAX_FINE_SIDE || fineRows > MAX_FINE_SIDE ||
-            static_cast<long>(fineCols) * fineRows > MAX_FINE_CELLS) {
-            diagOut("Map grid %d x %d too large - not sized\n", fineCols, fineRows);
-            return;
-        }
+    if (fineCols > MAX_FINE_SIDE || fineRows > MAX_FINE_SIDE ||
+        static_cast<long>(fineCols) * fineRows > MAX_FINE_CELLS) {
+        diagOut("Map grid %d x %d too large - not sized\n", fineCols, fineRows);
+        return;
+    }
+    if (fineCols > 0 && fineRows > 0 && (coarseW_ <= 0 || coarseH_ <= 0 || fineW_ <= 0 || fineH_ <= 0)) {
+        diagOut("Map tile sizes not set - grid not sized\n");
+        return;
     }
     int oldFineCols = fineCols_, oldFineRows = fineRows_, oldCoarseCols = coarseCols_, oldCoarseRows = coarseRows_;
     fineCols_ = fineCols;
