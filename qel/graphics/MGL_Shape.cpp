@@ -59,6 +59,68 @@ MGL_Shape::MGL_Shape(const MGL_Shape& other) : QEL_Shape(other) {
     if (o.pixelFormat) bitmap_->pixelFormat = std::make_unique<PixelFormat>(*o.pixelFormat);
 }
 
+struct MGL_Shape::SpanForm {
+    const PaletteEntry* palette = nullptr;
+    uint32_t key = 0;
+    const void* pixels = nullptr;
+    int width = 0, height = 0;
+    uint32_t format = 0;
+    std::vector<int> rowStart;  // height + 1 indexes into runs
+    std::vector<int> runs;      // (first column, count, first word) per run
+    std::vector<uint16_t> words;
+};
+
+// Built from the keyed copy's own first step (the picture drawn onto the scratch surface), so
+// the runs hold exactly the pixels the keyed copy would write.
+bool MGL_Shape::drawSpans(Surface& surface, int x, int y) {
+    GraphicsSystem* gs = currentGraphicsSystem();
+    Surface* scratch = gs ? gs->getScratchDC() : nullptr;
+    if (surface.bitsPerPixel() != 16 || !scratch || scratch->bitsPerPixel() != 16 || !bitmap_ || !bitmap_->pixels)
+        return false;
+    uint32_t key = transparentColor_.getValue();
+    const PixelFormat& f = surface.pixelFormat();
+    uint32_t format = static_cast<uint32_t>(f.redPos | f.greenPos << 8 | f.bluePos << 16);
+    SpanForm* sp = spans_.get();
+    if (!sp || sp->palette != bitmap_->palette || sp->key != key || sp->pixels != bitmap_->pixels.get() ||
+        sp->width != width_ || sp->height != height_ || sp->format != format) {
+        if (width_ > scratch->width() || height_ > scratch->height()) return false;
+        spans_ = std::make_unique<SpanForm>();
+        sp = spans_.get();
+        sp->palette = bitmap_->palette, sp->key = key, sp->pixels = bitmap_->pixels.get();
+        sp->width = width_, sp->height = height_, sp->format = format;
+        scratch->drawPicture(viewOf(*bitmap_), 0, 0);
+        sp->rowStart.reserve(static_cast<size_t>(height_) + 1);
+        for (int r = 0; r < height_; ++r) {
+            sp->rowStart.push_back(static_cast<int>(sp->runs.size()));
+            const uint16_t* row = scratch->row16(r);
+            for (int c = 0; c < width_;) {
+                if (row[c] == key) {
+                    ++c;
+                    continue;
+                }
+                int start = c;
+                while (c < width_ && row[c] != key) ++c;
+                sp->runs.insert(sp->runs.end(), {start, c - start, static_cast<int>(sp->words.size())});
+                sp->words.insert(sp->words.end(), row + start, row + c);
+            }
+        }
+        sp->rowStart.push_back(static_cast<int>(sp->runs.size()));
+    }
+    int left, top, right, bottom;
+    surface.getClipRect(left, top, right, bottom);
+    int r0 = std::max(0, top - y), r1 = std::min(height_, bottom - y);
+    for (int r = r0; r < r1; ++r) {
+        uint16_t* dst = surface.row16(y + r);
+        for (int k = sp->rowStart[static_cast<size_t>(r)]; k < sp->rowStart[static_cast<size_t>(r) + 1]; k += 3) {
+            int from = x + sp->runs[static_cast<size_t>(k)], n = sp->runs[static_cast<size_t>(k) + 1];
+            const uint16_t* src = sp->words.data() + sp->runs[static_cast<size_t>(k) + 2];
+            int a = std::max(from, left), b = std::min(from + n, right);
+            if (a < b) std::memcpy(dst + a, src + (a - from), static_cast<size_t>(b - a) * 2);
+        }
+    }
+    return true;
+}
+
 MGL_Shape::~MGL_Shape() {
     announceGone();
     --live;
@@ -213,6 +275,7 @@ void MGL_Shape::draw(int x, int y) {
         if (!cur) return;
         if (opaque_) {
             cur->drawPicture(viewOf(*bitmap_), x, y);
+        } else if (drawSpans(*cur, x, y)) {
         } else if (scratch) {
             scratch->drawPicture(viewOf(*bitmap_), 0, 0);
             cur->transparentCopy(*scratch, 0, 0, width_, height_, x, y, transparentColor_.getValue());

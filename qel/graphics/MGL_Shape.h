@@ -133,6 +133,13 @@ private:
     std::vector<uint16_t> words_;
     int rowsInUse_ = 0;
     std::unique_ptr<PaletteEntry[]> ownPalette_;  // a clone's palette
+
+    // A transparent 8-bit picture's draw: the keyed two-step copy turned, at the first draw
+    // with a palette and key, into runs of display pixels copied straight into the surface
+    // (the same pixels; remade when the palette, key or pixels change). Private to the shape.
+    struct SpanForm;
+    bool drawSpans(Surface& surface, int x, int y);
+    std::unique_ptr<SpanForm> spans_;
 };
 
 // A picture saved as an 8-bit single-plane PCX file (and read back).

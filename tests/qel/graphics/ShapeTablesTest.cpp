@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "qel/graphics/FileCache.h"
 #include "qel/graphics/MGL_Shape.h"
 #include "qel/graphics/QEL_MapShape.h"
+#include "qel/graphics/Surface.h"
 #include "qel/graphics/tables/QEL_PicTable.h"
 #include "qel/graphics/tables/QEL_ShapeTabManager.h"
 #include "qel/graphics/tables/QEL_ShapeTable.h"
@@ -393,6 +395,38 @@ TEST_F(Tables, ToMGLShape) {
     EXPECT_EQ(toMGLShape(&empty), nullptr);
     EXPECT_EQ(toMGLShape(nullptr), nullptr);
     delete plain;
+}
+
+}  // namespace
+
+namespace {
+
+// A transparent picture draws through its span form exactly as the keyed two-step copy would,
+// whole and cut at every edge of the clip.
+TEST_F(Tables, SpanDrawMatchesTheKeyedCopy) {
+    std::unique_ptr<MGL_Shape> fig(assets::figureFrame(300, 3, 5));
+    Surface& render = fx.render();
+    Surface* scratch = fx.gs().getScratchDC();
+    auto expected = Surface::create(render.width(), render.height(), 16);
+    const int spots[][2] = {{100, 100}, {-10, -20}, {620, 480}, {300, -60}, {-30, 470}};
+    for (auto& at : spots) {
+        SCOPED_TRACE(at[0]);
+        render.setColor(0x1234);
+        render.fillRect(0, 0, render.width(), render.height());
+        expected->setColor(0x1234);
+        expected->fillRect(0, 0, expected->width(), expected->height());
+        render.setClipRect(5, 7, 640, 500);
+        expected->setClipRect(5, 7, 640, 500);
+        fig->draw(at[0], at[1]);
+        fig->draw(at[0], at[1]);  // the second draw uses the runs already made
+        scratch->drawPicture(PictureView{fig->getWidth(), fig->getHeight(), fig->getBitmap()->bytesPerLine,
+                                         fig->getBitmap()->pixels->data(), fig->getBitmap()->palette},
+                             0, 0);
+        expected->transparentCopy(*scratch, 0, 0, fig->getWidth(), fig->getHeight(), at[0], at[1],
+                                  fig->getTransparentColor().getValue());
+        EXPECT_EQ(std::memcmp(render.pixels(), expected->pixels(), render.bytesPerLine() * render.height()), 0);
+        render.clipOff();
+    }
 }
 
 }  // namespace
