@@ -351,6 +351,7 @@ std::string stringTableText() {
             std::snprintf(line, sizeof line, "%-5dText %d.%d\n", e, sub, e);
             t += line;
         }
+        t += "-1\n";  // an entry number outside the subtable ends it
     }
     return t + "-1 0\n";
 }
