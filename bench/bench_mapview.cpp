@@ -18,8 +18,8 @@
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/MGL_GraphicsSystem.h"
 #include "qel/graphics/MGL_Shape.h"
-#include "qel/graphics/Surface.h"
 #include "qel/graphics/QEL_MapShape.h"
+#include "qel/graphics/Surface.h"
 #include "qel/graphics/map/QEL_IsoMap.h"
 #include "qel/graphics/map/QEL_MapView.h"
 #include "qel/graphics/map/entsprite.h"
@@ -64,7 +64,8 @@ struct Scene {
         for (int i = 0; i < 8; ++i) figures.emplace_back(assets::figureFrame(300 + i, i, i));
         for (int row = 0; row < map.getCoarseRows(); ++row)
             for (int col = 0; col < map.getCoarseColumns(); ++col) {
-                map.setTile(col, row, QEL_TiledMap::GROUND, ground[static_cast<size_t>(col * 3 + row) % 16].get());
+                map.setTile(col, row, QEL_TiledMap::GROUND,
+                            ground[static_cast<size_t>(col * 3 + row) % 16].get());
                 if ((col + row * 2) % 4 == 0)
                     map.setObjectTile(col, row, objects[static_cast<size_t>(col + row) % 4].get());
             }
@@ -82,8 +83,8 @@ struct Scene {
         for (int i = 0; i < FIGURES; ++i) {
             long cell = i * cells / FIGURES;
             int x = 0, y = 0;
-            map.tileToScreenFine(firstCol + static_cast<int>(cell % cols), firstRow + static_cast<int>(cell / cols), x,
-                                 y);
+            map.tileToScreenFine(firstCol + static_cast<int>(cell % cols),
+                                 firstRow + static_cast<int>(cell / cols), x, y);
             auto* s = new QEL_sSprite(&map, x, y, figures[static_cast<size_t>(i) % 8].get());
             s->setShape(figures[static_cast<size_t>(i) % 8].get());
         }
@@ -98,7 +99,9 @@ struct Scene {
         setBasePathProvider(nullptr);
         setDiagSink(nullptr);
     }
-    long frameBytes() const { return 2L * width * height + 2L * FIGURES * assets::FIGURE_W * assets::FIGURE_H * 2; }
+    long frameBytes() const {
+        return 2L * width * height + 2L * FIGURES * assets::FIGURE_W * assets::FIGURE_H * 2;
+    }
 
     int width, height;
     QuietDiag quiet;
@@ -117,7 +120,8 @@ void BM_MapViewDraw(benchmark::State& state) {
         scene.view.draw();
         benchmark::DoNotOptimize(graphicsSystemFor(0)->getRenderDC()->pixels());
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * scene.frameBytes());
 }
 BENCHMARK(BM_MapViewDraw)->Args({640, 480})->Args({1074, 918})->Unit(benchmark::kMicrosecond);
@@ -133,7 +137,8 @@ void BM_MemcpyFrameBytes(benchmark::State& state) {
             std::memcpy(&dst[static_cast<size_t>(r % h) * w], &src[static_cast<size_t>(r % h) * w], 2L * w);
         benchmark::DoNotOptimize(dst.data());
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_MemcpyFrameBytes)->Args({640, 480})->Args({1074, 918})->Unit(benchmark::kMicrosecond);

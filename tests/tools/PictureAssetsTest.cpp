@@ -46,9 +46,9 @@ TEST(PictureAssets, TheSetIsCompleteReadableAndTheSameEveryRun) {
         ASSERT_TRUE(a == base.readFile("b/" + disk)) << disk << " differs between runs";
         bytes += static_cast<long>(a.size());
     }
-    for (const char* f : {"support/orrindel.cfg", "support/colors.txt", "support/strings.txt", "support/tms29.fnt",
-                          "support/gotheng.fnt", "Pshapes/Misc/pal0000_1.pcx", "Pshapes/Misc/pal0732_6.pcx",
-                          "Misc/npc03.pcx"})
+    for (const char* f : {"support/orrindel.cfg", "support/colors.txt", "support/strings.txt",
+                          "support/tms29.fnt", "support/gotheng.fnt", "Pshapes/Misc/pal0000_1.pcx",
+                          "Pshapes/Misc/pal0732_6.pcx", "Misc/npc03.pcx"})
         EXPECT_TRUE(base.readFile(std::string("a/") + f) == base.readFile(std::string("b/") + f)) << f;
     RecordProperty("sample_bytes", std::to_string(bytes));
     RecordProperty("sample_seconds", std::to_string(seconds));

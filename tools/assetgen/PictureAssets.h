@@ -39,8 +39,8 @@ MGL_Shape* makePicture(int width, int height, const std::vector<uint8_t>& pixels
                        const PaletteEntry* colors = palette());
 
 // The art.
-MGL_Shape* groundTile(int slot, int index);           // run-length diamond
-QEL_MapShape* objectShape(int slot, int index);       // a standing object with map data
+MGL_Shape* groundTile(int slot, int index);      // run-length diamond
+QEL_MapShape* objectShape(int slot, int index);  // a standing object with map data
 MGL_Shape* figureFrame(int slot, int direction, int frame);
 MGL_Shape* labelledPicture(int slot, int index, int width, int height);
 

@@ -80,7 +80,8 @@ bool SpriteLine::start(int x, int y, int tx, int ty) {
     targetX = tx, targetY = ty;
     xArrived = yArrived = 0;
     dx = tx - x, dy = ty - y;
-    length = static_cast<int>(std::lround(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy)));
+    length =
+        static_cast<int>(std::lround(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy)));
     remX = remY = 0;
     return length != 0;
 }
@@ -100,7 +101,8 @@ void SpriteLine::advance(int speed, int x, int y, int& ax, int& ay) {
         ax = ay = 0;
         return;
     }
-    long long nx = static_cast<long long>(pixels) * dx + remX, ny = static_cast<long long>(pixels) * dy + remY;
+    long long nx = static_cast<long long>(pixels) * dx + remX,
+              ny = static_cast<long long>(pixels) * dy + remY;
     ax = static_cast<int>(nx / length), remX = static_cast<int>(nx % length);
     ay = static_cast<int>(ny / length), remY = static_cast<int>(ny % length);
 }

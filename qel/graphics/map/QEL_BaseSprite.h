@@ -7,9 +7,9 @@
 // Classes derived from a sprite call announceGone() first in their destructors (Subject.h).
 #pragma once
 
-#include "qel/foundation/Subject.h"
-
 #include <cstdint>
+
+#include "qel/foundation/Subject.h"
 
 class QEL_BaseShape;
 class QEL_TiledMap;

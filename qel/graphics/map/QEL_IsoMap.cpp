@@ -120,7 +120,8 @@ void QEL_IsoMap::visibleRange(int scrollX, int scrollY, int areaW, int areaH, in
     coarse = QEL_Rect{0, -1, 0, -1};
     if (fineW_ > 0 && fineH_ > 0) {
         fine.left = std::max(scrollX - largestW_, 0) / fineW_;
-        fine.right = static_cast<int>(std::min<long>((fineW_ / 2 + scrollX + aw - 1) / fineW_, fineCols_ - 1));
+        fine.right =
+            static_cast<int>(std::min<long>((fineW_ / 2 + scrollX + aw - 1) / fineW_, fineCols_ - 1));
         fine.top = 2 * scrollY / fineH_;
         fine.bottom = static_cast<int>(
             std::min<long>(2 * (fineH_ / 2 + largestH_ + ah + scrollY - 1) / fineH_, fineRows_ - 1));
@@ -130,8 +131,8 @@ void QEL_IsoMap::visibleRange(int scrollX, int scrollY, int areaW, int areaH, in
         coarse.right =
             static_cast<int>(std::min<long>((coarseW_ / 2 + scrollX + aw - 1) / coarseW_, coarseCols_ - 1));
         coarse.top = 2 * scrollY / coarseH_;
-        coarse.bottom =
-            static_cast<int>(std::min<long>(2 * (coarseH_ / 2 + ah + scrollY - 1) / coarseH_, coarseRows_ - 1));
+        coarse.bottom = static_cast<int>(
+            std::min<long>(2 * (coarseH_ / 2 + ah + scrollY - 1) / coarseH_, coarseRows_ - 1));
     }
 }
 
@@ -139,8 +140,8 @@ void QEL_IsoMap::computeVisibleRange(QEL_MapView* view) {
     if (!view) return;
     QEL_Widget* area = view->getDrawingAreaWidget();
     QEL_Rect fine, coarse;
-    visibleRange(view->getScrollX(), view->getScrollY(), area ? area->getWidth() : 0, area ? area->getHeight() : 0,
-                 view->getZoomX(), view->getZoomY(), fine, coarse);
+    visibleRange(view->getScrollX(), view->getScrollY(), area ? area->getWidth() : 0,
+                 area ? area->getHeight() : 0, view->getZoomX(), view->getZoomY(), fine, coarse);
     view->setVisibleRanges(fine, coarse);
 }
 
@@ -152,8 +153,8 @@ void QEL_IsoMap::draw(QEL_MapView* view, int scrollX, int scrollY, QEL_Widget* a
         s.fine = view->getFineRange();
         s.coarse = view->getCoarseRange();
     } else {
-        visibleRange(scrollX, scrollY, area ? area->getWidth() : 0, area ? area->getHeight() : 0, zoomX, zoomY,
-                     s.fine, s.coarse);
+        visibleRange(scrollX, scrollY, area ? area->getWidth() : 0, area ? area->getHeight() : 0, zoomX,
+                     zoomY, s.fine, s.coarse);
     }
     drawScene(s);
 }
@@ -213,22 +214,25 @@ void QEL_IsoMap::layerPass(const Scene& s, bool upper) {
             QEL_BaseSprite* flat = flat_[rowBase + c];
             QEL_BaseShape* deferred = nullptr;
             bool anchor = (c % 2 == 0) ? anchorRowEven : anchorRowOdd;
-            QEL_BaseShape* object = anchor && insideCoarse(c / 2, r / 2)
-                                        ? layer[static_cast<size_t>(c / 2) + static_cast<size_t>(r / 2) * coarseCols_]
-                                        : nullptr;
+            QEL_BaseShape* object =
+                anchor && insideCoarse(c / 2, r / 2)
+                    ? layer[static_cast<size_t>(c / 2) + static_cast<size_t>(r / 2) * coarseCols_]
+                    : nullptr;
             if (object) {
                 const int* m = nullptr;
                 bool data = mapDataOf(object, m);
-                bool now = (!fine && !standing) ||
-                           (data && (m[4] == 0 || m[0] != 0) && m[5] == 0 && m[11] == 0 && (m[10] == 0 || m[0] != 0));
+                bool now = (!fine && !standing) || (data && (m[4] == 0 || m[0] != 0) && m[5] == 0 &&
+                                                    m[11] == 0 && (m[10] == 0 || m[0] != 0));
                 if (now) {
                     drawShape(s, object, tileLeft - fineW_ / 2 + objectShift,
                               y - object->getHeight() - lift + coarseH_ / 2, false);
                     if (data && (m[0] != 0 || m[6] != 0)) {
                         if (m[8] == 0 && m[3] == 0 && m[4] == 0 && r > 0 && c > 0)
-                            if (QEL_BaseSprite* behind = standing_[rowBase - fineCols_ + c - 1]) behind->draw(dx, dy);
+                            if (QEL_BaseSprite* behind = standing_[rowBase - fineCols_ + c - 1])
+                                behind->draw(dx, dy);
                         if (m[2] == 0 && m[9] == 0 && m[10] == 0 && r > 0)
-                            if (QEL_BaseSprite* behind = standing_[rowBase - fineCols_ + c]) behind->draw(dx, dy);
+                            if (QEL_BaseSprite* behind = standing_[rowBase - fineCols_ + c])
+                                behind->draw(dx, dy);
                     }
                 } else if (data) {
                     deferred = object;

@@ -340,7 +340,8 @@ void QEL_MapView::draw() {
     }
     if (blockVisible_ && blockFont_ && hasBlockColor_) {
         blockFont_->select();
-        for (int i = 0; i < 3; ++i) shadowedText(*gs, ax + blockX_, ay + blockY_ + 15 * i, lines_[i], blockColor_);
+        for (int i = 0; i < 3; ++i)
+            shadowedText(*gs, ax + blockX_, ay + blockY_ + 15 * i, lines_[i], blockColor_);
     }
     gs->setClipRect(left, top, right, bottom);
     gs->setDirty();

@@ -46,8 +46,8 @@ public:
     void recentre() override;
     void showText(const QEL_String& text, int corner, int offsetX, int offsetY);
     void hideText();
-    void showTextLines(const QEL_String& line1, const QEL_String& line2, const QEL_String& line3, int value, int x,
-                       int y);
+    void showTextLines(const QEL_String& line1, const QEL_String& line2, const QEL_String& line3, int value,
+                       int x, int y);
     void hideTextLines();
     void setMouseMoveCallback(MouseCallback f);
     void setLeftDownCallback(MouseCallback f);

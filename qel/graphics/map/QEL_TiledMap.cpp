@@ -17,7 +17,8 @@ std::vector<T> regrid(const std::vector<T>& old, int oldCols, int oldRows, int c
     int c = std::min(oldCols, cols), r = std::min(oldRows, rows);
     if (old.empty()) return out;
     for (int y = 0; y < r; ++y)
-        std::copy_n(old.begin() + static_cast<long>(y) * oldCols, c, out.begin() + static_cast<long>(y) * cols);
+        std::copy_n(old.begin() + static_cast<long>(y) * oldCols, c,
+                    out.begin() + static_cast<long>(y) * cols);
     return out;
 }
 }  // namespace
@@ -111,7 +112,8 @@ void QEL_TiledMap::resize(int fineCols, int fineRows) {
         diagOut("Map tile sizes not set - grid not sized\n");
         return;
     }
-    int oldFineCols = fineCols_, oldFineRows = fineRows_, oldCoarseCols = coarseCols_, oldCoarseRows = coarseRows_;
+    int oldFineCols = fineCols_, oldFineRows = fineRows_, oldCoarseCols = coarseCols_,
+        oldCoarseRows = coarseRows_;
     fineCols_ = fineCols;
     fineRows_ = fineRows;
     coarseCols_ = coarseW_ > 0 ? static_cast<int>(static_cast<long>(fineCols) * fineW_ / coarseW_) : 0;
@@ -123,7 +125,8 @@ void QEL_TiledMap::resize(int fineCols, int fineRows) {
     }
     if (!layersExist_) {
         oldFineCols = oldFineRows = oldCoarseCols = oldCoarseRows = 0;
-        objectLayer_.clear(), groundLayer_.clear(), upperLayer_.clear(), fineLayer_.clear(), cellBytes_.clear();
+        objectLayer_.clear(), groundLayer_.clear(), upperLayer_.clear(), fineLayer_.clear(),
+            cellBytes_.clear();
     }
     auto coarse = [&](const std::vector<QEL_BaseShape*>& v) {
         return regrid<QEL_BaseShape*>(v, oldCoarseCols, oldCoarseRows, coarseCols_, coarseRows_, nullptr);
@@ -150,8 +153,8 @@ void QEL_TiledMap::setTile(int col, int row, int layer, QEL_BaseShape* shape) {
 }
 
 void QEL_TiledMap::setTileAt(int index, int layer, QEL_BaseShape* shape) {
-    std::vector<QEL_BaseShape*>* v = layer == GROUND ? &groundLayer_
-                                     : layer == FINE ? &fineLayer_
+    std::vector<QEL_BaseShape*>* v = layer == GROUND  ? &groundLayer_
+                                     : layer == FINE  ? &fineLayer_
                                      : layer == UPPER ? &upperLayer_
                                                       : nullptr;
     if (!v || index < 0 || static_cast<size_t>(index) >= v->size()) return;
@@ -175,7 +178,8 @@ void QEL_TiledMap::setCellByteAt(int index, int value) {
 }
 
 QEL_BaseShape* QEL_TiledMap::getTile(int col, int row, int layer) const {
-    if (layer == FINE) return insideFine(col, row) && layersExist_ ? fineLayer_[col + row * fineCols_] : nullptr;
+    if (layer == FINE)
+        return insideFine(col, row) && layersExist_ ? fineLayer_[col + row * fineCols_] : nullptr;
     if (!insideCoarse(col, row) || !layersExist_) return nullptr;
     if (layer == GROUND) return groundLayer_[col + row * coarseCols_];
     if (layer == UPPER) return upperLayer_[col + row * coarseCols_];
@@ -207,7 +211,8 @@ void QEL_TiledMap::removeLabel(int col, int row) {
     }
 }
 
-void QEL_TiledMap::setLabel(int col, int row, const QEL_String& text, QEL_Font* font, const QEL_Color& color) {
+void QEL_TiledMap::setLabel(int col, int row, const QEL_String& text, QEL_Font* font,
+                            const QEL_Color& color) {
     removeLabel(col, row);
     auto* l = new MapLabel;
     l->col = col, l->row = row, l->font = font, l->text = text;

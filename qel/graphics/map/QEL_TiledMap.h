@@ -59,7 +59,8 @@ public:
     virtual void computeVisibleRange(QEL_MapView* view) = 0;
     virtual void screenToTileCoarse(int x, int y, int& col, int& row) = 0;
     virtual void screenToTileFine(int x, int y, int& col, int& row) = 0;
-    virtual void draw(QEL_MapView* view, int scrollX, int scrollY, QEL_Widget* area, int zoomX, int zoomY) = 0;
+    virtual void draw(QEL_MapView* view, int scrollX, int scrollY, QEL_Widget* area, int zoomX,
+                      int zoomY) = 0;
     virtual void drawTileOutline(int x, int y, int w, int h) = 0;
     virtual void tileToScreenFine(int col, int row, int& x, int& y) = 0;
     virtual int isNeighbour(int c1, int r1, int c2, int r2) {
@@ -129,7 +130,9 @@ public:
 protected:
     QEL_TiledMap(const QEL_TiledMap& other);
 
-    bool insideFine(int col, int row) const { return col >= 0 && row >= 0 && col < fineCols_ && row < fineRows_; }
+    bool insideFine(int col, int row) const {
+        return col >= 0 && row >= 0 && col < fineCols_ && row < fineRows_;
+    }
     bool insideCoarse(int col, int row) const {
         return col >= 0 && row >= 0 && col < coarseCols_ && row < coarseRows_;
     }

@@ -109,7 +109,8 @@ void QEL_EntitySprite::rampStep() {
         return;
     }
     currentSpeed_ += rampStep_;
-    if ((rampStep_ > 0 && currentSpeed_ >= targetSpeed_) || (rampStep_ < 0 && currentSpeed_ <= targetSpeed_)) {
+    if ((rampStep_ > 0 && currentSpeed_ >= targetSpeed_) ||
+        (rampStep_ < 0 && currentSpeed_ <= targetSpeed_)) {
         currentSpeed_ = targetSpeed_;
         rampStep_ = 0;
     }

@@ -243,8 +243,7 @@ int QEL_PicTable::save(const char* path) {
     // A cached handle of that name still shows the old file.
     if (cache_)
         for (int slot = 0; slot < cache_->capacity(); ++slot)
-            if (cache_->fileAt(slot) && cache_->nameAt(slot) == full)
-                cache_->close(cache_->fileAt(slot));
+            if (cache_->fileAt(slot) && cache_->nameAt(slot) == full) cache_->close(cache_->fileAt(slot));
     return 1;
 }
 

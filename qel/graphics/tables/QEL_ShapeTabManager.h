@@ -47,7 +47,9 @@ public:
     void setCompress(int index, int on) { setMark(compress_, index, on); }
     void setLoadCallback(QEL_Callback* callback) { loadCallback_ = callback; }
     // The table a slot holds now, without loading; null outside.
-    QEL_BaseTable* tableAt(int index) const { return valid(index) ? tables_[static_cast<size_t>(index)] : nullptr; }
+    QEL_BaseTable* tableAt(int index) const {
+        return valid(index) ? tables_[static_cast<size_t>(index)] : nullptr;
+    }
 
 protected:
     bool valid(int index) const { return index >= 0 && index < count_; }

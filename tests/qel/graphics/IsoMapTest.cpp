@@ -31,8 +31,8 @@ TEST(IsoMapGeometry, ScreenToTileAndBack) {
     struct Case {
         int x, y, col, row;
     };
-    for (const Case& c : {Case{24, 12, 0, 1}, Case{0, 0, 0, 0}, Case{47, 0, 1, 0}, Case{24, 23, 0, 1},
-                          Case{0, 23, 0, 2}}) {
+    for (const Case& c :
+         {Case{24, 12, 0, 1}, Case{0, 0, 0, 0}, Case{47, 0, 1, 0}, Case{24, 23, 0, 1}, Case{0, 23, 0, 2}}) {
         int col = -1, row = -1;
         map.screenToTileFine(c.x, c.y, col, row);
         EXPECT_EQ(col, c.col) << c.x << "," << c.y;
@@ -225,8 +225,9 @@ TEST_F(Walking, RampTowardTheTargetSpeed) {
         std::vector<int> speeds;
         int target;
     };
-    for (const Case& c : {Case{20, 4, {18, 16, 14, 13}, 13}, Case{20, 7, {16, 12, 8, 6}, 6},
-                          Case{2, 6, {16, 12}, 1}, Case{20, 2, {20, 20}, 20}, Case{20, 3, {19, 18, 17, 16, 16}, 16}}) {
+    for (const Case& c :
+         {Case{20, 4, {18, 16, 14, 13}, 13}, Case{20, 7, {16, 12, 8, 6}, 6}, Case{2, 6, {16, 12}, 1},
+          Case{20, 2, {20, 20}, 20}, Case{20, 3, {19, 18, 17, 16, 16}, 16}}) {
         SCOPED_TRACE(c.queued);
         QEL_sSprite s(&map, 1000, 1000, shape.get());
         s.setVelocity(c.velocity);

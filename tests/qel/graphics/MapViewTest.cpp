@@ -193,9 +193,11 @@ TEST_F(MapViewTest, GoldenSceneOfThePlaceholderArt) {
     attach();
     for (int row = 0; row < map.getCoarseRows(); ++row)
         for (int col = 0; col < map.getCoarseColumns(); ++col)
-            map.setTile(col, row, QEL_TiledMap::GROUND, keep(assets::groundTile(1 + (col + row) % 3, (col * 7 + row) % 16)));
+            map.setTile(col, row, QEL_TiledMap::GROUND,
+                        keep(assets::groundTile(1 + (col + row) % 3, (col * 7 + row) % 16)));
     for (int row = 2; row < 24; row += 3)
-        for (int col = 1; col < 10; col += 3) map.setObjectTile(col, row, keep(assets::objectShape(19, col + row)));
+        for (int col = 1; col < 10; col += 3)
+            map.setObjectTile(col, row, keep(assets::objectShape(19, col + row)));
     auto tileSprite = [&](int col, int row, QEL_BaseShape* shape, int kind) {
         int x = 0, y = 0;
         map.tileToScreenFine(col, row, x, y);

@@ -38,7 +38,8 @@ protected:
     // A small transparent picture whose pixels depend on seed.
     MGL_Shape* picture(int seed, int w = 6, int h = 5) {
         std::vector<uint8_t> px(static_cast<size_t>(w) * h);
-        for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i * 7 + seed) % 5 == 0 ? 0 : 1 + seed);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = static_cast<uint8_t>((i * 7 + seed) % 5 == 0 ? 0 : 1 + seed);
         return assets::makePicture(w, h, px, false);
     }
     // The raw record of a picture (what a table stores after the kind).
@@ -71,7 +72,8 @@ TEST_F(Tables, RawFileKeepsKindsOneEmptyAndMapShape) {
     ASSERT_GE(first.size(), 12u);
     EXPECT_EQ(intAt(first, 0), 3);
     EXPECT_EQ(intAt(first, 4), 1);
-    EXPECT_TRUE(diag.contains("Saving shape table t.stb\n  number of shapes = 3\nWriting shape at position 0\n"));
+    EXPECT_TRUE(
+        diag.contains("Saving shape table t.stb\n  number of shapes = 3\nWriting shape at position 0\n"));
     EXPECT_TRUE(diag.contains("No shape at position 1\nWriting shape at position 2\n"));
 
     MGL_ShapeTable back("t.stb");
@@ -95,8 +97,8 @@ TEST_F(Tables, CompressedFormAndTheMixedCaseExtension) {
         MGL_ShapeTable t(0);
         t.setShape(0, picture(3));
         t.setShape(1, new QEL_MapShape(picture(4)));
-        EXPECT_EQ(t.getMaxSize(), 4 + 8 + 80240 + t.getShape(0)->getSerializedSize() +
-                                      t.getShape(1)->getSerializedSize());
+        EXPECT_EQ(t.getMaxSize(),
+                  4 + 8 + 80240 + t.getShape(0)->getSerializedSize() + t.getShape(1)->getSerializedSize());
         t.saveTableCompressed(path.c_str());
     }
     EXPECT_TRUE(diag.contains("saveTableCompressed - maxSize = "));
@@ -153,8 +155,10 @@ TEST_F(Tables, DamagedRawTablesAreRefusedWhole) {
     putInt(huge, 1000000);
     putInt(huge, 0);
     putInt(cut, 2), putInt(cut, 1), cut.insert(cut.end(), record.begin(), record.end()), putInt(cut, 1);
-    putInt(badRecord, 1), putInt(badRecord, 1), badRecord.insert(badRecord.end(), record.begin(), record.begin() + 20);
-    putInt(shortKind, 2), putInt(shortKind, 1), shortKind.insert(shortKind.end(), record.begin(), record.end());
+    putInt(badRecord, 1), putInt(badRecord, 1),
+        badRecord.insert(badRecord.end(), record.begin(), record.begin() + 20);
+    putInt(shortKind, 2), putInt(shortKind, 1),
+        shortKind.insert(shortKind.end(), record.begin(), record.end());
     shortKind.push_back(1), shortKind.push_back(0);
     for (const Case& c : {Case{"count larger than the file", huge}, Case{"shape record refused", cut},
                           Case{"shape record refused", badRecord}, Case{"entry cut short", shortKind}}) {
@@ -164,7 +168,8 @@ TEST_F(Tables, DamagedRawTablesAreRefusedWhole) {
         MGL_ShapeTable t("bad.stb");
         EXPECT_EQ(t.getCount(), 0);
         EXPECT_EQ(t.isLoaded(), 0);
-        EXPECT_TRUE(diag.contains(std::string("Shape table refused - ") + c.what + " (bad.stb)\n")) << diag.out();
+        EXPECT_TRUE(diag.contains(std::string("Shape table refused - ") + c.what + " (bad.stb)\n"))
+            << diag.out();
     }
 }
 
@@ -424,7 +429,8 @@ TEST_F(Tables, SpanDrawMatchesTheKeyedCopy) {
                              0, 0);
         expected->transparentCopy(*scratch, 0, 0, fig->getWidth(), fig->getHeight(), at[0], at[1],
                                   fig->getTransparentColor().getValue());
-        EXPECT_EQ(std::memcmp(render.pixels(), expected->pixels(), render.bytesPerLine() * render.height()), 0);
+        EXPECT_EQ(std::memcmp(render.pixels(), expected->pixels(), render.bytesPerLine() * render.height()),
+                  0);
         render.clipOff();
     }
 }
