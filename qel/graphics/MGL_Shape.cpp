@@ -75,7 +75,8 @@ struct MGL_Shape::SpanForm {
 bool MGL_Shape::drawSpans(Surface& surface, int x, int y) {
     GraphicsSystem* gs = currentGraphicsSystem();
     Surface* scratch = gs ? gs->getScratchDC() : nullptr;
-    if (surface.bitsPerPixel() != 16 || !scratch || scratch->bitsPerPixel() != 16 || !bitmap_ || !bitmap_->pixels)
+    if (surface.bitsPerPixel() != 16 || !scratch || scratch->bitsPerPixel() != 16 || !bitmap_ ||
+        !bitmap_->pixels)
         return false;
     uint32_t key = transparentColor_.getValue();
     const PixelFormat& f = surface.pixelFormat();
@@ -111,7 +112,8 @@ bool MGL_Shape::drawSpans(Surface& surface, int x, int y) {
     int r0 = std::max(0, top - y), r1 = std::min(height_, bottom - y);
     for (int r = r0; r < r1; ++r) {
         uint16_t* dst = surface.row16(y + r);
-        for (int k = sp->rowStart[static_cast<size_t>(r)]; k < sp->rowStart[static_cast<size_t>(r) + 1]; k += 3) {
+        for (int k = sp->rowStart[static_cast<size_t>(r)]; k < sp->rowStart[static_cast<size_t>(r) + 1];
+             k += 3) {
             int from = x + sp->runs[static_cast<size_t>(k)], n = sp->runs[static_cast<size_t>(k) + 1];
             const uint16_t* src = sp->words.data() + sp->runs[static_cast<size_t>(k) + 2];
             int a = std::max(from, left), b = std::min(from + n, right);
