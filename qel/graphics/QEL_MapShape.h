@@ -40,12 +40,21 @@ public:
     bool deserializeC(CompressedFile& file) override;
     int getSerializedSize() override;
 
+    // The footprint codes the client reads: four groups of three values (e = 0..2; 0 outside)
+    // and the centre code.
+    int getEdgeCode1(int e) const { return edgeCode(1, e); }
+    int getEdgeCode2(int e) const { return edgeCode(2, e); }
+    int getEdgeCode3(int e) const { return edgeCode(3, e); }
+    int getEdgeCode4(int e) const { return edgeCode(4, e); }
+    int getCentreCode() const { return mapKind; }
+
     int mapType = 0;
     int mapKind = 0;
     int mapValue[VALUES] = {};
 
 private:
     QEL_Shape& wrapped();
+    int edgeCode(int group, int e) const { return e >= 0 && e < 3 ? mapValue[3 * (group - 1) + e] : 0; }
 
     bool ownsShape_;
     QEL_Shape* shape_;

@@ -2,12 +2,15 @@
 // and flying sprites.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/clock/FakeClock.h"
 #include "qel/foundation/TimeReq.h"
 #include "qel/graphics/MGL_Shape.h"
 #include "qel/graphics/QEL_Font.h"
+#include "qel/graphics/QEL_MapShape.h"
 #include "qel/graphics/map/QEL_IsoMap.h"
 #include "qel/graphics/map/QEL_MissileSprite.h"
 #include "qel/graphics/map/entsprite.h"
@@ -209,6 +212,81 @@ TEST_F(MapScene, PositionsFromMinusATileAreValid) {
     auto* off = new QEL_sSprite(&map, -100, 5, a.get());
     EXPECT_TRUE(diag.contains("Sprite check failed - id 0 at (-100, 5)\n"));
     delete off;
+}
+
+// Logs its name when drawn, so a test sees the order of the passes.
+class LoggingShape : public QEL_Shape {
+public:
+    LoggingShape(std::string* log, char name, int w, int h) : log_(log), name_(name), w_(w), h_(h) {}
+    int getWidth() override { return w_; }
+    int getHeight() override { return h_; }
+    void draw(int, int) override { *log_ += name_; }
+    void drawScaled(int, int, int, int) override {}
+    int hasTransparency() override { return 1; }
+    QEL_Color getTransparentColor() override { return QEL_Color(); }
+    PaletteEntry* getPalette() override { return nullptr; }
+    int isTransparentAt(int, int) override { return 0; }
+    void getBounds(int& l, int& t, int& r, int& b) override { l = t = 0, r = w_ - 1, b = h_ - 1; }
+
+private:
+    std::string* log_;
+    char name_;
+    int w_, h_;
+};
+
+TEST_F(MapScene, ObjectsDrawNowOrAfterTheTileByTheirMapData) {
+    std::string log;
+    LoggingShape figure(&log, 's', 40, 72), behind(&log, 'b', 40, 72), fine(&log, 'f', 48, 24);
+    struct Case {
+        const char* what;
+        int values[12];
+        bool fineShape, sprite;
+        const char* order;  // one pass, anchor tile (4, 8) and its neighbours behind
+    };
+    const Case cases[] = {
+        {"empty tile: drawn now", {}, false, false, "o"},
+        {"plain map data: now, then the tile", {}, false, true, "os"},
+        {"m5 set: deferred after the tile", {0, 0, 0, 0, 0, 1}, false, true, "so"},
+        {"m4 set without m0: deferred", {0, 0, 0, 0, 1}, true, false, "fo"},
+        {"m0 and m6: sprites behind drawn again", {1, 0, 0, 0, 0, 0, 1}, false, true, "obs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QEL_IsoMap m;
+        sizeMap(m, 20, 40);
+        auto* object = new QEL_MapShape(new LoggingShape(&log, 'o', 96, 60));
+        std::memcpy(object->mapValue, c.values, sizeof c.values);
+        m.setObjectTile(2, 4, object);  // anchored on fine tile (4, 8)
+        if (c.fineShape) m.setTile(4, 8, QEL_TiledMap::FINE, &fine);
+        int x = 0, y = 0;
+        QEL_sSprite* back = nullptr;
+        if (c.sprite) {
+            m.tileToScreenFine(4, 7, x, y);  // up-right of the anchor
+            back = new QEL_sSprite(&m, x, y, &behind);
+            m.tileToScreenFine(4, 8, x, y);
+            new QEL_sSprite(&m, x, y, &figure);
+        }
+        QEL_IsoMap::Scene scene;
+        m.visibleRange(0, 0, 640, 480, 100, 100, scene.fine, scene.coarse);
+        log.clear();
+        m.drawScene(scene);
+        // Both passes draw the sprites; the object layer is only in the first.
+        std::string first = log.substr(0, log.size() - (c.sprite ? 2 : 0) - (c.fineShape ? 1 : 0));
+        std::string expected = c.order;
+        if (c.sprite) expected = "b" + expected;  // the sprite behind, on its own row first
+        EXPECT_EQ(first, expected);
+        m.deleteAllSprites();
+        (void)back;
+        delete object;
+    }
+    QEL_MapShape codes(nullptr);
+    for (int i = 0; i < 12; ++i) codes.mapValue[i] = 10 + i;
+    codes.mapKind = 5;
+    EXPECT_EQ(codes.getEdgeCode1(0), 10);
+    EXPECT_EQ(codes.getEdgeCode2(1), 14);
+    EXPECT_EQ(codes.getEdgeCode4(2), 21);
+    EXPECT_EQ(codes.getEdgeCode3(3), 0);
+    EXPECT_EQ(codes.getCentreCode(), 5);
 }
 
 // ---- Walking ----
