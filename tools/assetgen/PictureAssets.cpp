@@ -186,7 +186,7 @@ int pictureCount(int slot) {
         case Art::Ground:
             return 16;
         case Art::Labelled:
-            return 24;
+            return 128;
         case Art::Object:
             if (isHouse(slot)) return 275;
             if (slot == 70 || slot == 71) return 150;
