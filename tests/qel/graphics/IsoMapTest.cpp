@@ -175,6 +175,11 @@ TEST_F(MapScene, TwoStandingSpritesOnOneTileShowTheLastAdded) {
     EXPECT_EQ(map.spriteAt(left - 5, top - 5), nullptr);
     map.dumpSprites();
     EXPECT_TRUE(diag.contains("SPRITES ON MAP:\n\tid = 0\n\tid = 0\n\tid = 7\n\tid = 0\n"));
+    // A sprite that goes leaves the tile it was drawn on.
+    delete second;
+    EXPECT_EQ(map.spriteOnTile(4, 6), nullptr);
+    drawAt(0, 0);
+    EXPECT_EQ(map.spriteOnTile(4, 6), first);
 }
 
 TEST_F(MapScene, LabelsOnlyAtFullZoom) {
