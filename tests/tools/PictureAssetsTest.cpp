@@ -25,7 +25,7 @@
 namespace {
 
 bool sample(int slot) {
-    for (int s : {0, 1, 19, 29, 70, 73, 182, 287, 1240, 1241, 1528})
+    for (int s : {0, 1, 19, 29, 70, 73, 182, 197, 287, 1240, 1241, 1528})
         if (s == slot) return true;
     return false;
 }
@@ -94,6 +94,11 @@ TEST(PictureAssets, TheSetIsCompleteReadableAndTheSameEveryRun) {
     EXPECT_EQ(manager.getShape(287, 127)->getWidth(), assets::FIGURE_W);
     EXPECT_EQ(manager.getShape(287, 127)->getHeight(), assets::FIGURE_H);
     EXPECT_EQ(manager.getShape(287, 128), nullptr);
+    // Screen pictures take the sizes their widgets give them.
+    EXPECT_EQ(manager.getShape(197, 0)->getWidth(), 640);
+    EXPECT_EQ(manager.getShape(197, 0)->getHeight(), 480);
+    EXPECT_EQ(manager.getShape(182, 2)->getWidth(), 35);
+    EXPECT_EQ(manager.getShape(182, 5)->getWidth(), 64);
     shutdownGraphicsLibrary();
     setBasePathProvider(nullptr);
 }

@@ -158,6 +158,21 @@ const NamedRange NAMED[] = {
     {286, 286, "Misc\\transport", 0},
 };
 
+struct ScreenPicture {
+    int slot, index, width, height;
+    const char* widget;
+};
+
+const ScreenPicture SCREEN_PICTURES[] = {
+#include "tools/assetgen/ScreenPictures.inc"
+};
+
+const ScreenPicture* screenPicture(int slot, int index) {
+    for (const ScreenPicture& p : SCREEN_PICTURES)
+        if (p.slot == slot && p.index == index) return &p;
+    return nullptr;
+}
+
 enum class Art { Ground, Object, Figure, Labelled };
 
 bool isGround(int slot) {
@@ -185,8 +200,12 @@ int pictureCount(int slot) {
             return DIRECTIONS * FRAMES;
         case Art::Ground:
             return 16;
-        case Art::Labelled:
-            return 128;
+        case Art::Labelled: {
+            int count = 128;
+            for (const ScreenPicture& p : SCREEN_PICTURES)
+                if (p.slot == slot && p.index >= count) count = p.index + 1;
+            return count;
+        }
         case Art::Object:
             if (isHouse(slot)) return 275;
             if (slot == 70 || slot == 71) return 150;
@@ -432,8 +451,11 @@ QEL_Shape* pictureOf(int slot, int index) {
             return objectShape(slot, index);
         case Art::Figure:
             return figureFrame(slot, index / FRAMES, index % FRAMES);
-        case Art::Labelled:
-            return labelledPicture(slot, index, 64, 32);
+        case Art::Labelled: {
+            const ScreenPicture* p = screenPicture(slot, index);
+            bool sized = p && p->width > 0 && p->height > 0;
+            return labelledPicture(slot, index, sized ? p->width : 64, sized ? p->height : 32);
+        }
     }
     return nullptr;
 }
