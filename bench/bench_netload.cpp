@@ -77,7 +77,8 @@ int stop(pid_t pid, int waitMs = 20000) {
     kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < waitMs / 20; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     kill(pid, SIGKILL);
@@ -122,8 +123,8 @@ bool waitListening(const std::string& log, const char* text) {
     return false;
 }
 
-std::map<std::string, double> load(const std::string& target, int clients, double seconds, int port, int backPort,
-                                   std::string& error) {
+std::map<std::string, double> load(const std::string& target, int clients, double seconds, int port,
+                                   int backPort, std::string& error) {
     const std::string log = "/tmp/orrin-netload-target-" + std::to_string(getpid()) + ".log";
     pid_t pid;
     std::string base = "/tmp/orrin-netload-base-" + std::to_string(getpid());
@@ -142,11 +143,12 @@ std::map<std::string, double> load(const std::string& target, int clients, doubl
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     int status = 0;
-    std::string out = error.empty() ? run({tool("netload"), "--port", std::to_string(port), "--connect-back-port",
-                                           std::to_string(backPort), "--clients", std::to_string(clients),
-                                           "--workers", "8", "--seconds", std::to_string(seconds)},
-                                          status)
-                                    : "";
+    std::string out = error.empty()
+                          ? run({tool("netload"), "--port", std::to_string(port), "--connect-back-port",
+                                 std::to_string(backPort), "--clients", std::to_string(clients), "--workers",
+                                 "8", "--seconds", std::to_string(seconds)},
+                                status)
+                          : "";
     int rc = stop(pid);
     std::remove(log.c_str());
     rmdir(base.c_str());
@@ -171,7 +173,8 @@ void BM_LoadSideBySide(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        for (const char* k : {"rate", "p50_ms", "p99_ms", "max_ms", "mean_client_rate", "slowest_client_rate"}) {
+        for (const char* k :
+             {"rate", "p50_ms", "p99_ms", "max_ms", "mean_client_rate", "slowest_client_rate"}) {
             state.counters[std::string("echo_") + k] = echo[k];
             state.counters[std::string("server_") + k] = server[k];
         }
@@ -189,7 +192,8 @@ void BM_HostileSoak(benchmark::State& state) {
     std::string host = selfDir() + "/../../test/tools/serverhost";
     const bool sanitized = exists(host);
     if (!sanitized) host = tool("serverhost");
-    const double seconds = std::getenv("ORRIN_SOAK_SECONDS") ? std::atof(std::getenv("ORRIN_SOAK_SECONDS")) : 120;
+    const double seconds =
+        std::getenv("ORRIN_SOAK_SECONDS") ? std::atof(std::getenv("ORRIN_SOAK_SECONDS")) : 120;
     // A small quarantine, so that the host's memory figures show growth rather than the
     // sanitizer's holding of freed blocks.
     setenv("ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=1", 1);
@@ -198,19 +202,20 @@ void BM_HostileSoak(benchmark::State& state) {
         const std::string log = "/tmp/orrin-soak-" + std::to_string(getpid()) + ".log";
         std::string base = "/tmp/orrin-soak-base-" + std::to_string(getpid());
         mkdir(base.c_str(), 0755);
-        pid_t pid = spawn({host, "--port", std::to_string(port), "--connect-back-port", std::to_string(backPort),
-                           "--listen-address", "127.0.0.1", "--base", base, "--players", "600"},
-                          log);
+        pid_t pid =
+            spawn({host, "--port", std::to_string(port), "--connect-back-port", std::to_string(backPort),
+                   "--listen-address", "127.0.0.1", "--base", base, "--players", "600"},
+                  log);
         if (!waitListening(log, "Binding server")) {
             stop(pid);
             state.SkipWithError("serverhost did not start");
             return;
         }
         int status = 0;
-        std::string out = run({tool("netload"), "--port", std::to_string(port), "--connect-back-port",
-                               std::to_string(backPort), "--soak", std::to_string(seconds), "--target-pid",
-                               std::to_string(pid)},
-                              status);
+        std::string out = run(
+            {tool("netload"), "--port", std::to_string(port), "--connect-back-port", std::to_string(backPort),
+             "--soak", std::to_string(seconds), "--target-pid", std::to_string(pid)},
+            status);
         const int rc = stop(pid, 60000);
         std::string text;
         if (FILE* f = std::fopen(log.c_str(), "r")) {
@@ -219,7 +224,8 @@ void BM_HostileSoak(benchmark::State& state) {
             while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
             std::fclose(f);
         }
-        const bool report = text.find("Sanitizer") != std::string::npos || text.find("runtime error") != std::string::npos;
+        const bool report =
+            text.find("Sanitizer") != std::string::npos || text.find("runtime error") != std::string::npos;
         std::remove(log.c_str());
         rmdir(base.c_str());
         auto f = figures(out);

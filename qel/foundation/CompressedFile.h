@@ -59,7 +59,8 @@ private:
 long fileSize(FILE* f);
 
 // LZO glue. lzoInit checks the library once per process and allocates the calling thread's
-// 0x70000-byte LZO1X-999 work memory; later calls on that thread do nothing. Returns false when the library test failed.
+// 0x70000-byte LZO1X-999 work memory; later calls on that thread do nothing. Returns false when the library
+// test failed.
 bool lzoInit();
 // LZO1X-999 into dst, which must hold srcLen + srcLen / 16 + 67 bytes; *outLen gets the length.
 // Returns true on success.

@@ -1,7 +1,6 @@
 #include "qel/foundation/TimeReq.h"
 
 #include <atomic>
-
 #include <boost/intrusive/set.hpp>
 #include <mutex>
 

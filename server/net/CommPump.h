@@ -37,7 +37,7 @@ public:
 private:
     void run();
 
-    std::mutex m_;  // taken before a connection's own lock
+    std::mutex m_;                                      // taken before a connection's own lock
     std::unordered_set<QEL_SOCK_ServerComm*> pending_;  // the ones in the epoll set
     net::Poller poller_;
     net::WakeFd wake_;

@@ -177,8 +177,8 @@ void QEL_Socket::closeIdleLines(uint32_t now) {
         auto it = lines_.find(id);
         if (it == lines_.end() || it->second->framer.sawConnect) continue;
         if (idleGate_.allow(now))
-            diagOut("Line %d from %s sent no connect frame in %d ms; closed\n", id, it->second->peerText.c_str(),
-                    turn_.idleLineMs);
+            diagOut("Line %d from %s sent no connect frame in %d ms; closed\n", id,
+                    it->second->peerText.c_str(), turn_.idleLineMs);
         eraseLine(it);
     }
 }
@@ -291,8 +291,8 @@ void QEL_Socket::acceptWaiting(uint32_t now) {
         line->acceptedAt = now;
         const int lineId = ++lastLineId_;
         std::string pollError;
-        if (!poller_.add(line->socket.fd(), net::Poller::READABLE, LINE_KEY_BASE + static_cast<uint64_t>(lineId),
-                         pollError)) {
+        if (!poller_.add(line->socket.fd(), net::Poller::READABLE,
+                         LINE_KEY_BASE + static_cast<uint64_t>(lineId), pollError)) {
             if (acceptErrorGate_.allow(now)) diagOut("Server Recp Error = %s\n", pollError.c_str());
             continue;
         }

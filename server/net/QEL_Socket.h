@@ -7,9 +7,9 @@
 //
 // Readiness comes from an epoll set, so a turn costs in proportion to the lines that are ready.
 // Reading is fair: in one turn a line gives at most a bounded number of bytes and packets, and
-// what it holds beyond that waits for the next turn while the other lines are served. Lines are capped in all and per address; a line that does not send its
-// connect frame within a few seconds is closed; when the process runs out of descriptors the
-// listener pauses instead of spinning.
+// what it holds beyond that waits for the next turn while the other lines are served. Lines are capped in all
+// and per address; a line that does not send its connect frame within a few seconds is closed; when the
+// process runs out of descriptors the listener pauses instead of spinning.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The receive dispatcher: walks one received payload message by message on the world thread.
 #include "platform/log/Diag.h"
+#include "server/net/ClientMsgHandler.h"
 #include "server/net/InboundQueue.h"
 #include "server/net/NetSettings.h"
-#include "server/net/ClientMsgHandler.h"
 #include "server/net/ServedClient.h"
 
 namespace {

@@ -252,7 +252,8 @@ void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText
                 for (auto it = connectRates_.begin(); it != connectRates_.end();)
                     it = it->second.full(now) ? connectRates_.erase(it) : std::next(it);
             }
-            rate = connectRates_.emplace(clientId, TokenBucket(s.connectFramesPerSecond, s.connectFrameBurst)).first;
+            rate = connectRates_.emplace(clientId, TokenBucket(s.connectFramesPerSecond, s.connectFrameBurst))
+                       .first;
         }
         if (!rate->second.take(now)) {
             if (connectRateGate_.allow(now))

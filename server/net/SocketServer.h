@@ -2,9 +2,9 @@
 // pump; turns the frames the read thread delivers into new sessions or into messages for the
 // world (both through the inbound queue, all of one read turn with one wake-up); connects back
 // to each new client; refuses clients beyond the player limit; and removes dead clients. Connect
-// frames of one address are rate-limited, since each replaces a session. Its periodic work (connect-back steps every 250 ms, the dead sweep every 500 ms,
-// the idle rule every second) runs as time requests on the world thread, so that no client is
-// ever deleted while a pass may use it; a console only shows the results.
+// frames of one address are rate-limited, since each replaces a session. Its periodic work (connect-back
+// steps every 250 ms, the dead sweep every 500 ms, the idle rule every second) runs as time requests on the
+// world thread, so that no client is ever deleted while a pass may use it; a console only shows the results.
 #pragma once
 
 #include <atomic>

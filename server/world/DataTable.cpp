@@ -131,7 +131,8 @@ int DataTable::saveAll() {
 int DataTable::saveTable(int type) {
     if (!validType(type)) return 0;
     const Table& t = tables_[type];
-    if (loadFailed_[type] == LoadFailure::Unreadable || (loadFailed_[type] == LoadFailure::Missing && t.rows == 0)) {
+    if (loadFailed_[type] == LoadFailure::Unreadable ||
+        (loadFailed_[type] == LoadFailure::Missing && t.rows == 0)) {
         diagOut("Error: table file %s did not load; the empty table is not saved over it\n",
                 fileName(type).c_str());
         return 0;

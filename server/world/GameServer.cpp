@@ -200,8 +200,8 @@ bool GameServer::receivePacket(int clientId, const unsigned char* frame, int len
     // The rest needs no client: the frame is checked and expanded without the table's mutex,
     // with an expander of the calling thread's own.
     if (!frame || length < FRAME_HEADER_BYTES) {
-        diagOut("Error: frame of %d bytes from client %d is shorter than its header; dropped\n", frame ? length : 0,
-                clientId);
+        diagOut("Error: frame of %d bytes from client %d is shorter than its header; dropped\n",
+                frame ? length : 0, clientId);
         return false;
     }
     // The header's sizes come from the peer: each is checked against what arrived and against
@@ -219,8 +219,8 @@ bool GameServer::receivePacket(int clientId, const unsigned char* frame, int len
     ClientMsg* msg = nullptr;
     if (imploded) {
         if (packedSize > available) {
-            diagOut("Error: frame from client %d has packed size %u but %u bytes; dropped\n", clientId, packedSize,
-                    available);
+            diagOut("Error: frame from client %d has packed size %u but %u bytes; dropped\n", clientId,
+                    packedSize, available);
             return false;
         }
         // Null when the body is damaged or expands to other than rawSize bytes.
@@ -228,7 +228,8 @@ bool GameServer::receivePacket(int clientId, const unsigned char* frame, int len
         const unsigned char* bytes =
             expander.decompress(body, check, static_cast<int>(packedSize), static_cast<int>(rawSize));
         if (!bytes) {
-            diagOut("Error: frame from client %d did not expand to its raw size %u; dropped\n", clientId, rawSize);
+            diagOut("Error: frame from client %d did not expand to its raw size %u; dropped\n", clientId,
+                    rawSize);
             return false;
         }
         msg = new ClientMsg(clientId, bytes, static_cast<int>(rawSize));

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-
 #include <string>
 #include <vector>
 

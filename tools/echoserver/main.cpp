@@ -68,9 +68,12 @@ int main(int argc, char** argv) {
     std::string address = "127.0.0.1";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string f = argv[i];
-        if (f == "--port") port = std::atoi(argv[i + 1]);
-        else if (f == "--connect-back-port") backPort = std::atoi(argv[i + 1]);
-        else if (f == "--listen-address") address = argv[i + 1];
+        if (f == "--port")
+            port = std::atoi(argv[i + 1]);
+        else if (f == "--connect-back-port")
+            backPort = std::atoi(argv[i + 1]);
+        else if (f == "--listen-address")
+            address = argv[i + 1];
         else {
             std::fprintf(stderr, "echoserver: unknown flag %s\n", f.c_str());
             return 2;
@@ -173,7 +176,8 @@ int main(int argc, char** argv) {
             if (wrote) {
                 const bool waiting = !c.out.empty();
                 flush(c);
-                if (!c.out.empty() && !waiting) poller.modify(c.back.fd(), net::Poller::WRITABLE, key + 1, err);
+                if (!c.out.empty() && !waiting)
+                    poller.modify(c.back.fd(), net::Poller::WRITABLE, key + 1, err);
             }
         }
     }

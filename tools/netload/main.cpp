@@ -286,7 +286,8 @@ void runWorker(const Options& o, int from, int to, int toParent, int fromParent)
     wr = write(toParent, &s, sizeof s);
     size_t at = 0;
     while (at < s) {
-        ssize_t k = write(toParent, w.samplesUs.data() + at, std::min<size_t>(s - at, 16384) * sizeof(uint32_t));
+        ssize_t k =
+            write(toParent, w.samplesUs.data() + at, std::min<size_t>(s - at, 16384) * sizeof(uint32_t));
         if (k <= 0) break;
         at += static_cast<size_t>(k) / sizeof(uint32_t);
     }
@@ -304,7 +305,6 @@ bool readAll(int fd, void* dst, size_t n) {
     }
     return true;
 }
-
 
 // ---- The hostile soak ----
 
@@ -404,7 +404,8 @@ void hostile(int kind, const Options& o, uint64_t until) {
                     net::TcpSocket s = lineFrom(addressIn(4, 20 + rnd() % 5), o);
                     if (s.valid()) {
                         std::vector<unsigned char> b(4);
-                        static const uint32_t LENGTHS[] = {0x7FFFFFFFu, 0x80000000u, 2049u, 2048u, 65535u, 1000u};
+                        static const uint32_t LENGTHS[] = {0x7FFFFFFFu, 0x80000000u, 2049u,
+                                                           2048u,       65535u,      1000u};
                         storeBE32(LENGTHS[rnd() % 6], b.data());
                         std::vector<unsigned char> more = randomBytes(rnd() % 600);
                         b.insert(b.end(), more.begin(), more.end());
@@ -413,8 +414,10 @@ void hostile(int kind, const Options& o, uint64_t until) {
                     }
                 }
                 for (size_t i = 0; i < lines.size();)
-                    if (!alive(lines[i]) || rnd() % 50 == 0) lines.erase(lines.begin() + static_cast<long>(i));
-                    else ++i;
+                    if (!alive(lines[i]) || rnd() % 50 == 0)
+                        lines.erase(lines.begin() + static_cast<long>(i));
+                    else
+                        ++i;
                 usleep(10000);
                 break;
             }
@@ -492,8 +495,10 @@ void hostile(int kind, const Options& o, uint64_t until) {
                     burst.insert(burst.end(), f.begin(), f.end());
                 }
                 for (size_t i = 0; i < lines.size();)
-                    if (!push(lines[i], burst) || !alive(lines[i])) lines.erase(lines.begin() + static_cast<long>(i));
-                    else ++i;
+                    if (!push(lines[i], burst) || !alive(lines[i]))
+                        lines.erase(lines.begin() + static_cast<long>(i));
+                    else
+                        ++i;
                 usleep(1000);
                 break;
             }
@@ -503,8 +508,10 @@ void hostile(int kind, const Options& o, uint64_t until) {
                     if (s.valid()) lines.push_back(std::move(s));
                 }
                 for (size_t i = 0; i < lines.size();)
-                    if (!alive(lines[i])) lines.erase(lines.begin() + static_cast<long>(i));
-                    else ++i;
+                    if (!alive(lines[i]))
+                        lines.erase(lines.begin() + static_cast<long>(i));
+                    else
+                        ++i;
                 usleep(20000);
                 break;
             }
@@ -586,7 +593,8 @@ int soak(const Options& o) {
     const uint64_t now = nowUs();
     for (auto& c : normal.clients)
         if (c->lost || !c->ready || (c->sentAt && now - c->sentAt > 5000000)) ++lost;
-    std::vector<uint32_t> after(normal.samplesUs.begin() + static_cast<long>(warmSamples), normal.samplesUs.end());
+    std::vector<uint32_t> after(normal.samplesUs.begin() + static_cast<long>(warmSamples),
+                                normal.samplesUs.end());
     std::sort(normal.samplesUs.begin(), normal.samplesUs.end());
     std::sort(after.begin(), after.end());
     auto pct = [](const std::vector<uint32_t>& v, double p) {
@@ -597,8 +605,8 @@ int soak(const Options& o) {
         "p99_after_warmup_ms=%.2f max_ms=%.2f fresh_tried=%d fresh_in=%d fresh_max_ms=%.0f rss_warm_kb=%ld "
         "rss_end_kb=%ld\n",
         o.soakSeconds, normalReady, lost, normal.samplesUs.size(), pct(normal.samplesUs, 0.5),
-        pct(normal.samplesUs, 0.99), pct(after, 0.99), pct(normal.samplesUs, 1.0), freshTried, freshIn, freshMaxMs,
-        rssWarm, rssEnd);
+        pct(normal.samplesUs, 0.99), pct(after, 0.99), pct(normal.samplesUs, 1.0), freshTried, freshIn,
+        freshMaxMs, rssWarm, rssEnd);
     return lost == 0 && freshIn == freshTried ? 0 : 1;
 }
 
@@ -609,16 +617,26 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string f = argv[i];
         const char* v = argv[i + 1];
-        if (f == "--port") o.port = std::atoi(v);
-        else if (f == "--connect-back-port") o.backPort = std::atoi(v);
-        else if (f == "--server") o.server = v;
-        else if (f == "--clients") o.clients = std::atoi(v);
-        else if (f == "--workers") o.workers = std::atoi(v);
-        else if (f == "--seconds") o.seconds = std::atof(v);
-        else if (f == "--open-seconds") o.openSeconds = std::atof(v);
-        else if (f == "--first") o.first = std::atoi(v);
-        else if (f == "--soak") o.soakSeconds = std::atof(v);
-        else if (f == "--target-pid") o.targetPid = std::atoi(v);
+        if (f == "--port")
+            o.port = std::atoi(v);
+        else if (f == "--connect-back-port")
+            o.backPort = std::atoi(v);
+        else if (f == "--server")
+            o.server = v;
+        else if (f == "--clients")
+            o.clients = std::atoi(v);
+        else if (f == "--workers")
+            o.workers = std::atoi(v);
+        else if (f == "--seconds")
+            o.seconds = std::atof(v);
+        else if (f == "--open-seconds")
+            o.openSeconds = std::atof(v);
+        else if (f == "--first")
+            o.first = std::atoi(v);
+        else if (f == "--soak")
+            o.soakSeconds = std::atof(v);
+        else if (f == "--target-pid")
+            o.targetPid = std::atoi(v);
         else {
             std::fprintf(stderr, "netload: unknown flag %s\n", f.c_str());
             return 2;
@@ -682,9 +700,12 @@ int main(int argc, char** argv) {
     for (long r : perClient) total += r;
     const double mean = perClient.empty() ? 0 : static_cast<double>(total) / perClient.size() / o.seconds;
     const double slowest =
-        perClient.empty() ? 0 : static_cast<double>(*std::min_element(perClient.begin(), perClient.end())) / o.seconds;
+        perClient.empty()
+            ? 0
+            : static_cast<double>(*std::min_element(perClient.begin(), perClient.end())) / o.seconds;
     std::printf(
-        "clients=%d ready=%d roundtrips=%ld rate=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f mean_client_rate=%.1f "
+        "clients=%d ready=%d roundtrips=%ld rate=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f "
+        "mean_client_rate=%.1f "
         "slowest_client_rate=%.1f\n",
         o.clients, ready, total, static_cast<double>(total) / o.seconds, pct(0.5), pct(0.99), pct(1.0), mean,
         slowest);

@@ -46,8 +46,9 @@ void raiseDescriptorLimit(int playerLimit) {
         diagOut("serverhost: cannot raise the descriptor limit from %ld to %ld: %s\n",
                 static_cast<long>(r.rlim_cur), need, std::strerror(errno));
     } else if (static_cast<long>(want.rlim_cur) < need) {
-        diagOut("serverhost: %d lines need %ld descriptors but the hard limit is %ld; lines are capped at %d\n",
-                lines, need, static_cast<long>(r.rlim_max), effectiveMaxLines(playerLimit, descriptorLimit()));
+        diagOut(
+            "serverhost: %d lines need %ld descriptors but the hard limit is %ld; lines are capped at %d\n",
+            lines, need, static_cast<long>(r.rlim_max), effectiveMaxLines(playerLimit, descriptorLimit()));
     }
 }
 

@@ -121,7 +121,9 @@ protected:
         ASSERT_TRUE(world.writeFile("table/table_1.dat", file.data(), file.size()));
     }
 
-    std::string skillRecord(int number, const std::string& name) { return skillRecordText(number, name, number); }
+    std::string skillRecord(int number, const std::string& name) {
+        return skillRecordText(number, name, number);
+    }
 
     WorldFixture world;
     CapturingSender sent;

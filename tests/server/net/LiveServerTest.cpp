@@ -66,9 +66,13 @@ TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
     EXPECT_EQ(live.server().playerCount.load(), 0);
 }
 
-std::string skillRecord(int number) { return skillRecordText(number, "Skill number " + std::to_string(number), 1); }
+std::string skillRecord(int number) {
+    return skillRecordText(number, "Skill number " + std::to_string(number), 1);
+}
 
-std::vector<unsigned char> characterTable(int rows) { return characterTableFile(rows); }
+std::vector<unsigned char> characterTable(int rows) {
+    return characterTableFile(rows);
+}
 
 // The game data of the base folder over the wire: batches of records leave imploded, and the
 // client gets every record whole.

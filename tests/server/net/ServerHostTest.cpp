@@ -105,7 +105,8 @@ TEST(ServerHostLimits, RaisesTheDescriptorLimitForThePlayerLimit) {
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &r), 0);
     // 500 players: 1,064 lines, each with a connect-back, and the reserve.
     const long need = 2L * (2 * 500 + 64) + 64;
-    if (r.rlim_max != RLIM_INFINITY && static_cast<long>(r.rlim_max) < need) GTEST_SKIP() << "hard limit too low";
+    if (r.rlim_max != RLIM_INFINITY && static_cast<long>(r.rlim_max) < need)
+        GTEST_SKIP() << "hard limit too low";
     char base[] = "/tmp/orrin-host-XXXXXX";
     ASSERT_NE(mkdtemp(base), nullptr);
     const int port = testPortBase() + 7, backPort = testPortBase() + 8;
@@ -118,8 +119,8 @@ TEST(ServerHostLimits, RaisesTheDescriptorLimitForThePlayerLimit) {
         low.rlim_cur = 256;
         setrlimit(RLIMIT_NOFILE, &low);
         std::string p = std::to_string(port), b = std::to_string(backPort);
-        execl(exe.c_str(), "serverhost", "--port", p.c_str(), "--connect-back-port", b.c_str(), "--base", base,
-              "--players", "500", "--listen-address", "127.0.0.1", nullptr);
+        execl(exe.c_str(), "serverhost", "--port", p.c_str(), "--connect-back-port", b.c_str(), "--base",
+              base, "--players", "500", "--listen-address", "127.0.0.1", nullptr);
         _exit(127);
     }
     long seen = -1;

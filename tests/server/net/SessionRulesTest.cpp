@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "platform/clock/FakeClock.h"
+#include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/PacketCompressor.h"
-#include "qel/foundation/MsgBuffer.h"
-#include "server/net/ClientMsgTypes.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/net/ClientMsg.h"
+#include "server/net/ClientMsgTypes.h"
 #include "server/net/InboundQueue.h"
 #include "server/net/NetSettings.h"
 #include "server/net/QEL_SOCK_ServerComm.h"
@@ -393,7 +393,8 @@ TEST_F(SessionRulesTest, OneClientsWorkIsBoundedPerPassAndWaitsInOrder) {
         // The other client is answered in the first pass; the second frame of the busy one
         // waits behind its first.
         EXPECT_EQ(countOf(*b, MsgType::PONG, 1), 1) << "pass " << pass;
-        EXPECT_EQ(countOf(*a, MsgType::VERSION_CHECK, pass == 2 ? 1 : 0), pass == 2 ? 1 : 0) << "pass " << pass;
+        EXPECT_EQ(countOf(*a, MsgType::VERSION_CHECK, pass == 2 ? 1 : 0), pass == 2 ? 1 : 0)
+            << "pass " << pass;
     }
 }
 
@@ -411,7 +412,8 @@ TEST_F(SessionRulesTest, ImplodedPingBombGetsOnePong) {
     std::vector<unsigned char> f(20, 0);
     f[FrameHeader::COMPRESSED] = 1;
     for (int i = 0; i < 4; ++i) {
-        f[FrameHeader::PACKED_SIZE + i] = static_cast<unsigned char>(static_cast<uint32_t>(packed) >> (8 * i));
+        f[FrameHeader::PACKED_SIZE + i] =
+            static_cast<unsigned char>(static_cast<uint32_t>(packed) >> (8 * i));
         f[FrameHeader::RAW_SIZE + i] = static_cast<unsigned char>(static_cast<uint32_t>(length) >> (8 * i));
     }
     f.insert(f.end(), body, body + packed);
