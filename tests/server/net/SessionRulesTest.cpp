@@ -398,6 +398,35 @@ TEST_F(SessionRulesTest, OneClientsWorkIsBoundedPerPassAndWaitsInOrder) {
     }
 }
 
+TEST_F(SessionRulesTest, BytesQueuedForOneClientAreBoundedPerPass) {
+    auto a = session(1, "127.0.0.2");
+    ASSERT_TRUE(a);
+    a->inbox().clear();
+    netSettings().passBytesPerClient = 200;  // a few class-defaults replies
+    std::vector<unsigned char> asks;
+    for (int k = 0; k < 10; ++k) {
+        asks.push_back(ClientMsgType::REQUEST_CLASS_DEFAULTS);
+        pushTestInt(asks, 1);
+    }
+    frame(1, "127.0.0.2", asks);
+    auto arrived = [&](int want) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (a->countInInbox(MsgType::CLASS_DEFAULTS) < want && std::chrono::steady_clock::now() < until)
+            a->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        a->pump();
+        return a->countInInbox(MsgType::CLASS_DEFAULTS);
+    };
+    QEL_TimeReq::runDue();
+    const int first = arrived(1);
+    EXPECT_GE(first, 1);
+    EXPECT_LT(first, 10);
+    int passes = 1;
+    for (; passes < 20 && InboundQueue::get().pending(); ++passes) QEL_TimeReq::runDue();
+    EXPECT_GT(passes, 2);
+    EXPECT_EQ(arrived(10), 10);
+}
+
 TEST_F(SessionRulesTest, ImplodedPingBombGetsOnePong) {
     auto a = session(1, "127.0.0.2");
     ASSERT_TRUE(a);
