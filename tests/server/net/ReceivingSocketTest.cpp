@@ -264,11 +264,31 @@ TEST_F(ReceivingSocketThreaded, LinesPerAddressAreCappedAndSilentLinesClosed) {
     EXPECT_TRUE(diag_.contains("sent no connect frame in 300 ms; closed\n"));
 }
 
-TEST_F(ReceivingSocketThreaded, BusyLineDoesNotStarveTheOthers) {
-    auto busy = client("127.0.0.2");
-    auto quiet = client("127.0.0.3");
-    ASSERT_TRUE(waitLineCount(2));
-    // 4,000 small packets in one go, then one packet on the quiet line.
+// Turned by hand, so that both lines hold their bytes before the first read.
+TEST(ReceivingSocketFairness, BusyLineDoesNotStarveTheOthers) {
+    DiagCapture diag;
+    QEL_Socket socket;
+    std::string err;
+    ASSERT_TRUE(socket.open("127.0.0.1", 0, err)) << err;
+    std::vector<Packet> got;
+    MessageSink sink;
+    sink.setCallback([&](int line, unsigned id, const char* peer, const unsigned char* b, int n) {
+        got.push_back({line, id, peer, std::vector<unsigned char>(b, b + n)});
+    });
+    socket.setSink(&sink);
+    auto make = [&](const char* address) {
+        ScriptedClient::Options o;
+        o.address = address;
+        o.serverPort = socket.boundPort();
+        auto c = std::make_unique<ScriptedClient>(o);
+        EXPECT_TRUE(c->connect()) << c->lastError();
+        return c;
+    };
+    auto busy = make("127.0.0.2");
+    auto quiet = make("127.0.0.3");
+    for (int i = 0; i < 100 && socket.lineCount() < 2; ++i) socket.runOnce(20);
+    ASSERT_EQ(socket.lineCount(), 2);
+    // 4,000 small packets on one line, one packet on the other.
     std::vector<unsigned char> wire;
     for (int i = 0; i < 4000; ++i) {
         std::vector<unsigned char> len = beLength(1);
@@ -276,17 +296,15 @@ TEST_F(ReceivingSocketThreaded, BusyLineDoesNotStarveTheOthers) {
         wire.push_back(static_cast<unsigned char>(i));
     }
     ASSERT_TRUE(busy->sendRaw(wire.data(), wire.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     unsigned char q = 0x51;
     quiet->sendPacket(&q, 1);
-    ASSERT_TRUE(waitPackets(4001, 5000));
-    auto got = packets();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int turn = 0; turn < 1000 && got.size() < 4001; ++turn) socket.runOnce(0);
+    ASSERT_EQ(got.size(), 4001u);
     size_t at = 0;
     while (at < got.size() && got[at].peer != "127.0.0.3") ++at;
-    ASSERT_LT(at, got.size());
-    // Each turn gives the busy line a share of 32 packets; the quiet packet comes long before
-    // the busy line is through (the bound leaves room for a late write of the quiet one).
-    EXPECT_LT(at, 3000u);
+    // Each turn gives a line a share of 32 packets: the quiet packet comes in the first turns.
+    EXPECT_LT(at, 100u);
     // The busy line's packets keep their order.
     int expect = 0;
     for (const Packet& p : got)

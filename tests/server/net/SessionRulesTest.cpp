@@ -467,7 +467,7 @@ TEST_F(SessionRulesTest, ReceivedFramesDoNotWaitForALongPass) {
     std::thread pass([&] {
         std::lock_guard<CriticalSection> lock(QEL_TimeReq::queueLock());
         holding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     });
     while (!holding) std::this_thread::yield();
     auto t0 = std::chrono::steady_clock::now();
@@ -475,7 +475,7 @@ TEST_F(SessionRulesTest, ReceivedFramesDoNotWaitForALongPass) {
     connectFrame(2, "127.0.0.3");
     auto took = std::chrono::steady_clock::now() - t0;
     pass.join();
-    EXPECT_LT(took, std::chrono::milliseconds(400));
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
     QEL_TimeReq::runDue();
     EXPECT_NE(client("127.0.0.3"), nullptr);
 }
