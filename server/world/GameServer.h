@@ -97,7 +97,9 @@ public:
     // Fields marked (S) are the console's settings: applySettings writes them before the world
     // starts; afterwards only playerLimit changes.
     CriticalSection clientTableMutex;  // recursive; guards clientTable
-    QEL_HashTable clientTable{100};
+    // Sized for thousands of players (a prime, since client ids are addresses whose low byte
+    // rarely changes); lookups stay short at the largest player limits.
+    QEL_HashTable clientTable{4099};
 
     std::atomic<int> cleanupLocked{0};
     std::atomic<int> playerLimit{1};  // (S), also changed live by the console

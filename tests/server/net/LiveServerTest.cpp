@@ -66,9 +66,13 @@ TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
     EXPECT_EQ(live.server().playerCount.load(), 0);
 }
 
-std::string skillRecord(int number) { return skillRecordText(number, "Skill number " + std::to_string(number), 1); }
+std::string skillRecord(int number) {
+    return skillRecordText(number, "Skill number " + std::to_string(number), 1);
+}
 
-std::vector<unsigned char> characterTable(int rows) { return characterTableFile(rows); }
+std::vector<unsigned char> characterTable(int rows) {
+    return characterTableFile(rows);
+}
 
 // The game data of the base folder over the wire: batches of records leave imploded, and the
 // client gets every record whole.
@@ -136,11 +140,16 @@ TEST(LiveServerThreaded, ClientThatStopsReadingDoesNotStallTheWorld) {
     ASSERT_TRUE(deaf.acceptConnectBack(3000));
     auto other = live.session("127.0.0.3");
     ASSERT_TRUE(other);
-    // Each frame asks for 100 replies; the deaf client reads none of them.
-    std::vector<unsigned char> pings(100, ClientMsgType::PING);
+    // Each frame asks for 100 replies (class defaults, 40 bytes each); the deaf client reads
+    // none of the 1,000.
+    std::vector<unsigned char> asks;
+    for (int k = 0; k < 100; ++k) {
+        asks.push_back(ClientMsgType::REQUEST_CLASS_DEFAULTS);
+        pushTestInt(asks, 1);
+    }
     std::vector<double> rtt;
-    for (int i = 0; i < 40 && live.hasClient("127.0.0.2"); ++i) {
-        deaf.sendFrame(pings);
+    for (int i = 0; i < 10 && live.hasClient("127.0.0.2"); ++i) {
+        deaf.sendFrame(asks);
         rtt.push_back(pingRoundTripMs(*other));
     }
     EXPECT_TRUE(LiveServer::waitUntil([&] { return !live.hasClient("127.0.0.2"); }, 3000));
