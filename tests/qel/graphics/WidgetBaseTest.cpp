@@ -30,7 +30,8 @@ protected:
 };
 
 TEST_F(WidgetBaseTest, UnchangedValuesRequestNothingAndUnrealizedWidgetsIgnoreRequests) {
-    std::unique_ptr<QEL_Widget> w(createWidget(WIDGET_DRAWING_AREA, nullptr, {{ATTR_X, 5}, {ATTR_WIDTH, 10}}));
+    std::unique_ptr<QEL_Widget> w(
+        createWidget(WIDGET_DRAWING_AREA, nullptr, {{ATTR_X, 5}, {ATTR_WIDTH, 10}}));
     EXPECT_FALSE(fx.gs().isQueuedForRedraw(w.get()));  // not realized yet
     w->setRealized(true);
     w->setValue(ATTR_X, 5);
@@ -59,8 +60,9 @@ TEST_F(WidgetBaseTest, FactoryDefaultsParentsAndKinds) {
 
     // An opaque label inside a board, filled with its colour, not yet realized.
     std::unique_ptr<QEL_Widget> board(createWidget(WIDGET_BULLETIN_BOARD, nullptr, {}));
-    QEL_Widget* inner = createWidget(WIDGET_TEXT_LABEL, board.get(),
-                                     {{ATTR_TRANSPARENT, 0}, {ATTR_BACKGROUND, QEL_Color(0x1234)}, {ATTR_LABEL, "hi"}});
+    QEL_Widget* inner =
+        createWidget(WIDGET_TEXT_LABEL, board.get(),
+                     {{ATTR_TRANSPARENT, 0}, {ATTR_BACKGROUND, QEL_Color(0x1234)}, {ATTR_LABEL, "hi"}});
     auto* innerLabel = static_cast<QEL_TextLabel*>(inner);
     EXPECT_FALSE(innerLabel->isTransparent());
     EXPECT_EQ(innerLabel->getBackground().getValue(), 0x1234u);
@@ -77,9 +79,11 @@ TEST_F(WidgetBaseTest, FactoryDefaultsParentsAndKinds) {
 
     // Codes above 75 are ignored; shape and callback codes are cleared by null or int 0 only.
     SolidShape face(8, 6, 0xFFFF);
-    std::unique_ptr<QEL_Widget> button(createWidget(
-        WIDGET_SHAPE_BUTTON, nullptr,
-        {{99, 5}, {ATTR_SHAPE, &face}, {ATTR_ACTIVATE_CALLBACK, recorder('a')}, {ATTR_ACTIVATE_CALLBACK, 7}}));
+    std::unique_ptr<QEL_Widget> button(createWidget(WIDGET_SHAPE_BUTTON, nullptr,
+                                                    {{99, 5},
+                                                     {ATTR_SHAPE, &face},
+                                                     {ATTR_ACTIVATE_CALLBACK, recorder('a')},
+                                                     {ATTR_ACTIVATE_CALLBACK, 7}}));
     button->setRealized(true);
     EXPECT_EQ(button->getWidth(), 8);
     button->leftButtonDown(1, 1);
@@ -123,22 +127,39 @@ TEST_F(WidgetBaseTest, HoverCallsEnterOnceAndLeaveOnTheNextMoveOutside) {
 
 TEST_F(WidgetBaseTest, PopupTextStaysInsideTheSurface) {
     MGL_Font font;
-    auto* w = static_cast<QEL_PrimitiveWidget*>(createWidget(WIDGET_DRAWING_AREA, nullptr, {{ATTR_WIDTH, 200}, {ATTR_HEIGHT, 100}}));
+    auto* w = static_cast<QEL_PrimitiveWidget*>(
+        createWidget(WIDGET_DRAWING_AREA, nullptr, {{ATTR_WIDTH, 200}, {ATTR_HEIGHT, 100}}));
     std::unique_ptr<QEL_Widget> owner(w);
     w->setRealized(true);
     w->setPopupFont(&font);
+    w->setPopupColors(MGL_Color(255, 0, 0), MGL_Color(255, 255, 255));
     w->setTooltipEnabled(true, 2);
+    const uint32_t red = MGL_Color(255, 0, 0).getValue();
+    auto shown = [&](int x, int y) { return fx.window().image()[static_cast<size_t>(y) * 200 + x]; };
     int tw = fx.gs().textWidth("Hello"), th = fx.gs().textHeight("Hello");
-    w->showPopup(10, 10);
-    fx.gs().refresh();
-    // Near the bottom-right corner the box moves in so that it ends one pixel short of each edge.
+    // Near the bottom-right corner the box moves in and ends one pixel short of each edge.
     w->showPopup(199 - tw, 99 - th);
     fx.gs().refresh();
-    fx.gs().present();
-    w->setTooltipEnabled(true, 9);  // no such entry: nothing shown
-    w->showPopup(5, 5);
-    SUCCEED();
-    (void)tw;
+    EXPECT_EQ(shown(198, 98), red);
+    EXPECT_EQ(shown(195 - tw, 95 - th), red);
+    EXPECT_NE(shown(199, 98), red);
+    EXPECT_NE(shown(198, 99), red);
+    EXPECT_NE(shown(194 - tw, 98), red);
+    // The render surface never keeps the box.
+    EXPECT_NE(fx.render().getPixel(198, 98), red);
+    // Away from the edges the box starts at the point.
+    fx.gs().showPopupText(PopupText());
+    w->showPopup(10, 20);
+    fx.gs().refresh();
+    EXPECT_EQ(shown(10, 20), red);
+    EXPECT_NE(shown(9, 20), red);
+    // An entry the table lacks shows nothing.
+    fx.gs().showPopupText(PopupText());
+    fx.gs().refresh();
+    w->setPopupText(15, 9);
+    w->showPopup(10, 20);
+    fx.gs().refresh();
+    EXPECT_NE(shown(10, 20), red);
 }
 
 TEST_F(WidgetBaseTest, DestroyedWidgetIsForgottenOnEverySystem) {
