@@ -5,6 +5,7 @@
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/GraphicsSystem.h"
 #include "qel/graphics/QEL_Shape.h"
+#include "qel/graphics/TextArray.h"
 #include "qel/graphics/widgets/WidgetCodes.h"
 #include "qel/graphics/widgets/WidgetDrawing.h"
 
@@ -299,6 +300,16 @@ void QEL_ScrolledList::setCellText(int row, int column, const QEL_String& text) 
     if (row < 0 || row >= rowCount_) return;
     getRow(row)->setCellText(column, text);
     if (row >= topRow_ && row < topRow_ + visibleRows_) requestRedraw();
+}
+
+void QEL_ScrolledList::setColumnTexts(int column, TextArray& texts) {
+    if (texts.getCount() != rowCount_) return;
+    topRow_ = 0;
+    for (int i = 0; i < rowCount_; ++i) getRow(i)->setCellText(column, texts.itemAt(i)->text);
+    if (parent_ && topWidget_) {
+        doLayout();
+        requestRedraw();
+    }
 }
 
 QEL_String QEL_ScrolledList::getSelectedText(int column) const {

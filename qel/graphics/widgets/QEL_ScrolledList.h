@@ -12,6 +12,8 @@
 #include "qel/foundation/TimeReq.h"
 #include "qel/graphics/widgets/QEL_TextLabel.h"
 
+class TextArray;
+
 class QEL_TextRow : public QEL_TextLabel {
 public:
     static constexpr int MAX_CELL = 50;
@@ -84,6 +86,8 @@ public:
     void insertRow(int index);
     void setRowCount(int count);
     void setCellText(int row, int column, const QEL_String& text);
+    // One text per row for a column, from the top; ignored unless it has one item per row.
+    void setColumnTexts(int column, TextArray& texts);
     QEL_String getSelectedText(int column) const;
     void select(int index);
     void deselect();

@@ -7,6 +7,7 @@
 #include "platform/clock/FakeClock.h"
 #include "qel/foundation/TimeReq.h"
 #include "qel/graphics/QEL_Font.h"
+#include "qel/graphics/TextArray.h"
 #include "qel/graphics/widgets/QEL_Containers.h"
 #include "qel/graphics/widgets/QEL_ScrollWindow.h"
 #include "qel/graphics/widgets/QEL_ScrolledList.h"
@@ -122,6 +123,20 @@ TEST_F(ScrollingTest, ShrinkingTheRowCountHidesRowsAndGrowingShowsThemAgain) {
     EXPECT_EQ(list->shownRowCount(), 5);
     EXPECT_EQ(list->getRow(3), fourth);
     EXPECT_TRUE(fourth->getCellText(0) == "3");
+}
+
+TEST_F(ScrollingTest, ColumnTextsNeedOnePerRow) {
+    QEL_ScrolledList* list = makeList(3, 2, false);
+    list->scrollDown();
+    TextArray texts;
+    texts.setText(1, "one");
+    list->setColumnTexts(1, texts);  // two items for three rows: nothing changes
+    EXPECT_TRUE(list->getRow(1)->getCellText(1) == "cell");
+    texts.setText(2, "two");
+    list->setColumnTexts(1, texts);
+    EXPECT_TRUE(list->getRow(1)->getCellText(1) == "one");
+    EXPECT_TRUE(list->getRow(0)->getCellText(1) == "");
+    EXPECT_EQ(list->getTopRow(), 0);
 }
 
 TEST_F(ScrollingTest, SelectionCallsBackBeforeMovingAndReselectKeepsIt) {
