@@ -38,7 +38,7 @@ bool waitFor(const std::function<bool()>& condition, uint32_t timeoutMs = 10000)
     uint32_t start = tickCount();
     while (!condition()) {
         if (tickDiff(tickCount(), start) > static_cast<int32_t>(timeoutMs)) return false;
-        WxSession::pump();
+        graphicsSystemFor(0)->pumpMessages();
         sleepMs(1);
     }
     return true;
@@ -184,6 +184,11 @@ TEST_F(WxHostTest, MappedAgainShowsTheLastFrameWithoutARedraw) {
     windows_[2]->show();
     ASSERT_TRUE(waitFor([&] { return windows_[2]->paintCount() > before; }));
     EXPECT_EQ(windows_[2]->presentCount(), presents);
+    EXPECT_EQ(mismatches(2), 0);
+    // The system's own paint handler shows the whole surface again.
+    before = windows_[2]->paintCount();
+    EXPECT_EQ(graphicsSystemFor(2)->hnd_WM_PAINT(), 1);
+    ASSERT_TRUE(waitFor([&] { return windows_[2]->paintCount() > before; }));
     EXPECT_EQ(mismatches(2), 0);
 }
 
