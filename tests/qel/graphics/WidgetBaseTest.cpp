@@ -47,6 +47,29 @@ TEST_F(WidgetBaseTest, UnchangedValuesRequestNothingAndUnrealizedWidgetsIgnoreRe
     EXPECT_FALSE(w->hasState(WIDGET_REDRAW_QUEUED));
 }
 
+TEST_F(WidgetBaseTest, ParentsFirstLayoutRealizesAndRequestsQueueOncePerFrame) {
+    std::unique_ptr<QEL_Widget> board(
+        createWidget(WIDGET_BULLETIN_BOARD, nullptr, {{ATTR_WIDTH, 50}, {ATTR_HEIGHT, 50}}));
+    QEL_Widget* child = createWidget(WIDGET_DRAWING_AREA, board.get(), {{ATTR_WIDTH, 10}, {ATTR_HEIGHT, 10}});
+    child->requestRedraw();
+    EXPECT_FALSE(fx.gs().isQueuedForRedraw(child));
+    static_cast<QEL_ManagerWidget*>(board.get())->doLayout();
+    fx.gs().setRootWidget(board.get());
+    child->requestRedraw();
+    child->requestRedraw();
+    child->setValue(ATTR_X, 3);
+    EXPECT_TRUE(child->hasState(WIDGET_REDRAW_QUEUED));
+    EXPECT_TRUE(fx.gs().updateWidgets());
+    EXPECT_FALSE(fx.gs().isQueuedForRedraw(child));
+    child->requestRedraw();
+    EXPECT_TRUE(fx.gs().isQueuedForRedraw(child));
+    // A size change of a leaf climbs to the parent's relayout.
+    child->setValue(ATTR_WIDTH, 20);
+    EXPECT_TRUE(fx.gs().updateWidgets());
+    EXPECT_TRUE(board->hasState(WIDGET_REALIZED));
+    EXPECT_FALSE(child->hasState(WIDGET_RELAYOUT_QUEUED));
+}
+
 TEST_F(WidgetBaseTest, FactoryDefaultsParentsAndKinds) {
     // Only the end code: defaults, managed without a parent.
     std::unique_ptr<QEL_Widget> plain(createWidget(WIDGET_TEXT_LABEL, nullptr, {{ATTR_END, 0}}));
