@@ -114,6 +114,22 @@ TEST_F(ScrollingTest, SliderDragToTheBottomShowsTheLastRows) {
     EXPECT_EQ(list->getTopRow(), 0);  // no longer dragging
 }
 
+TEST_F(ScrollingTest, SelectionAndTopRowFollowInsertsAndShrinking) {
+    QEL_ScrolledList* list = makeList(10, 4, true);
+    list->select(5);
+    for (int i = 0; i < 6; ++i) list->scrollDown();
+    ASSERT_EQ(list->getTopRow(), 6);
+    list->insertRow(2);  // above the window: the window and the selection move with their rows
+    EXPECT_EQ(list->getTopRow(), 7);
+    EXPECT_EQ(list->getSelectedRow(), 6);
+    EXPECT_TRUE(list->getSelectedText(0) == "5");
+    list->insertRow(99);  // outside 0..count: ignored
+    EXPECT_EQ(list->getRowCount(), 11);
+    list->setRowCount(5);  // the window stays within the rows, the selection is gone
+    EXPECT_EQ(list->getTopRow(), 1);
+    EXPECT_EQ(list->getSelectedRow(), -1);
+}
+
 TEST_F(ScrollingTest, ShrinkingTheRowCountHidesRowsAndGrowingShowsThemAgain) {
     QEL_ScrolledList* list = makeList(5, 5, false);
     QEL_TextRow* fourth = list->getRow(3);
@@ -303,8 +319,12 @@ TEST_F(ScrollWindowTest, ThumbDragAndDisabledWindow) {
     sw->draw();
     fx.gs().present();
     EXPECT_EQ(compareWithGolden("scroll_window.png", fx.render()), "");
-    // Disabled: no bars and no input for the child either.
+    // Disabled: no bars and no input for the child either, but the child still fills the window.
     sw->setValue(ATTR_SCROLL_DISABLED, 1);
+    sw->doLayout();
+    EXPECT_FALSE(sw->isVerticalShown());
+    EXPECT_EQ(sw->getViewWidth(), 100);
+    EXPECT_EQ(sw->getViewHeight(), 100);
     child_->setCallback(ATTR_LEFT_DOWN_CALLBACK, recorder('a'));
     fx.gs().leftButtonDown(30, 30);
     EXPECT_EQ(CallbackLog::count("a"), 0);
