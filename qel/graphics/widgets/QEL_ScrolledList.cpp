@@ -290,7 +290,11 @@ void QEL_ScrolledList::setRowCount(int count) {
         layoutRow(rows_.getSize() - 1);
     }
     rowCount_ = std::max(count, 0);
-    if (selected_ >= rowCount_) selected_ = -1;
+    // A selected row that is hidden is no longer selected; it shows plain when it returns.
+    if (selected_ >= rowCount_) {
+        setCellColors(selected_, false);
+        selected_ = -1;
+    }
     topRow_ = std::clamp(topRow_, 0, std::max(0, rowCount_ - visibleRows_));
     placeVisibleRows();
     requestRedraw();
