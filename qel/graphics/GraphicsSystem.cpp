@@ -202,6 +202,8 @@ void GraphicsSystem::forgetWidget(QEL_Widget* w) {
         std::replace(passInProgress_->begin(), passInProgress_->end(), w, static_cast<QEL_Widget*>(nullptr));
     if (hoverWidget_ == w) hoverWidget_ = nullptr;
     if (focusWidget_ == w) focusWidget_ = nullptr;
+    if (modalWidget_ == w) modalWidget_ = nullptr;
+    if (rootWidget_ == w) rootWidget_ = nullptr;
 }
 
 bool GraphicsSystem::isQueuedForRedraw(const QEL_Widget* w) const {

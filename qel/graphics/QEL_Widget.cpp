@@ -1,37 +1,11 @@
 #include "qel/graphics/QEL_Widget.h"
 
+#include "qel/foundation/QEL_String.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/GraphicsSystem.h"
 #include "qel/graphics/MGL_GraphicsSystem.h"
-
-namespace {
-enum : int {
-    ATTR_SHAPE = 1,
-    ATTR_SHAPE2 = 2,
-    ATTR_X = 3,
-    ATTR_Y = 4,
-    ATTR_WIDTH = 5,
-    ATTR_HEIGHT = 6,
-    ATTR_FONT = 20,
-    ATTR_FOREGROUND = 21,
-    ATTR_BACKGROUND = 22,
-    ATTR_LABEL = 26,
-    ATTR_ON_SHAPE = 27,
-    ATTR_OFF_SHAPE = 28,
-    ATTR_PARENT_X = 51,
-    ATTR_PARENT_Y = 52,
-};
-
-bool isShapeCode(int code) {
-    return code == ATTR_SHAPE || code == ATTR_SHAPE2 || code == ATTR_ON_SHAPE || code == ATTR_OFF_SHAPE ||
-           (code >= 53 && code <= 55);
-}
-
-bool isCallbackCode(int code) {
-    return code == 7 || code == 10 || code == 11 || code == 29 || code == 30 || code == 35 || code == 38 ||
-           (code >= 41 && code <= 48) || code == 57 || code == 59;
-}
-}  // namespace
+#include "qel/graphics/StringTable.h"
+#include "qel/graphics/widgets/WidgetCodes.h"
 
 QEL_Widget::~QEL_Widget() {
     for (int window = 0; window < 3; ++window)
@@ -61,35 +35,47 @@ void QEL_Widget::setValue(int code, int value) {
         case ATTR_X:
         case ATTR_Y: {
             int& field = code == ATTR_X ? x_ : y_;
-            if (field != value) field = value;
+            if (field == value) return;
+            field = value;
             requestRedraw();
             return;
         }
         case ATTR_WIDTH:
         case ATTR_HEIGHT: {
             int& field = code == ATTR_WIDTH ? width_ : height_;
-            if (field != value) field = value;
+            if (field == value) return;
+            field = value;
             requestRelayout();
             return;
         }
-        case ATTR_PARENT_X:
-        case ATTR_PARENT_Y: {
-            int& field = code == ATTR_PARENT_X ? placeX_ : placeY_;
-            if (field != value) field = value;
+        case ATTR_PLACE_X:
+        case ATTR_PLACE_Y: {
+            int& field = code == ATTR_PLACE_X ? placeX_ : placeY_;
+            if (field == value) return;
+            field = value;
             requestRedraw();
             if (parent_) parent_->requestRelayout();
             return;
         }
-        case ATTR_FONT:
-            if (value == 0) setObject(code, nullptr);
-            return;
-        case ATTR_LABEL:
-            if (value == 0) setString(code, nullptr);
-            return;
         default:
+            // Through setValue a pointer code can only be cleared.
             if (value != 0) return;
-            if (isShapeCode(code)) setShape(code, nullptr);
-            if (isCallbackCode(code)) setCallback(code, nullptr);
+            switch (attributeKind(code)) {
+                case AttributeKind::Shape:
+                    setShape(code, nullptr);
+                    return;
+                case AttributeKind::Callback:
+                    setCallback(code, nullptr);
+                    return;
+                case AttributeKind::Object:
+                    setObject(code, nullptr);
+                    return;
+                case AttributeKind::String:
+                    setString(code, nullptr);
+                    return;
+                default:
+                    return;
+            }
     }
 }
 
@@ -105,7 +91,9 @@ int QEL_Widget::rightButtonDown(int, int) {
 int QEL_Widget::rightButtonUp(int, int) {
     return 0;
 }
-void QEL_Widget::mouseMove(int, int) {}
+int QEL_Widget::mouseMove(int, int) {
+    return 0;
+}
 
 void QEL_Widget::moveBy(int dx, int dy) {
     x_ += dx;
@@ -166,8 +154,110 @@ void QEL_Widget::setRealized(bool realized) {
         state_ &= ~WIDGET_REALIZED;
 }
 
+bool QEL_Widget::beginDraw() {
+    state_ &= ~WIDGET_REDRAW_QUEUED;
+    return hasState(WIDGET_REALIZED | WIDGET_MANAGED) && width_ != 0 && height_ != 0 &&
+           currentGraphicsSystem() != nullptr;
+}
+
+void QEL_Widget::fillWith(const QEL_Color& color, int x1, int y1, int x2, int y2) {
+    GraphicsSystem* gs = currentGraphicsSystem();
+    if (!gs) return;
+    gs->setColor(color);
+    gs->fillRect(x1, y1, x2, y2);
+}
+
+void QEL_Widget::redrawParent() {
+    if (parent_) parent_->requestRedraw();
+}
+
+// --- QEL_PrimitiveWidget ---
+
+void QEL_PrimitiveWidget::setCallback(int code, QEL_WidgetCallback function) {
+    if (code == ATTR_ENTER_CALLBACK)
+        enterCallback_ = function;
+    else if (code == ATTR_LEAVE_CALLBACK)
+        leaveCallback_ = function;
+    else
+        QEL_Widget::setCallback(code, function);
+}
+
+void QEL_PrimitiveWidget::setValue(int code, int value) {
+    switch (code) {
+        case ATTR_ENTER_DATA:
+            enterData_[0] = value;
+            return;
+        case ATTR_ENTER_DATA2:
+            enterData_[1] = value;
+            return;
+        case ATTR_LEAVE_DATA:
+            leaveData_[0] = value;
+            return;
+        case ATTR_LEAVE_DATA2:
+            leaveData_[1] = value;
+            return;
+        default:
+            QEL_Widget::setValue(code, value);
+    }
+}
+
+void QEL_PrimitiveWidget::relayout() {
+    clearStateBits(WIDGET_RELAYOUT_QUEUED);
+    requestRedraw();
+    if (parent_) parent_->relayout();
+}
+
+int QEL_PrimitiveWidget::mouseMove(int x, int y) {
+    if (!contains(x, y)) return 0;
+    if (!hovered_) {
+        hovered_ = 1;
+        callWidgetCallback(enterCallback_, this, enterData_[0], enterData_[1]);
+        if (popupEnabled_) showPopup(x, y);
+    }
+    if (GraphicsSystem* gs = currentGraphicsSystem()) gs->setHoverWidget(this);
+    return 1;
+}
+
 int QEL_PrimitiveWidget::leaveTest(int x, int y) {
-    return contains(x, y) ? 1 : 0;
+    if (contains(x, y)) return 1;
+    hovered_ = 0;
+    callWidgetCallback(leaveCallback_, this, leaveData_[0], leaveData_[1]);
+    GraphicsSystem* gs = currentGraphicsSystem();
+    if (popupEnabled_ && gs) gs->showPopupText(PopupText());
+    if (gs) gs->setHoverWidget(nullptr);
+    return 0;
+}
+
+void QEL_PrimitiveWidget::showPopup(int x, int y) {
+    GraphicsSystem* gs = currentGraphicsSystem();
+    if (!gs || !popupFont_ || popupSubtable_ < 0 || popupEntry_ < 0) return;
+    const QEL_String& text = stringTable().getString(popupSubtable_, popupEntry_);
+    if (&text == &StringTable::nothing() || text.length() == 0) return;
+    int w, h;
+    gs->getSize(w, h);
+    gs->setFont(popupFont_);
+    int tw = gs->textWidth(text), th = gs->textHeight(text);
+    PopupText record;
+    record.text = &text;
+    record.font = popupFont_;
+    record.x = x + tw + 4 < w ? x : w - tw - 5;
+    record.y = y + th + 4 < h ? y : h - th - 5;
+    record.width = tw + 4;
+    record.height = th + 4;
+    record.background = popupBackground_;
+    record.textColor = popupTextColor_;
+    record.textOffsetX = record.textOffsetY = 2;
+    gs->showPopupText(record);
+}
+
+// --- QEL_ManagerWidget ---
+
+void QEL_ManagerWidget::relayout() {
+    int oldWidth = width_, oldHeight = height_;
+    doLayout();
+    if ((oldWidth != width_ || oldHeight != height_) && parent_) parent_->relayout();
+    requestRedraw();
+    clearStateBits(WIDGET_RELAYOUT_QUEUED);
 }
 
 void QEL_ManagerWidget::addChild(QEL_Widget* widget) {
@@ -177,4 +267,17 @@ void QEL_ManagerWidget::addChild(QEL_Widget* widget) {
     insertChild(widget);
     doLayout();
     requestRelayout();
+}
+
+void QEL_ManagerWidget::placeChild(QEL_Widget* child, int x, int y) {
+    child->setValue(ATTR_X, x);
+    child->setValue(ATTR_Y, y);
+    child->setTopWidget(getTopWidget());
+    if (auto* manager = dynamic_cast<QEL_ManagerWidget*>(child)) manager->doLayout();
+    child->setRealized(true);
+}
+
+void QEL_ManagerWidget::unmanageTree(QEL_Widget* child) {
+    child->setManaged(false);
+    if (auto* manager = dynamic_cast<QEL_ManagerWidget*>(child)) manager->unmanageChildren();
 }
