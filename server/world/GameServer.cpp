@@ -136,6 +136,14 @@ void GameServer::applySettings(const ServerSettings& s) {
     cleanupPeriod = s.cleanupPeriod;
     buyBackMaxPercent = s.buyBackMaxPercent;
     buyBackMinPercent = s.buyBackMinPercent;
+    TreasureSettings::applyConsoleDistribution(treasure.mapDistribution, s.mapTreasureDistribution);
+    TreasureSettings::applyConsoleDistribution(treasure.monsterDistribution, s.monsterTreasureDistribution);
+    if (s.armorRequirements.size() == ARMOR_REQUIREMENT_ROWS) {
+        std::copy(s.armorRequirements.begin(), s.armorRequirements.end(), treasure.armor);
+    }
+    if (s.shieldRequirements.size() == SHIELD_REQUIREMENT_ROWS) {
+        std::copy(s.shieldRequirements.begin(), s.shieldRequirements.end(), treasure.shield);
+    }
 }
 
 ServedClient* GameServer::lookupClient(int clientId) {

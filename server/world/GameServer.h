@@ -21,6 +21,7 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/QEL_HashTable.h"
 #include "qel/foundation/QEL_String.h"
+#include "server/heroes/items/TreasureSettings.h"
 #include "server/world/DataTable.h"
 #include "server/world/NpcText.h"
 #include "server/world/RiddleText.h"
@@ -158,6 +159,8 @@ public:
     int cleanupPeriod = 3;      // (S), in units of 300 s
     int buyBackMaxPercent = 100;
     int buyBackMinPercent = 1;
+    // Treasure distributions and armour and shield requirements; (S) where the console gives them.
+    TreasureSettings treasure;
     std::unique_ptr<QEL_PathFinder> pathFinder;  // 30 columns x 50 rows, shared by path searches
     // Client ids awaiting the connect-back: the read thread adds, the console's timer works it,
     // both under clientTableMutex.
