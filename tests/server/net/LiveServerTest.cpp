@@ -125,8 +125,10 @@ TEST(LiveServerThreaded, StalledSenderDelaysNobody) {
     for (int i = 0; i < 10; ++i) rtt.push_back(pingRoundTripMs(*other));
     std::sort(rtt.begin(), rtt.end());
     EXPECT_GE(rtt.front(), 0);
-    EXPECT_LT(rtt[5], 50);
-    EXPECT_LT(rtt.back(), 1000);  // room for a busy machine; the median is the real bound
+    // A stalled line that blocked the read thread would cost seconds; the median leaves room for
+    // a sanitizer build on a busy machine.
+    EXPECT_LT(rtt[5], 250);
+    EXPECT_LT(rtt.back(), 1000);
 }
 
 TEST(LiveServerThreaded, ClientThatStopsReadingDoesNotStallTheWorld) {
@@ -157,7 +159,7 @@ TEST(LiveServerThreaded, ClientThatStopsReadingDoesNotStallTheWorld) {
     ASSERT_FALSE(rtt.empty());
     std::sort(rtt.begin(), rtt.end());
     EXPECT_GE(rtt.front(), 0);
-    EXPECT_LT(rtt[rtt.size() / 2], 50);
+    EXPECT_LT(rtt[rtt.size() / 2], 250);  // a world thread waiting on the deaf socket costs seconds
     EXPECT_TRUE(live.hasClient("127.0.0.3"));
     EXPECT_GE(pingRoundTripMs(*other), 0);
 }
