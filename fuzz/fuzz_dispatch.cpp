@@ -5,17 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/log/Diag.h"
+#include "fuzz/QuietDiag.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
 
 namespace {
-
-// The dispatcher's diagnostics would drown the fuzzer's own output.
-class NullSink : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
 
 // A received payload never exceeds one frame's 2048 bytes.
 constexpr size_t MAX_PAYLOAD = 2048;
@@ -23,9 +17,7 @@ constexpr size_t MAX_PAYLOAD = 2048;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static NullSink sink;
-    static bool installed = (setDiagSink(&sink), true);
-    (void)installed;
+    quietDiagnostics();
     // A live server with empty tables, so that the replying handlers run their whole path.
     static GameServer server;
     if (size > MAX_PAYLOAD) size = MAX_PAYLOAD;

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/QuietDiag.h"
 #include "platform/implode/Implode.h"
 #include "qel/foundation/PacketCompressor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The packet compressor prints a line for every input it refuses.
+    quietDiagnostics();
     // Exact-size copies so that the address sanitizer sees any read past the end.
     std::unique_ptr<uint8_t[]> in(new uint8_t[size]);
     if (size) std::memcpy(in.get(), data, size);

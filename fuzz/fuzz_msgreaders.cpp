@@ -6,22 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/log/Diag.h"
+#include "fuzz/QuietDiag.h"
 #include "qel/foundation/MapNpc.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/Path.h"
 #include "qel/foundation/QEL_String.h"
 
-namespace {
-class Silent : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Silent silent;
-    setDiagSink(&silent);
+    quietDiagnostics();
     if (size == 0) return 0;
     const uint8_t script = data[0];
     const size_t n = size - 1;

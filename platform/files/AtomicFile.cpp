@@ -11,6 +11,8 @@
 
 namespace {
 
+int (*folderFsync)(int) = nullptr;  // null: the system's fsync
+
 std::string folderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -18,16 +20,29 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-void syncFolder(const std::string& folder) {
+// False (with a diagnostic) when the folder cannot be opened or synced: the rename is then not
+// known to be on disk. File systems that cannot sync a folder at all (EINVAL) count as synced.
+bool syncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    // Some file systems cannot sync a folder; the rename itself has happened by now.
-    if (::fsync(fd) != 0 && errno != EINVAL)
+    if (fd < 0) {
+        diagErr("AtomicFile: cannot open folder %s: %s\n", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = true;
+    int r = folderFsync ? folderFsync(fd) : ::fsync(fd);
+    if (r != 0 && errno != EINVAL) {
         diagErr("AtomicFile: cannot sync folder %s: %s\n", folder.c_str(), std::strerror(errno));
+        ok = false;
+    }
     ::close(fd);
+    return ok;
 }
 
 }  // namespace
+
+void AtomicFile::setFolderSyncForTests(int (*fsyncFn)(int fd)) {
+    folderFsync = fsyncFn;
+}
 
 AtomicFile::~AtomicFile() {
     abandon();
@@ -104,8 +119,7 @@ bool AtomicFile::commit() {
         return false;
     }
     tempPath_.clear();
-    syncFolder(folderOf(path_));
-    return true;
+    return syncFolder(folderOf(path_));
 }
 
 void AtomicFile::abandon() {

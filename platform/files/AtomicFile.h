@@ -33,6 +33,9 @@ public:
     // Closes and removes the temporary file; the target is untouched.
     void abandon();
 
+    // Test seam: the call that syncs the folder after the rename (null: the system's fsync).
+    static void setFolderSyncForTests(int (*fsyncFn)(int fd));
+
     bool isOpen() const { return file_ != nullptr; }
     const std::string& tempPath() const { return tempPath_; }
 

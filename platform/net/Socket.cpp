@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -244,6 +245,7 @@ IoStatus Listener::accept(TcpSocket& line, Ipv4& peer, std::string& error) {
         if (errno == EINTR) continue;
         // A connection that went before it was taken is not an error of the listener.
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) return IoStatus::WouldBlock;
+        lastErrno_ = errno;
         error = errorText(errno);
         return IoStatus::Failed;
     }
@@ -275,6 +277,67 @@ void WakeFd::drain() {
     uint64_t value;
     ssize_t n = ::read(fd_, &value, sizeof value);
     (void)n;
+}
+
+namespace {
+uint32_t epollMask(uint32_t events) {
+    uint32_t m = 0;
+    if (events & Poller::READABLE) m |= EPOLLIN | EPOLLRDHUP;
+    if (events & Poller::WRITABLE) m |= EPOLLOUT;
+    return m;
+}
+}  // namespace
+
+Poller::Poller() {
+    fd_ = epoll_create1(EPOLL_CLOEXEC);
+}
+
+Poller::~Poller() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool Poller::add(int fd, uint32_t events, uint64_t key, std::string& error) {
+    epoll_event ev{};
+    ev.events = epollMask(events);
+    ev.data.u64 = key;
+    if (epoll_ctl(fd_, EPOLL_CTL_ADD, fd, &ev) == 0) return true;
+    error = errorText(errno);
+    return false;
+}
+
+bool Poller::modify(int fd, uint32_t events, uint64_t key, std::string& error) {
+    epoll_event ev{};
+    ev.events = epollMask(events);
+    ev.data.u64 = key;
+    if (epoll_ctl(fd_, EPOLL_CTL_MOD, fd, &ev) == 0) return true;
+    error = errorText(errno);
+    return false;
+}
+
+void Poller::remove(int fd) {
+    epoll_event ev{};
+    epoll_ctl(fd_, EPOLL_CTL_DEL, fd, &ev);
+}
+
+int Poller::wait(std::vector<Event>& out, int maxEvents, int timeoutMs, std::string& error) {
+    out.clear();
+    if (maxEvents < 1) maxEvents = 1;
+    epoll_event stack[256];
+    if (maxEvents > 256) maxEvents = 256;
+    int n = epoll_wait(fd_, stack, maxEvents, timeoutMs);
+    if (n < 0) {
+        if (errno == EINTR) return 0;
+        error = errorText(errno);
+        return -1;
+    }
+    for (int i = 0; i < n; ++i) {
+        Event e;
+        e.key = stack[i].data.u64;
+        e.readable = (stack[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+        e.writable = (stack[i].events & (EPOLLOUT | EPOLLHUP | EPOLLERR)) != 0;
+        out.push_back(e);
+    }
+    return n;
 }
 
 int pollWait(std::vector<pollfd>& fds, int timeoutMs, std::string& error) {

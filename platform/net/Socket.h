@@ -1,7 +1,8 @@
 // The socket kit: a thin layer over POSIX TCP. Stands in for the original's socket library
 // (sockets, portals, internet addresses, readiness selection). Every operation returns its
 // result and leaves the system's error text in an out-parameter instead of raising. Sockets
-// are IPv4 only; readiness uses poll, so descriptors above 1023 work. Sends never raise
+// are IPv4 only; readiness uses poll for a few descriptors and epoll (Poller) for many, so
+// descriptors above 1023 work. Sends never raise
 // SIGPIPE. There are no blocking reads or writes here apart from what the caller asks for.
 #pragma once
 
@@ -75,7 +76,9 @@ class Listener {
 public:
     bool listen(const Ipv4& address, int port, int backlog, std::string& error);
     // One pending connection: Done with the line and its peer, WouldBlock when none waits.
+    // Failed with the error text otherwise; lastErrno() then tells which (EMFILE, ENFILE ...).
     IoStatus accept(TcpSocket& line, Ipv4& peer, std::string& error);
+    int lastErrno() const { return lastErrno_; }
     int fd() const { return socket_.fd(); }
     bool valid() const { return socket_.valid(); }
     void close() { socket_.close(); }
@@ -84,6 +87,7 @@ public:
 
 private:
     TcpSocket socket_;
+    int lastErrno_ = 0;
 };
 
 // A descriptor another thread can make readable, so that a poll wakes up.
@@ -97,6 +101,40 @@ public:
     int fd() const { return fd_; }
     void signal();
     void drain();
+
+private:
+    int fd_ = -1;
+};
+
+// Readiness of many descriptors at a cost in proportion to those that are ready: each watched
+// descriptor carries a key of the caller's choosing that comes back with its events.
+// Level-triggered: a descriptor stays reported while it is ready. Safe to change from one
+// thread while another waits.
+class Poller {
+public:
+    static constexpr uint32_t READABLE = 1;
+    static constexpr uint32_t WRITABLE = 2;
+
+    struct Event {
+        uint64_t key = 0;
+        bool readable = false;  // also set on hang-up and error, so that a read finds out
+        bool writable = false;
+    };
+
+    Poller();
+    ~Poller();
+    Poller(const Poller&) = delete;
+    Poller& operator=(const Poller&) = delete;
+    bool valid() const { return fd_ >= 0; }
+
+    // Watches fd for the given READABLE / WRITABLE mask (0: errors and hang-ups only).
+    bool add(int fd, uint32_t events, uint64_t key, std::string& error);
+    bool modify(int fd, uint32_t events, uint64_t key, std::string& error);
+    // Stops watching fd; nothing when it is not watched.
+    void remove(int fd);
+    // Waits up to timeoutMs (-1: no time-out) for at most maxEvents events, which replace the
+    // contents of out. Returns their number, 0 on time-out or EINTR, -1 with the error text.
+    int wait(std::vector<Event>& out, int maxEvents, int timeoutMs, std::string& error);
 
 private:
     int fd_ = -1;

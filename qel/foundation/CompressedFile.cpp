@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/files/AtomicFile.h"
@@ -17,24 +18,34 @@ namespace {
 constexpr unsigned long WORK_MEMORY_SIZE = 0x70000;
 static_assert(LZO1X_999_MEM_COMPRESS <= WORK_MEMORY_SIZE);
 
-// Process-wide LZO state: the compressor's work memory and the compressed-bytes scratch buffer,
-// shared by every CompressedFile. One thread at a time uses them.
-struct LzoState {
-    bool initialised = false;
+// The LZO state. The library check runs once for the process; the compressor's work memory
+// and the compressed-bytes scratch buffer belong to the calling thread, so that saves on one
+// thread and loads or saves on another never share them.
+struct LzoLibrary {
+    std::once_flag once;
     bool libraryOk = false;
+};
+LzoLibrary lzoLibrary;
+
+struct LzoThreadState {
     std::unique_ptr<unsigned char[]> workMemory;
     std::unique_ptr<unsigned char[]> scratch;
     size_t scratchLen = 0;
 };
-LzoState lzo;
+
+LzoThreadState& lzoThread() {
+    thread_local LzoThreadState state;
+    return state;
+}
 
 unsigned char* scratchOf(size_t len) {
-    if (lzo.scratchLen < len) {
-        lzo.scratch.reset();
-        lzo.scratch.reset(new unsigned char[len]);
-        lzo.scratchLen = len;
+    LzoThreadState& t = lzoThread();
+    if (t.scratchLen < len) {
+        t.scratch.reset();
+        t.scratch.reset(new unsigned char[len]);
+        t.scratchLen = len;
     }
-    return lzo.scratch.get();
+    return t.scratch.get();
 }
 
 size_t worstCaseCompressed(size_t n) {
@@ -44,21 +55,20 @@ size_t worstCaseCompressed(size_t n) {
 }  // namespace
 
 bool lzoInit() {
-    if (lzo.initialised) return lzo.libraryOk;
-    lzo.initialised = true;
-    lzo.libraryOk = lzo_init() == LZO_E_OK;
-    if (!lzo.libraryOk) {
-        diagOut("lzo_init() failed !!!\n");
-    }
-    lzo.workMemory.reset(new unsigned char[WORK_MEMORY_SIZE]);
-    return lzo.libraryOk;
+    std::call_once(lzoLibrary.once, [] {
+        lzoLibrary.libraryOk = lzo_init() == LZO_E_OK;
+        if (!lzoLibrary.libraryOk) diagOut("lzo_init() failed !!!\n");
+    });
+    LzoThreadState& t = lzoThread();
+    if (!t.workMemory) t.workMemory.reset(new unsigned char[WORK_MEMORY_SIZE]);
+    return lzoLibrary.libraryOk;
 }
 
 bool lzoCompress(const uint8_t* src, unsigned long srcLen, uint8_t* dst, unsigned long* outLen) {
     lzoInit();
     lzo_uint len = 0;
     static const uint8_t nothing = 0;
-    int r = lzo1x_999_compress(srcLen ? src : &nothing, srcLen, dst, &len, lzo.workMemory.get());
+    int r = lzo1x_999_compress(srcLen ? src : &nothing, srcLen, dst, &len, lzoThread().workMemory.get());
     *outLen = len;
     return r == LZO_E_OK;
 }
@@ -134,7 +144,7 @@ CompressedFile::~CompressedFile() {
 }
 
 bool CompressedFile::cWrite(const void* src, int n) {
-    if (n < 0 || !image_ || static_cast<long long>(cursor_) + n > size_) {
+    if (n < 0 || !image_ || cursor_ < 0 || static_cast<long long>(cursor_) + n > size_) {
         diagOut("ERROR - cWrite writes past end of buffer!\n");
         return false;
     }
@@ -157,7 +167,7 @@ bool CompressedFile::cReadInt(int& value) {
 }
 
 bool CompressedFile::cRead(void* dst, int n) {
-    if (n < 0 || static_cast<long long>(cursor_) + n > size_ || (n > 0 && !image_)) {
+    if (n < 0 || cursor_ < 0 || static_cast<long long>(cursor_) + n > size_ || (n > 0 && !image_)) {
         diagOut("ERROR - cRead reads beyond end of buffer!\n");
         return false;
     }
@@ -195,10 +205,10 @@ int CompressedFile::compressAndFlush(const char* fileName) {
 }
 
 void CompressedFile::releaseScratch() {
-    lzo.scratch.reset();
-    lzo.scratchLen = 0;
+    lzoThread().scratch.reset();
+    lzoThread().scratchLen = 0;
 }
 
 int CompressedFile::scratchSize() {
-    return static_cast<int>(lzo.scratchLen);
+    return static_cast<int>(lzoThread().scratchLen);
 }

@@ -2,8 +2,8 @@
 // uncompressed size followed by one LZO1X-999 stream. Records go in and out of the image through
 // a cursor, as raw bytes in native (little-endian) order.
 //
-// Not thread-safe: the compressed-bytes scratch buffer and the LZO work memory are shared by the
-// whole process; one thread at a time reads or writes compressed files.
+// One object is used by one thread at a time; different threads may read and write different
+// files at once (the compressed-bytes scratch buffer and the LZO work memory are per thread).
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,8 @@ public:
     CompressedFile(const CompressedFile&) = delete;
     CompressedFile& operator=(const CompressedFile&) = delete;
 
-    // Copy n bytes in/out at the cursor. Past the end: an ERROR line, nothing copied, cursor kept.
+    // Copy n bytes in/out at the cursor. Past either end of the image (a negative cursor
+    // included): an ERROR line, nothing copied, cursor kept.
     // Both return true when the bytes were copied.
     bool cWrite(const void* src, int n);
     bool cRead(void* dst, int n);
@@ -44,7 +45,7 @@ public:
     const uint8_t* getImage() const { return image_; }
     uint8_t* getImage() { return image_; }
 
-    // Frees the process-wide scratch buffer (tests).
+    // Frees the calling thread's scratch buffer (tests).
     static void releaseScratch();
     static int scratchSize();
 
@@ -57,8 +58,9 @@ private:
 // The size of an open file in bytes (from its status), -1 when it cannot be had.
 long fileSize(FILE* f);
 
-// LZO glue. lzoInit checks the library once and allocates the 0x70000-byte LZO1X-999 work
-// memory; later calls do nothing. Returns false when the library test failed.
+// LZO glue. lzoInit checks the library once per process and allocates the calling thread's
+// 0x70000-byte LZO1X-999 work memory; later calls on that thread do nothing. Returns false when the library
+// test failed.
 bool lzoInit();
 // LZO1X-999 into dst, which must hold srcLen + srcLen / 16 + 67 bytes; *outLen gets the length.
 // Returns true on success.

@@ -1,5 +1,6 @@
 #include "qel/foundation/TimeReq.h"
 
+#include <atomic>
 #include <boost/intrusive/set.hpp>
 #include <mutex>
 
@@ -32,6 +33,8 @@ struct TimeReqQueue {
     std::mutex wakeLock;
     AutoResetEvent* wake = nullptr;
     uint64_t nextSeq = 1;
+    std::atomic<void (*)()> passHook{nullptr};
+    std::atomic<bool (*)()> hookPending{nullptr};
 
     // Built on first use and never destroyed, so that requests inside static objects may
     // still cancel themselves while the process exits.
@@ -113,6 +116,9 @@ bool QEL_TimeReq::nextDue(QEL_Time& out) {
 }
 
 uint32_t QEL_TimeReq::msUntilNextDue(uint32_t capMs) {
+    if (bool (*pending)() = TimeReqQueue::get().hookPending.load()) {
+        if (pending()) return 0;
+    }
     QEL_Time next;
     if (!nextDue(next)) return capMs;
     int32_t d = tickDiff(next.millis, tickCount());
@@ -126,6 +132,7 @@ int QEL_TimeReq::runDue() {
     // A callback that starts a pass of its own would lose the outer pass's cursor.
     if (q.inPass) return 0;
     q.inPass = true;
+    if (void (*hook)() = q.passHook.load()) hook();
     uint32_t now = tickCount();
     int count = 0;
     QEL_TimeReq* r = q.tree.empty() ? nullptr : &*q.tree.begin();
@@ -146,6 +153,17 @@ void QEL_TimeReq::setWakeEvent(AutoResetEvent* event) {
     TimeReqQueue& q = TimeReqQueue::get();
     std::lock_guard<std::mutex> g(q.wakeLock);
     q.wake = event;
+}
+
+void QEL_TimeReq::setPassHook(void (*hook)(), bool (*pending)()) {
+    TimeReqQueue& q = TimeReqQueue::get();
+    std::lock_guard<CriticalSection> guard(q.lock);
+    q.passHook.store(hook);
+    q.hookPending.store(pending);
+}
+
+void QEL_TimeReq::signalWake() {
+    TimeReqQueue::get().signalWake();
 }
 
 CriticalSection& QEL_TimeReq::queueLock() {

@@ -84,6 +84,12 @@ public:
     // The event that schedule signals and runDue resets; null for none. Once it returns, the
     // previous event is no longer touched and may be destroyed.
     static void setWakeEvent(AutoResetEvent* event);
+    // Work that is not a request but runs like one: every pass calls hook first, on the pass
+    // thread with the lock held, and msUntilNextDue gives 0 while pending() says work waits.
+    // The network's inbound messages run this way. Null for none.
+    static void setPassHook(void (*hook)(), bool (*pending)());
+    // Signals the wake event without touching the queue (for the pass hook's producers).
+    static void signalWake();
     // The queue's recursive lock, for code that must act on several requests atomically.
     static CriticalSection& queueLock();
     static int pendingCount();

@@ -78,6 +78,11 @@ public:
     }
     int getPlaceX() const { return placeX_; }
     int getPlaceY() const { return placeY_; }
+    // Sets the size without requesting anything (size-adopting setters request first).
+    void setSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     const QEL_Color& getBackground() const { return background_; }
     const QEL_Color& getForeground() const { return foreground_; }
 

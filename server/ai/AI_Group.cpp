@@ -1,6 +1,7 @@
 #include "server/ai/AI_Group.h"
 
 #include "server/ai/AI_Monster.h"
+#include "server/heroes/items/Treasure.h"
 #include "server/world/Monster.h"
 
 template <class Tell>
@@ -10,6 +11,21 @@ void AI_Group::eachMember(Tell tell) const {
         n = n->next();  // a brain may act on the group while it is told
         tell(m);
     }
+}
+
+AI_Group::~AI_Group() {
+    if (guardedTreasure_) guardedTreasure_->dropGuard(this);
+}
+
+void AI_Group::setGuardedTreasure(Treasure* item) {
+    if (item == guardedTreasure_) return;
+    if (guardedTreasure_) guardedTreasure_->dropGuard(this);
+    guardedTreasure_ = item;
+    if (item) item->addGuard(this);
+}
+
+void AI_Group::guardedTreasureGone(Treasure* item) {
+    if (item == guardedTreasure_) guardedTreasure_ = nullptr;
 }
 
 void AI_Group::addMember(Monster* member) {

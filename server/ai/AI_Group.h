@@ -1,25 +1,29 @@
 // The monsters spawned by one monster source: their leader, the item they guard and the killer
-// of the member killed last. The group relays events from one member to the brains of the
+// of the member killed last. The guarded item and the group know of each other: whichever goes
+// first, the other forgets it. The group relays events from one member to the brains of the
 // others; it decides nothing itself. The source owns its group; the group never owns monsters.
 // World thread only.
 #pragma once
 
 #include "qel/foundation/List.h"
+#include "server/heroes/items/ItemTypes.h"
 
 class Entity;
 class Monster;
 class Region;
 class Treasure;
 
-class AI_Group {
+class AI_Group : public TreasureGuard {
 public:
     explicit AI_Group(Region* region) : region_(region) {}
-    virtual ~AI_Group() = default;
+    ~AI_Group() override;
     AI_Group(const AI_Group&) = delete;
     AI_Group& operator=(const AI_Group&) = delete;
 
     Region* getRegion() const { return region_; }
-    void setGuardedTreasure(Treasure* item) { guardedTreasure_ = item; }
+    // The item the group guards (null: none); the item tells the group when it leaves the world.
+    void setGuardedTreasure(Treasure* item);
+    void guardedTreasureGone(Treasure* item) override;
     Treasure* getGuardedTreasure() const { return guardedTreasure_; }
     int memberCount() const { return members_.getCount(); }
     Monster* getLeader() const { return leader_; }

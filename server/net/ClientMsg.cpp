@@ -5,7 +5,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
@@ -57,7 +56,7 @@ ClientMsg::~ClientMsg() {
 }
 
 void ClientMsg::post() {
-    request_.schedule(QEL_Time::at(tickCount()), this, 0);
+    InboundQueue::get().push(this);
 }
 
 void ClientMsg::callback(int) {
@@ -68,6 +67,24 @@ void ClientMsg::callback(int) {
         diagOut("could not find client (clientId = %d)\n", clientId_);
     }
     delete this;
+}
+
+bool ClientMsg::runInbound() {
+    ServedClient* client = findClientForMessage(clientId_);
+    if (!client) {
+        diagOut("could not find client (clientId = %d)\n", clientId_);
+        delete this;
+        return true;
+    }
+    const int n = static_cast<int>(bytes_.size());
+    const int done = client->processMessages(bytes_.data(), n, resumed_);
+    if (done >= n) {
+        delete this;
+        return true;
+    }
+    bytes_.erase(bytes_.begin(), bytes_.begin() + done);
+    resumed_ = true;
+    return false;
 }
 
 int ClientMsg::queuedFor(int clientId) {
@@ -83,6 +100,7 @@ void ClientMsg::resetQueuedCountsForTests() {
 
 int ClientMsg::discardPending() {
     std::lock_guard<CriticalSection> queue(QEL_TimeReq::queueLock());
+    InboundQueue::get().clear();
     std::vector<ClientMsg*> pending;
     {
         std::lock_guard<std::mutex> lock(countsMutex());

@@ -165,6 +165,11 @@ int ClientMsgHandler::onReserved3(MsgCursor& c) {
 int ClientMsgHandler::onPing(MsgCursor& c) {
     int type = 0;
     if (!c.readByte(type)) return c.result();
+    // The client times the round trip only: all the PINGs of one payload get one PONG.
+    if (client_) {
+        if (client_->payloadSerial() == pongedPayload_) return c.result();
+        pongedPayload_ = client_->payloadSerial();
+    }
     if (msgBuffer_) {
         msgBuffer_->putByte(MsgType::PONG);
         msgBuffer_->send();

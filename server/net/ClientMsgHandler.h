@@ -3,6 +3,8 @@
 // number of bytes it read; a field that runs past the payload ends the payload.
 #pragma once
 
+#include <cstdint>
+
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/Path.h"
 #include "qel/foundation/QEL_String.h"
@@ -89,4 +91,5 @@ public:
 private:
     ServedClient* client_;
     MsgBuffer* msgBuffer_;
+    uint64_t pongedPayload_ = 0;  // the payload whose PINGs were answered
 };

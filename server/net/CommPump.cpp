@@ -1,5 +1,6 @@
 #include "server/net/CommPump.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/log/Diag.h"
@@ -19,7 +20,8 @@ CommPump* CommPump::active() {
 
 bool CommPump::start() {
     if (thread_.joinable()) return true;
-    if (!wake_.valid()) {
+    std::string err;
+    if (!wake_.valid() || !poller_.valid() || !poller_.add(wake_.fd(), net::Poller::READABLE, 0, err)) {
         diagOut("Comm Pump Error[no wake descriptor]\n");
         return false;
     }
@@ -39,46 +41,41 @@ void CommPump::stop() {
 }
 
 void CommPump::wantWrite(QEL_SOCK_ServerComm* comm) {
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        pending_.insert(comm);
-    }
-    wake_.signal();
+    std::lock_guard<std::mutex> lock(m_);
+    if (!pending_.insert(comm).second) return;
+    // A waiting epoll_wait sees the new member at once: no wake-up is needed.
+    std::string err;
+    if (!poller_.add(comm->pollFd(), net::Poller::WRITABLE, reinterpret_cast<uintptr_t>(comm), err))
+        diagOut("Comm Pump Error[%s]\n", err.c_str());
 }
 
 void CommPump::forget(QEL_SOCK_ServerComm* comm) {
     std::lock_guard<std::mutex> lock(m_);
-    pending_.erase(comm);
+    if (pending_.erase(comm)) poller_.remove(comm->pollFd());
 }
 
 void CommPump::run() {
-    std::vector<pollfd> fds;
-    std::vector<QEL_SOCK_ServerComm*> comms;
+    std::vector<net::Poller::Event> events;
     while (!stop_) {
-        fds.clear();
-        comms.clear();
-        fds.push_back(pollfd{wake_.fd(), POLLIN, 0});
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            for (QEL_SOCK_ServerComm* c : pending_) {
-                fds.push_back(pollfd{c->pollFd(), POLLOUT, 0});
-                comms.push_back(c);
-            }
-        }
         std::string err;
-        int n = net::pollWait(fds, 200, err);
+        int n = poller_.wait(events, 256, 200, err);
         if (n < 0) {
             diagOut("Comm Pump Error[%s]\n", err.c_str());
             continue;
         }
-        if (fds[0].revents) wake_.drain();
         std::lock_guard<std::mutex> lock(m_);
-        for (size_t i = 1; i < fds.size(); ++i) {
-            if (!fds[i].revents) continue;
-            QEL_SOCK_ServerComm* c = comms[i - 1];
-            // Gone (or replaced) since the snapshot: forget() has taken it out.
+        for (const net::Poller::Event& e : events) {
+            if (e.key == 0) {
+                wake_.drain();
+                continue;
+            }
+            auto* c = reinterpret_cast<QEL_SOCK_ServerComm*>(static_cast<uintptr_t>(e.key));
+            // Gone (or replaced) since the wait: forget() has taken it out.
             if (!pending_.count(c)) continue;
-            if (!c->drain()) pending_.erase(c);
+            if (!c->drain()) {
+                pending_.erase(c);
+                poller_.remove(c->pollFd());
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 // The network side's writer: one thread that waits until connect-back sockets with queued
-// bytes can take more and hands them the room. The world thread only ever queues; it never
-// waits for a client's socket.
+// bytes can take more and hands them the room. A send is written straight to the socket by the
+// thread that sends when nothing waits before it; only what the socket did not take comes here,
+// and the pump watches the writability of those connections alone (an epoll set they join
+// while they have bytes queued). The world thread never waits for a client's socket.
 #pragma once
 
 #include <atomic>
@@ -35,8 +37,9 @@ public:
 private:
     void run();
 
-    std::mutex m_;  // taken before a connection's own lock
-    std::unordered_set<QEL_SOCK_ServerComm*> pending_;
+    std::mutex m_;                                      // taken before a connection's own lock
+    std::unordered_set<QEL_SOCK_ServerComm*> pending_;  // the ones in the epoll set
+    net::Poller poller_;
     net::WakeFd wake_;
     std::atomic<bool> stop_{false};
     std::thread thread_;

@@ -4,19 +4,28 @@
 // message sink. Lines are non-blocking with a reassembly buffer each: a client that sends half
 // a packet and stalls delays nobody. A refused length closes its line, since the rest of the
 // stream can no longer be framed.
+//
+// Readiness comes from an epoll set, so a turn costs in proportion to the lines that are ready.
+// Reading is fair: in one turn a line gives at most a bounded number of bytes and packets, and
+// what it holds beyond that waits for the next turn while the other lines are served. Lines are capped in all
+// and per address; a line that does not send its connect frame within a few seconds is closed; when the
+// process runs out of descriptors the listener pauses instead of spinning.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/net/Socket.h"
 #include "qel/foundation/MsgBuffer.h"
+#include "server/net/RateLimit.h"
 
 // Where the read thread hands every packet. The socket server sets the callback.
 class MessageSink {
@@ -33,12 +42,49 @@ private:
     Callback callback_;
 };
 
-class QEL_Socket {
+// The length framing of one line: bytes in, whole packets out.
+class PacketFramer {
 public:
     static constexpr int MAX_PACKET = MSG_FRAME_LIMIT;
     static constexpr int ERROR_LIMIT = 30;
 
-    QEL_Socket() = default;
+    enum class Outcome {
+        Drained,  // no whole packet left
+        Budget,   // maxPackets were handed on; more whole packets wait
+        Close,    // a refused length or "AliveDead": the line is to be closed
+    };
+    using Deliver = std::function<void(const unsigned char* packet, int length)>;
+
+    void append(const unsigned char* bytes, size_t n);
+    // Hands on up to maxPackets whole packets (the control texts are answered here and not
+    // handed on). A packet whose length is refused prints "Got Bad Messages from Size \n".
+    Outcome take(int maxPackets, const Deliver& deliver);
+    size_t buffered() const { return buffer_.size() - head_; }
+    // Read errors since the last good packet (the read side counts them).
+    int errorCount = 0;
+    // A packet of frame size with the connect flag went through.
+    bool sawConnect = false;
+
+private:
+    std::vector<unsigned char> buffer_;
+    size_t head_ = 0;
+};
+
+class QEL_Socket {
+public:
+    static constexpr int MAX_PACKET = PacketFramer::MAX_PACKET;
+    static constexpr int ERROR_LIMIT = PacketFramer::ERROR_LIMIT;
+
+    struct Limits {
+        int maxLines = 4096;
+        int maxLinesPerAddress = 0;  // 0: no cap per address
+        int idleLineMs = 0;          // 0: lines without a connect frame are kept
+        int bytesPerTurn = 8192;
+        int packetsPerTurn = 32;
+        int acceptPauseMs = 100;
+    };
+
+    QEL_Socket();
     virtual ~QEL_Socket();
     QEL_Socket(const QEL_Socket&) = delete;
     QEL_Socket& operator=(const QEL_Socket&) = delete;
@@ -48,11 +94,13 @@ public:
     int boundPort() const { return listener_.boundPort(); }
     void setSink(MessageSink* sink) { sink_ = sink; }
     // Lines beyond this many are refused at once, with a diagnostic.
-    void setMaxLines(int n) { maxLines_ = n; }
+    // Both are safe while the read thread runs.
+    void setMaxLines(int n);
+    void setLimits(const Limits& limits);
 
-    // One turn: closes the queued lines, waits up to timeoutMs (-1: until something happens)
-    // for the listener, the lines or a wake-up, then accepts what waits and reads what every
-    // ready line holds. Returns false when the wait itself failed.
+    // One turn: closes the queued lines and the idle ones, waits up to timeoutMs (-1: until
+    // something happens) for the listener, the lines or a wake-up, then accepts what waits and
+    // reads every ready line within its share. Returns false when the wait itself failed.
     bool runOnce(int timeoutMs);
     // Ends a wait of runOnce from another thread.
     void wake() { wake_.signal(); }
@@ -67,23 +115,40 @@ private:
         net::TcpSocket socket;
         std::string peerText;
         unsigned clientId = 0;
-        int errorCount = 0;
-        std::vector<unsigned char> pending;  // bytes of a packet still arriving
+        uint32_t acceptedAt = 0;
+        PacketFramer framer;
     };
 
-    void acceptWaiting();
-    void readLine(int lineId, Line& line);
-    // Frames every whole packet in the line's buffer; false when the line is to be closed.
+    void acceptWaiting(uint32_t now);
+    void refuseWhenOut(int err, uint32_t now);
+    void setAccepting(bool on);
+    // Reads one share of the line; true when whole packets are left over for the next turn.
+    bool readLine(int lineId, Line& line);
+    // Hands on the line's whole packets within its share; true when some are left over.
     bool takePackets(int lineId, Line& line);
     void closeQueued();
+    void closeIdleLines(uint32_t now);
+    void eraseLine(std::map<int, std::unique_ptr<Line>>::iterator it);
 
     MessageSink* sink_ = nullptr;
     int lastLineId_ = 0;
-    int maxLines_ = 4096;
+    Limits limits_;
+    Limits turn_;  // read thread: the limits of the current turn
     net::Listener listener_;
     net::WakeFd wake_;
-    std::mutex linesMutex_;  // guards the map's shape and closing_; only the read thread changes lines
+    net::Poller poller_;
+    std::vector<net::Poller::Event> events_;
+    // Guards the map's shape, closing_ and limits_; only the read thread changes lines.
+    std::mutex linesMutex_;
     std::map<int, std::unique_ptr<Line>> lines_;
     std::set<int> closing_;
-    std::vector<unsigned char> readBuffer_ = std::vector<unsigned char>(8192);
+    // Read thread only.
+    std::unordered_map<unsigned, int> linesPerAddress_;
+    std::deque<std::pair<uint32_t, int>> acceptOrder_;  // (accepted at, line) for the idle rule
+    std::vector<int> leftOver_;                         // lines with whole packets left over
+    int spareFd_ = -1;  // given up to take and close a connection when descriptors run out
+    bool accepting_ = true;
+    uint32_t acceptResumeAt_ = 0;
+    RateGate acceptErrorGate_, tooManyGate_, perAddressGate_, idleGate_;
+    std::vector<unsigned char> readBuffer_;
 };

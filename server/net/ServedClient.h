@@ -5,13 +5,13 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgSender.h"
-#include "qel/foundation/PacketCompressor.h"
 #include "server/net/ClientMsgHandler.h"
 
 class QEL_SOCK_ServerComm;
@@ -37,8 +37,14 @@ public:
     void startSession();
     hbServer* getHeartbeat() { return heartbeat_.get(); }
 
-    // The receive dispatcher; defined with the handlers.
-    void processMessages(const unsigned char* bytes, int length);
+    // The receive dispatcher; defined with the handlers. Returns the bytes it went through: all
+    // of them, or fewer when the client's budget for the world's pass ran out (the caller keeps
+    // the rest for the next pass). The budget (messages handled, bytes queued for the client)
+    // applies inside the inbound queue's run only.
+    // `resumed`: the bytes are the rest of a payload that waited for this pass.
+    int processMessages(const unsigned char* bytes, int length, bool resumed = false);
+    // Counts the payloads processMessages has begun (1 for the first).
+    uint64_t payloadSerial() const { return payloadSerial_; }
 
     // MsgSender: frames go to the connect-back.
     int send(const unsigned char* frame, int length) override;
@@ -49,7 +55,6 @@ public:
     int sentBytes();
 
     MsgBuffer* msgBuffer() { return &msgBuffer_; }
-    PacketCompressor* decompressor() { return &decompressor_; }
 
     // Every live client in order of creation.
     static std::vector<ServedClient*> servedClients();
@@ -78,9 +83,15 @@ public:
     ClientMsgHandler handler{this, &msgBuffer_};
 
 private:
+    // One message's share of this pass's budget; false when the budget is spent.
+    bool spendPassBudget();
+
     std::atomic<int> clientId_;
+    uint64_t payloadSerial_ = 0;
+    uint64_t budgetPass_ = 0;
+    int budgetMessages_ = 0;
+    int budgetSentAtStart_ = 0;
     std::unique_ptr<QEL_SOCK_ServerComm> comm_;
     std::unique_ptr<hbServer> heartbeat_;
-    PacketCompressor decompressor_;
     MsgBuffer msgBuffer_;
 };

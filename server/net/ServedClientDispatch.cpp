@@ -1,6 +1,8 @@
 // The receive dispatcher: walks one received payload message by message on the world thread.
 #include "platform/log/Diag.h"
 #include "server/net/ClientMsgHandler.h"
+#include "server/net/InboundQueue.h"
+#include "server/net/NetSettings.h"
 #include "server/net/ServedClient.h"
 
 namespace {
@@ -8,12 +10,14 @@ namespace {
 constexpr int UNKNOWN_LIMIT = 20;
 }  // namespace
 
-void ServedClient::processMessages(const unsigned char* bytes, int length) {
+int ServedClient::processMessages(const unsigned char* bytes, int length, bool resumed) {
     idleCount = 0;
-    if (!bytes) return;
+    if (!resumed) ++payloadSerial_;
+    if (!bytes) return length;
     int p = 0;
     int unknown = 0;
     while (p < length) {
+        if (!spendPassBudget()) return p;
         int n = handler.dispatch(bytes + p, length - p);
         if (n > 0) {
             p += n;
@@ -28,4 +32,21 @@ void ServedClient::processMessages(const unsigned char* bytes, int length) {
             p = length;
         }
     }
+    return length;
+}
+
+bool ServedClient::spendPassBudget() {
+    const InboundQueue& inbound = InboundQueue::get();
+    if (!inbound.draining()) return true;
+    const NetSettings& s = netSettings();
+    const int sent = sentBytes();
+    if (budgetPass_ != inbound.passSerial()) {
+        budgetPass_ = inbound.passSerial();
+        budgetMessages_ = 0;
+        budgetSentAtStart_ = sent;
+    }
+    if (budgetMessages_ >= s.passMessagesPerClient || sent - budgetSentAtStart_ >= s.passBytesPerClient)
+        return false;
+    ++budgetMessages_;
+    return true;
 }

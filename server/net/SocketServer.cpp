@@ -10,6 +10,7 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/net/ClientMsg.h"
+#include "server/net/InboundQueue.h"
 #include "server/net/NetSettings.h"
 #include "server/net/QEL_SOCK_ServerComm.h"
 #include "server/net/ServedClient.h"
@@ -39,23 +40,27 @@ private:
 };
 
 // A connect frame on its way to the world thread; deletes itself once it has run.
-class SocketServer::SessionOpen : public QEL_Callback {
+class SocketServer::SessionOpen : public InboundItem {
 public:
     SessionOpen(SocketServer& owner, unsigned clientId, std::string peer, int lineId)
         : owner_(owner), clientId_(clientId), peer_(std::move(peer)), lineId_(lineId) {
         std::lock_guard<std::mutex> lock(owner_.opensMutex_);
         owner_.opens_.insert(this);
         ++owner_.opensPerClient_[clientId_];
+        ++owner_.opensPerLine_[lineId_];
     }
     ~SessionOpen() override {
         std::lock_guard<std::mutex> lock(owner_.opensMutex_);
         owner_.opens_.erase(this);
         if (--owner_.opensPerClient_[clientId_] <= 0) owner_.opensPerClient_.erase(clientId_);
+        if (--owner_.opensPerLine_[lineId_] <= 0) owner_.opensPerLine_.erase(lineId_);
     }
-    void post() { request_.schedule(QEL_Time::at(tickCount()), this, 0); }
-    void callback(int) override {
+    void post() { InboundQueue::get().push(this); }
+    int inboundClientId() const override { return static_cast<int>(clientId_); }
+    bool runInbound() override {
         owner_.openSession(clientId_, peer_, lineId_);
         delete this;
+        return true;
     }
 
 private:
@@ -63,7 +68,6 @@ private:
     unsigned clientId_;
     std::string peer_;
     int lineId_;
-    QEL_TimeReq request_;
 };
 
 SocketServer::SocketServer(GameServer& server) : server_(server) {}
@@ -141,14 +145,27 @@ void SocketServer::readThreadMain(int port) {
         return;
     }
     socket->setSink(&sink_);
-    socket->setMaxLines(s.maxLines);
+    QEL_Socket::Limits limits;
+    limits.maxLines = effectiveMaxLines(server_.playerLimit.load(), descriptorLimit());
+    limits.maxLinesPerAddress = s.maxLinesPerAddress;
+    limits.idleLineMs = s.idleLineMs;
+    limits.bytesPerTurn = s.readBytesPerTurn;
+    limits.packetsPerTurn = s.readPacketsPerTurn;
+    limits.acceptPauseMs = s.acceptPauseMs;
+    socket->setLimits(limits);
     {
         std::lock_guard<std::mutex> lock(socketMutex_);
         readSocket_ = socket.get();
     }
     boundPort_ = socket->boundPort();
     while (readShutdown_.load() != 1) {
-        if (!socket->runOnce(500)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        bool ok;
+        {
+            // What this turn receives goes to the world thread together, with one wake-up.
+            InboundQueue::Batch batch;
+            ok = socket->runOnce(500);
+        }
+        if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     diagOut("Got server shutdown \n");
     {
@@ -180,6 +197,7 @@ void SocketServer::shutdown() {
     // Nothing runs the queue any more: what was received and not yet run goes unrun.
     {
         std::lock_guard<CriticalSection> queue(QEL_TimeReq::queueLock());
+        InboundQueue::get().clear();
         std::set<SessionOpen*> opens;
         {
             std::lock_guard<std::mutex> lock(opensMutex_);
@@ -225,6 +243,23 @@ void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText
     const int id = static_cast<int>(clientId);
     const NetSettings& s = netSettings();
     if (frame[FrameHeader::CONNECT] == 1) {
+        // Every connect frame ends a session and opens one on the world thread: an address gets
+        // a few in a row and then a steady trickle; the excess is dropped.
+        const uint32_t now = tickCount();
+        auto rate = connectRates_.find(clientId);
+        if (rate == connectRates_.end()) {
+            if (connectRates_.size() >= 4096) {
+                for (auto it = connectRates_.begin(); it != connectRates_.end();)
+                    it = it->second.full(now) ? connectRates_.erase(it) : std::next(it);
+            }
+            rate = connectRates_.emplace(clientId, TokenBucket(s.connectFramesPerSecond, s.connectFrameBurst))
+                       .first;
+        }
+        if (!rate->second.take(now)) {
+            if (connectRateGate_.allow(now))
+                diagOut("Connect frames from %s come too fast; connect frame dropped\n", peerText);
+            return;
+        }
         // The old session of this address stops at once (no more frames, no more beats) and is
         // ended on the world thread before the new one opens.
         {
@@ -269,30 +304,44 @@ void SocketServer::openSession(unsigned clientId, const std::string& peerText, i
         // A second connect frame on the same line keeps the line for the new session.
         endSession(old, old->lineNumber.load() != lineId);
     }
+    ServedClient* client = nullptr;
     {
+        // The new client becomes visible to the read thread with its line already set, so that
+        // its first frames are not taken for frames from the wrong line.
         std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
         auto& q = server_.connectQueue;
         q.erase(std::remove(q.begin(), q.end(), clientId), q.end());
+        server_.connectClient(id);
+        client = server_.findClient(id);
+        if (client) {
+            client->peerAddress = peerText;
+            client->lineNumber = lineId;
+            q.push_back(clientId);
+        }
     }
-    server_.connectClient(id);
-    ServedClient* client = server_.findClient(id);
     if (!client) {
         diagOut("Error in Getting Client %d\n", id);
         return;
     }
-    client->peerAddress = peerText;
-    client->lineNumber = lineId;
-    {
-        std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
-        server_.connectQueue.push_back(clientId);
-    }
     if (server_.gui) server_.gui->sendPlayerCount();
+}
+
+bool SocketServer::lineClaimed(int lineId, const ServedClient* except) {
+    {
+        std::lock_guard<std::mutex> lock(opensMutex_);
+        if (opensPerLine_.count(lineId)) return true;
+    }
+    for (ServedClient* c : ServedClient::servedClients()) {
+        if (c != except && c->dead.load() != 1 && c->lineNumber.load() == lineId) return true;
+    }
+    return false;
 }
 
 void SocketServer::endSession(ServedClient* client, bool closeItsLine) {
     const int id = client->getId();
     if (server_.gui) server_.gui->removeClient(id);
-    if (closeItsLine) closeLine(client->openedLine >= 0 ? client->openedLine : client->lineNumber.load());
+    const int line = client->openedLine >= 0 ? client->openedLine : client->lineNumber.load();
+    if (closeItsLine && !lineClaimed(line, client)) closeLine(line);
     // Saving the hero on a disconnect happens in the destructor, once heroes exist.
     if (server_.lookupClient(id) == client) {
         server_.deleteClient(id);

@@ -1,9 +1,10 @@
 // The server's network front. It starts the world thread, the read thread and the connect-back
 // pump; turns the frames the read thread delivers into new sessions or into messages for the
-// world; connects back to each new client; refuses clients beyond the player limit; and removes
-// dead clients. Its periodic work (connect-back steps every 250 ms, the dead sweep every 500 ms,
-// the idle rule every second) runs as time requests on the world thread, so that no client is
-// ever deleted while a pass may use it; a console only shows the results.
+// world (both through the inbound queue, all of one read turn with one wake-up); connects back
+// to each new client; refuses clients beyond the player limit; and removes dead clients. Connect
+// frames of one address are rate-limited, since each replaces a session. Its periodic work (connect-back
+// steps every 250 ms, the dead sweep every 500 ms, the idle rule every second) runs as time requests on the
+// world thread, so that no client is ever deleted while a pass may use it; a console only shows the results.
 #pragma once
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "qel/foundation/TimeReq.h"
 #include "server/net/CommPump.h"
 #include "server/net/QEL_Socket.h"
+#include "server/net/RateLimit.h"
 
 class GameServer;
 class ServedClient;
@@ -62,6 +64,10 @@ public:
     int sweepDeadSessions();
     void ageIdleClients();
 
+    // Whether a pending session opening or a live session other than `except` reads from the
+    // line: such a line is not closed when an older session ends.
+    bool lineClaimed(int lineId, const ServedClient* except);
+
     CommPump& pump() { return pump_; }
     // Session openings posted to the world thread and not yet run; one address may have only a
     // few waiting (MAX_OPENS_PER_CLIENT), so that a flood of connect frames is bounded.
@@ -78,7 +84,8 @@ private:
 
     // World thread: the dupe rule, then the new session, then its place in the connect queue.
     void openSession(unsigned clientId, const std::string& peerText, int lineId);
-    // World thread: console rows, table entry, read line, the object.
+    // World thread: console rows, table entry, read line, the object. The line is closed only
+    // when no newer or pending session claims it.
     void endSession(ServedClient* client, bool closeItsLine);
     void readThreadMain(int port);
 
@@ -90,6 +97,10 @@ private:
     mutable std::mutex opensMutex_;
     std::set<SessionOpen*> opens_;  // posted and not yet run
     std::map<unsigned, int> opensPerClient_;
+    std::map<int, int> opensPerLine_;
+    // Read thread: connect frames per address, and the diagnostics of the excess.
+    std::map<unsigned, TokenBucket> connectRates_;
+    RateGate connectRateGate_;
 
     // The read thread and what others may ask of its socket.
     std::thread readThread_;

@@ -115,6 +115,8 @@ bool DataTable::loadTable(int type) {
         fclose(f);
     }
     tables_[type] = std::move(fresh);
+    // A file that is there but gave no table is kept from being overwritten by the empty one.
+    loadFailed_[type] = loaded ? LoadFailure::None : (f ? LoadFailure::Unreadable : LoadFailure::Missing);
     return loaded;
 }
 
@@ -129,6 +131,12 @@ int DataTable::saveAll() {
 int DataTable::saveTable(int type) {
     if (!validType(type)) return 0;
     const Table& t = tables_[type];
+    if (loadFailed_[type] == LoadFailure::Unreadable ||
+        (loadFailed_[type] == LoadFailure::Missing && t.rows == 0)) {
+        diagOut("Error: table file %s did not load; the empty table is not saved over it\n",
+                fileName(type).c_str());
+        return 0;
+    }
     std::vector<unsigned char> bytes;
     bytes.reserve(12 + t.cells.size() * 4);
     appendFileInt(bytes, static_cast<int>(DATA_TABLE_MAGIC));

@@ -34,7 +34,9 @@ public:
     // Types 0..3 in order; 1 when every table was saved, else 0.
     int saveAll();
     // Writes the table to its file, replacing the old file only once the new one is complete;
-    // 1 on success, 0 (with a diagnostic) when the file could not be written.
+    // 1 on success, 0 (with a diagnostic) when the file could not be written. A table whose last
+    // load failed is refused (0 and a diagnostic): while its file is there but unreadable, and
+    // while its file is missing and nothing was added to the empty table.
     int saveTable(int type);
 
     // The fixed column count of the type, 0 for another type.
@@ -61,7 +63,10 @@ private:
     };
     static bool validType(int type) { return type >= 0 && type < DATA_TABLE_TYPES; }
 
+    enum class LoadFailure { None, Missing, Unreadable };
+
     Table tables_[DATA_TABLE_TYPES];
+    LoadFailure loadFailed_[DATA_TABLE_TYPES] = {};
 };
 
 // A cell of the live server's tables (GameServer::instance()); 0 and a diagnostic when out of

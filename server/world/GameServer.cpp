@@ -136,6 +136,14 @@ void GameServer::applySettings(const ServerSettings& s) {
     cleanupPeriod = s.cleanupPeriod;
     buyBackMaxPercent = s.buyBackMaxPercent;
     buyBackMinPercent = s.buyBackMinPercent;
+    TreasureSettings::applyConsoleDistribution(treasure.mapDistribution, s.mapTreasureDistribution);
+    TreasureSettings::applyConsoleDistribution(treasure.monsterDistribution, s.monsterTreasureDistribution);
+    if (s.armorRequirements.size() == ARMOR_REQUIREMENT_ROWS) {
+        std::copy(s.armorRequirements.begin(), s.armorRequirements.end(), treasure.armor);
+    }
+    if (s.shieldRequirements.size() == SHIELD_REQUIREMENT_ROWS) {
+        std::copy(s.shieldRequirements.begin(), s.shieldRequirements.end(), treasure.shield);
+    }
 }
 
 ServedClient* GameServer::lookupClient(int clientId) {
@@ -192,56 +200,55 @@ int GameServer::clientCount() {
 }
 
 bool GameServer::receivePacket(int clientId, const unsigned char* frame, int length) {
-    ClientMsg* msg = nullptr;
     {
         std::lock_guard<CriticalSection> guard(clientTableMutex);
         ServedClient* client = findLocked(clientId);
         if (!client || client->dead.load() == 1) return false;
-        if (!frame || length < FRAME_HEADER_BYTES) {
-            diagOut("Error: frame of %d bytes from client %d is shorter than its header; dropped\n",
-                    frame ? length : 0, clientId);
-            return false;
-        }
-        // The header's sizes come from the peer: each is checked against what arrived and
-        // against the expansion buffer before a byte is read.
-        const uint32_t available = static_cast<uint32_t>(length - FRAME_HEADER_BYTES);
-        const bool imploded = frame[FrameHeader::COMPRESSED] == 1;
-        const uint32_t packedSize = loadLE32(frame + FrameHeader::PACKED_SIZE);
-        const uint32_t rawSize = loadLE32(frame + FrameHeader::RAW_SIZE);
-        const uint32_t check = loadLE32(frame + FrameHeader::CRC);
-        const unsigned char* body = frame + FRAME_HEADER_BYTES;
-        if (rawSize >= static_cast<uint32_t>(FRAME_MAX_BYTES)) {
-            diagOut("Error: frame from client %d has raw size %u; dropped\n", clientId, rawSize);
-            return false;
-        }
-        if (imploded) {
-            if (packedSize > available) {
-                diagOut("Error: frame from client %d has packed size %u but %u bytes; dropped\n", clientId,
-                        packedSize, available);
-                return false;
-            }
-            // Null when the body is damaged or expands to other than rawSize bytes.
-            PacketCompressor* expander = client->decompressor();
-            const unsigned char* bytes = expander
-                                             ? expander->decompress(body, check, static_cast<int>(packedSize),
-                                                                    static_cast<int>(rawSize))
-                                             : nullptr;
-            if (!bytes) {
-                diagOut("Error: frame from client %d did not expand to its raw size %u; dropped\n", clientId,
-                        rawSize);
-                return false;
-            }
-            msg = new ClientMsg(clientId, bytes, static_cast<int>(rawSize));
-        } else {
-            if (rawSize > available) {
-                diagOut("Error: frame from client %d has raw size %u but %u bytes; dropped\n", clientId,
-                        rawSize, available);
-                return false;
-            }
-            msg = new ClientMsg(clientId, body, static_cast<int>(rawSize));
-        }
     }
-    // The mutex is released: posting takes the queue lock, which comes first in the lock order.
+    // The rest needs no client: the frame is checked and expanded without the table's mutex,
+    // with an expander of the calling thread's own.
+    if (!frame || length < FRAME_HEADER_BYTES) {
+        diagOut("Error: frame of %d bytes from client %d is shorter than its header; dropped\n",
+                frame ? length : 0, clientId);
+        return false;
+    }
+    // The header's sizes come from the peer: each is checked against what arrived and against
+    // the expansion buffer before a byte is read.
+    const uint32_t available = static_cast<uint32_t>(length - FRAME_HEADER_BYTES);
+    const bool imploded = frame[FrameHeader::COMPRESSED] == 1;
+    const uint32_t packedSize = loadLE32(frame + FrameHeader::PACKED_SIZE);
+    const uint32_t rawSize = loadLE32(frame + FrameHeader::RAW_SIZE);
+    const uint32_t check = loadLE32(frame + FrameHeader::CRC);
+    const unsigned char* body = frame + FRAME_HEADER_BYTES;
+    if (rawSize >= static_cast<uint32_t>(FRAME_MAX_BYTES)) {
+        diagOut("Error: frame from client %d has raw size %u; dropped\n", clientId, rawSize);
+        return false;
+    }
+    ClientMsg* msg = nullptr;
+    if (imploded) {
+        if (packedSize > available) {
+            diagOut("Error: frame from client %d has packed size %u but %u bytes; dropped\n", clientId,
+                    packedSize, available);
+            return false;
+        }
+        // Null when the body is damaged or expands to other than rawSize bytes.
+        thread_local PacketCompressor expander;
+        const unsigned char* bytes =
+            expander.decompress(body, check, static_cast<int>(packedSize), static_cast<int>(rawSize));
+        if (!bytes) {
+            diagOut("Error: frame from client %d did not expand to its raw size %u; dropped\n", clientId,
+                    rawSize);
+            return false;
+        }
+        msg = new ClientMsg(clientId, bytes, static_cast<int>(rawSize));
+    } else {
+        if (rawSize > available) {
+            diagOut("Error: frame from client %d has raw size %u but %u bytes; dropped\n", clientId, rawSize,
+                    available);
+            return false;
+        }
+        msg = new ClientMsg(clientId, body, static_cast<int>(rawSize));
+    }
     if (poster_) {
         poster_(msg);
     } else {

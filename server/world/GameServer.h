@@ -21,6 +21,7 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/QEL_HashTable.h"
 #include "qel/foundation/QEL_String.h"
+#include "server/heroes/items/TreasureSettings.h"
 #include "server/world/DataTable.h"
 #include "server/world/NpcText.h"
 #include "server/world/RiddleText.h"
@@ -97,7 +98,9 @@ public:
     // Fields marked (S) are the console's settings: applySettings writes them before the world
     // starts; afterwards only playerLimit changes.
     CriticalSection clientTableMutex;  // recursive; guards clientTable
-    QEL_HashTable clientTable{100};
+    // Sized for thousands of players (a prime, since client ids are addresses whose low byte
+    // rarely changes); lookups stay short at the largest player limits.
+    QEL_HashTable clientTable{4099};
 
     std::atomic<int> cleanupLocked{0};
     std::atomic<int> playerLimit{1};  // (S), also changed live by the console
@@ -156,6 +159,8 @@ public:
     int cleanupPeriod = 3;      // (S), in units of 300 s
     int buyBackMaxPercent = 100;
     int buyBackMinPercent = 1;
+    // Treasure distributions and armour and shield requirements; (S) where the console gives them.
+    TreasureSettings treasure;
     std::unique_ptr<QEL_PathFinder> pathFinder;  // 30 columns x 50 rows, shared by path searches
     // Client ids awaiting the connect-back: the read thread adds, the console's timer works it,
     // both under clientTableMutex.

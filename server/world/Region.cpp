@@ -117,6 +117,10 @@ Entity* Region::findEntity(int spriteId) const {
     return findHero(spriteId);
 }
 
+void Region::updateTile(int cell, int layer, int shapeTable, int shape, int walkable) {
+    if (map_) map_->updateTile(this, cell, layer, shapeTable, shape, walkable);
+}
+
 Treasure* Region::findTreasureAt(int cell) const {
     PtrListItem* c;
     for (Treasure* t = firstTreasure(c); t; t = nextTreasure(c))

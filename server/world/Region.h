@@ -14,6 +14,7 @@
 #include "qel/foundation/List.h"
 #include "qel/foundation/QEL_String.h"
 #include "qel/foundation/Subject.h"
+#include "server/heroes/items/ItemTypes.h"
 #include "server/world/Location.h"
 
 class Entity;
@@ -55,7 +56,7 @@ private:
     int movingTo_ = 0;
 };
 
-class Region : public QEL_Subject {
+class Region : public QEL_Subject, public TreasureRegion {
 public:
     // The cells take their walkable bit from the map, except that the cells of the map's NPCs
     // and shopkeepers are blocked; a blocked cell clears the clear bit of its diagonal
@@ -85,8 +86,10 @@ public:
     void removeHero(Hero* hero) { heroes_.remove(hero); }
     void addMonster(Monster* monster) { monsters_.addHead(monster); }
     void removeMonster(Monster* monster) { monsters_.remove(monster); }
-    void addTreasure(Treasure* treasure) { treasures_.addHead(treasure); }
-    void removeTreasure(Treasure* treasure) { treasures_.remove(treasure); }
+    void addTreasure(Treasure* treasure) override { treasures_.addHead(treasure); }
+    void removeTreasure(Treasure* treasure) override { treasures_.remove(treasure); }
+    // An item's cell through the region's map: MAP_TILE_UPDATE to every hero of the region.
+    void updateTile(int cell, int layer, int shapeTable, int shape, int walkable) override;
     // Builds a new monster source of that type at the location and adds it; returns it.
     MonsterSource* addMonsterSource(MonsterSourceType* type, const Location& location);
     void removeMonsterSource(MonsterSource* source) { sources_.remove(source); }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "server/heroes/items/TreasureSettings.h"
 
 class ServerGuiBridge;
 
@@ -48,4 +51,10 @@ struct ServerSettings {
     // The console copies its sell percentages with the other settings.
     int buyBackMaxPercent = 100;
     int buyBackMinPercent = 1;
+    // The console's treasure distributions (19 values each: entries 0..16, 18 and 20) and its
+    // "Item Req" tables; empty ones keep the server's defaults.
+    std::vector<int> mapTreasureDistribution;
+    std::vector<int> monsterTreasureDistribution;
+    std::vector<ItemRequirement> armorRequirements;   // 7 rows
+    std::vector<ItemRequirement> shieldRequirements;  // 4 rows
 };

@@ -5,6 +5,7 @@
 #include "platform/log/Diag.h"
 #include "platform/sync/Sync.h"
 #include "qel/foundation/TimeReq.h"
+#include "server/heroes/items/TreasureMapHooks.h"
 #include "server/world/GameServer.h"
 #include "server/world/ServerGuiBridge.h"
 #include "server/world/ShapeMap.h"
@@ -64,6 +65,8 @@ int WorldThread::run() {
     // Never destroyed: another thread may still be signalling it while this one ends.
     static AutoResetEvent* wake = new AutoResetEvent;
     QEL_TimeReq::setWakeEvent(wake);
+    // Every map loaded from here on places the treasures its cells mark.
+    installTreasureMapHooks();
     loadStartMap(server_);
     looping_.store(true);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,19 @@ TEST(FilesAtomicFile, FailuresAreReported) {
         EXPECT_EQ(base.readText("keep.dat"), "old");
         EXPECT_EQ(base.list(), (std::vector<std::string>{"keep.dat"}));
     }
+}
+
+TEST(FilesAtomicFile, FolderSyncFailureIsAFailedCommit) {
+    TempBase base;
+    DiagCapture diag;
+    AtomicFile::setFolderSyncForTests([](int) {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_FALSE(writeFileAtomically(base.pathOf("hero.dat"), "x", 1));
+    AtomicFile::setFolderSyncForTests(nullptr);
+    EXPECT_TRUE(diag.contains("AtomicFile: cannot sync folder"));
+    EXPECT_TRUE(writeFileAtomically(base.pathOf("hero.dat"), "y", 1));
 }
 
 TEST(FilesAtomicFile, OneShotWritesNewFile) {

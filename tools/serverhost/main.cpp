@@ -3,8 +3,10 @@
 // thread and the read thread and deletes the served clients, as the console's closing does.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,32 @@ namespace {
 void usage(FILE* to = stderr) {
     std::fprintf(to,
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
-                 "                  [--start-map NAME] [--listen-address A.B.C.D]\n");
+                 "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n");
+}
+
+// Every line may become a session with a connect-back socket: the descriptor limit must hold
+// both for the player limit. Raises the soft limit as far as needed (up to the hard limit) and
+// says what it could not get; the read thread then caps its lines to what fits.
+void raiseDescriptorLimit(int playerLimit) {
+    const int lines = effectiveMaxLines(playerLimit, -1);
+    const long need = 2L * lines + RESERVED_DESCRIPTORS;
+    rlimit r{};
+    if (getrlimit(RLIMIT_NOFILE, &r) != 0) {
+        diagOut("serverhost: cannot read the descriptor limit: %s\n", std::strerror(errno));
+        return;
+    }
+    if (r.rlim_cur != RLIM_INFINITY && static_cast<long>(r.rlim_cur) >= need) return;
+    rlimit want = r;
+    want.rlim_cur = static_cast<rlim_t>(need);
+    if (r.rlim_max != RLIM_INFINITY && static_cast<long>(r.rlim_max) < need) want.rlim_cur = r.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &want) != 0) {
+        diagOut("serverhost: cannot raise the descriptor limit from %ld to %ld: %s\n",
+                static_cast<long>(r.rlim_cur), need, std::strerror(errno));
+    } else if (static_cast<long>(want.rlim_cur) < need) {
+        diagOut(
+            "serverhost: %d lines need %ld descriptors but the hard limit is %ld; lines are capped at %d\n",
+            lines, need, static_cast<long>(r.rlim_max), effectiveMaxLines(playerLimit, descriptorLimit()));
+    }
 }
 
 void help() {
@@ -52,8 +79,8 @@ int main(int argc, char** argv) {
     ServerSettings settings;
     settings.listenPort = 3010;
     NetSettings& net = netSettings();
-    static const char* const FLAGS[] = {"--port",    "--connect-back-port", "--base",
-                                        "--players", "--start-map",         "--listen-address"};
+    static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",     "--players",
+                                        "--start-map", "--listen-address",    "--max-lines"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -84,12 +111,16 @@ int main(int argc, char** argv) {
             settings.startMap = value;
         } else if (flag == "--listen-address") {
             net.listenAddress = value;
+        } else if (flag == "--max-lines") {
+            ok = parseInt(value, 0, 1000000, net.maxLines);
         }
         if (!ok) {
             std::fprintf(stderr, "serverhost: bad value for %s: %s\n", flag.c_str(), value);
             return 2;
         }
     }
+
+    raiseDescriptorLimit(settings.playerLimit);
 
     // The signals are taken by this thread alone: block them before any thread starts.
     sigset_t stopSignals;

@@ -1,6 +1,11 @@
 #include "qel/graphics/widgets/WidgetFactory.h"
 
+#include "qel/graphics/widgets/QEL_Buttons.h"
+#include "qel/graphics/widgets/QEL_Containers.h"
 #include "qel/graphics/widgets/QEL_DrawingArea.h"
+#include "qel/graphics/widgets/QEL_LineEdit.h"
+#include "qel/graphics/widgets/QEL_ScrollWindow.h"
+#include "qel/graphics/widgets/QEL_ScrolledList.h"
 
 void WidgetAttr::applyTo(QEL_Widget& widget) const {
     AttributeKind target = attributeKind(code_);
@@ -38,10 +43,40 @@ void WidgetAttr::applyTo(QEL_Widget& widget) const {
 namespace {
 QEL_Widget* construct(int type) {
     switch (type) {
+        case WIDGET_ROW_COL:
+            return new QEL_RowCol;
+        case WIDGET_SHAPE_BUTTON:
+            return new QEL_ShapeButton;
+        case WIDGET_PUSH_BUTTON:
+            return new MGL_PushButton;
+        case WIDGET_SHAPE_LABEL:
+            return new QEL_ShapeLabel;
+        case WIDGET_SHAPE_CONTAINER:
+            return new QEL_ShapeContainer;
+        case WIDGET_TEXT_LABEL:
+            return new QEL_TextLabel;
+        case WIDGET_LINE_EDIT:
+            return new QEL_LineEdit;
+        case WIDGET_SHAPE_TOGGLE:
+            return new QEL_ShapeToggle;
         case WIDGET_DRAWING_AREA:
             return new QEL_DrawingArea;
         case WIDGET_DRAG_SOURCE:
             return new QEL_DragSource;
+        case WIDGET_FRAME:
+            return new QEL_Frame;
+        case WIDGET_BULLETIN_BOARD:
+            return new QEL_BulletinBoard;
+        case WIDGET_SCROLLED_LIST:
+            return new QEL_ScrolledList;
+        case WIDGET_TEXT_ROW:
+            return new QEL_TextRow;
+        case WIDGET_SCROLL_WINDOW:
+            return new QEL_ScrollWindow;
+        case WIDGET_CHECK_BOX:
+            return new QEL_CheckBox;
+        case WIDGET_FILTER_EFFECT:
+            return new QEL_FilterEffect;
         default:
             return nullptr;
     }

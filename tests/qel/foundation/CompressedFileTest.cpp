@@ -3,9 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qel/foundation/CompressedFile.h"
@@ -76,6 +78,14 @@ TEST(CompressedFile, WritesAndReadsPastTheEndCopyNothing) {
     EXPECT_STREQ(got, "xxxxxxx");
     EXPECT_EQ(f.getCursor(), 4);
     EXPECT_TRUE(f.cRead(got, 4));
+    EXPECT_EQ(std::memcmp(got, "5678", 4), 0);
+
+    // A cursor before the image reads and writes nothing either.
+    f.setCursor(-4);
+    EXPECT_FALSE(f.cRead(got, 4));
+    EXPECT_FALSE(f.cWrite(ten, 4));
+    EXPECT_FALSE(f.cReadInt(*reinterpret_cast<int*>(got)));
+    EXPECT_EQ(f.getCursor(), -4);
     EXPECT_EQ(std::memcmp(got, "5678", 4), 0);
 }
 
@@ -213,4 +223,27 @@ TEST(CompressedFile, ScratchIsReusedForSmallerFiles) {
     CompressedFile a(base.pathOf("small").c_str());
     CompressedFile b(base.pathOf("big").c_str());
     EXPECT_EQ(CompressedFile::scratchSize(), afterBig);
+}
+
+TEST(CompressedFile, ThreadedSavesAndLoadsSideBySide) {
+    TempBase base;
+    std::vector<unsigned char> image = randomBytes(40000, 3);
+    ASSERT_TRUE(store(image, base.pathOf("shared")));
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                std::vector<unsigned char> mine = randomBytes(20000 + t * 1000, t * 10 + i);
+                std::string path = base.pathOf("t" + std::to_string(t));
+                if (!store(mine, path)) ++failures;
+                CompressedFile back(path.c_str());
+                if (imageOf(back) != mine) ++failures;
+                CompressedFile other(base.pathOf("shared").c_str());
+                if (imageOf(other) != image) ++failures;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(failures.load(), 0);
 }

@@ -113,7 +113,7 @@ TEST(BrainSeam, AKillIsToldToTheLivingAndMarksTheKiller) {
 
 TEST(BrainSeam, ADroppedGuardedTreasureIsToldLeaderFirstWithARunningCount) {
     Pack p;
-    Treasure guarded(T_GOLD), other(T_GOLD);
+    Gold guarded(1, nullptr, 0), other(1, nullptr, 0);
     p.group.treasureDropped(&guarded);  // nothing guarded yet
     p.group.setGuardedTreasure(&guarded);
     p.group.treasureDropped(&other);

@@ -121,7 +121,9 @@ protected:
         ASSERT_TRUE(world.writeFile("table/table_1.dat", file.data(), file.size()));
     }
 
-    std::string skillRecord(int number, const std::string& name) { return skillRecordText(number, name, number); }
+    std::string skillRecord(int number, const std::string& name) {
+        return skillRecordText(number, name, number);
+    }
 
     WorldFixture world;
     CapturingSender sent;
@@ -210,8 +212,11 @@ TEST_F(DispatchReply, GameDataWithoutSkillsSendsACountOfZero) {
     EXPECT_EQ(sent.decoded(0).payload, cat({MsgType::LOADING_GAME_DATA}, le({0})));
 }
 
-TEST_F(DispatchReply, PingGetsPongEvenAfterLogoutInTheSamePayload) {
-    dispatch({ClientMsgType::PING, ClientMsgType::LOGOUT, ClientMsgType::PING});
+TEST_F(DispatchReply, PingsOfOnePayloadGetOnePongEvenAfterLogout) {
+    dispatch({ClientMsgType::PING, ClientMsgType::PING, ClientMsgType::NO_OP, ClientMsgType::PING});
+    ASSERT_EQ(sent.frameCount(), 1);
+    // Each payload gets its own answer; a LOGOUT before the PING does not keep it back.
+    dispatch({ClientMsgType::LOGOUT, ClientMsgType::PING, ClientMsgType::PING});
     EXPECT_EQ(client().dead, 1);
     ASSERT_EQ(sent.frameCount(), 2);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(sent.decoded(i).payload, Bytes{MsgType::PONG});

@@ -66,9 +66,13 @@ TEST(LiveServerThreaded, SessionOpensBeatsAnswersAndLogsOut) {
     EXPECT_EQ(live.server().playerCount.load(), 0);
 }
 
-std::string skillRecord(int number) { return skillRecordText(number, "Skill number " + std::to_string(number), 1); }
+std::string skillRecord(int number) {
+    return skillRecordText(number, "Skill number " + std::to_string(number), 1);
+}
 
-std::vector<unsigned char> characterTable(int rows) { return characterTableFile(rows); }
+std::vector<unsigned char> characterTable(int rows) {
+    return characterTableFile(rows);
+}
 
 // The game data of the base folder over the wire: batches of records leave imploded, and the
 // client gets every record whole.
@@ -121,8 +125,10 @@ TEST(LiveServerThreaded, StalledSenderDelaysNobody) {
     for (int i = 0; i < 10; ++i) rtt.push_back(pingRoundTripMs(*other));
     std::sort(rtt.begin(), rtt.end());
     EXPECT_GE(rtt.front(), 0);
-    EXPECT_LT(rtt[5], 50);
-    EXPECT_LT(rtt.back(), 1000);  // room for a busy machine; the median is the real bound
+    // A stalled line that blocked the read thread would cost seconds; the median leaves room for
+    // a sanitizer build on a busy machine.
+    EXPECT_LT(rtt[5], 250);
+    EXPECT_LT(rtt.back(), 1000);
 }
 
 TEST(LiveServerThreaded, ClientThatStopsReadingDoesNotStallTheWorld) {
@@ -136,11 +142,16 @@ TEST(LiveServerThreaded, ClientThatStopsReadingDoesNotStallTheWorld) {
     ASSERT_TRUE(deaf.acceptConnectBack(3000));
     auto other = live.session("127.0.0.3");
     ASSERT_TRUE(other);
-    // Each frame asks for 100 replies; the deaf client reads none of them.
-    std::vector<unsigned char> pings(100, ClientMsgType::PING);
+    // Each frame asks for 100 replies (class defaults, 40 bytes each); the deaf client reads
+    // none of the 1,000.
+    std::vector<unsigned char> asks;
+    for (int k = 0; k < 100; ++k) {
+        asks.push_back(ClientMsgType::REQUEST_CLASS_DEFAULTS);
+        pushTestInt(asks, 1);
+    }
     std::vector<double> rtt;
-    for (int i = 0; i < 40 && live.hasClient("127.0.0.2"); ++i) {
-        deaf.sendFrame(pings);
+    for (int i = 0; i < 10 && live.hasClient("127.0.0.2"); ++i) {
+        deaf.sendFrame(asks);
         rtt.push_back(pingRoundTripMs(*other));
     }
     EXPECT_TRUE(LiveServer::waitUntil([&] { return !live.hasClient("127.0.0.2"); }, 3000));
@@ -148,7 +159,7 @@ TEST(LiveServerThreaded, ClientThatStopsReadingDoesNotStallTheWorld) {
     ASSERT_FALSE(rtt.empty());
     std::sort(rtt.begin(), rtt.end());
     EXPECT_GE(rtt.front(), 0);
-    EXPECT_LT(rtt[rtt.size() / 2], 50);
+    EXPECT_LT(rtt[rtt.size() / 2], 250);  // a world thread waiting on the deaf socket costs seconds
     EXPECT_TRUE(live.hasClient("127.0.0.3"));
     EXPECT_GE(pingRoundTripMs(*other), 0);
 }

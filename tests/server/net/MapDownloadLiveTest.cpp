@@ -8,8 +8,10 @@
 
 #include "qel/foundation/CompressedFile.h"
 #include "qel/foundation/MsgTypes.h"
+#include "server/heroes/Treasure.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/world/GameServer.h"
+#include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
 #include "tests/server/net/LiveServerFixture.h"
 #include "tools/worldgen/WorldGen.h"
@@ -25,6 +27,29 @@ TEST(MapDownloadThreaded, SampleStartMapArrivesWholeOverTcp) {
     });
     ASSERT_TRUE(live.started());
     ASSERT_TRUE(expected && expected->isValid());
+
+    // The map load put the treasures its cells mark on layer 1 of their cells: the download
+    // shows the file's map with those items. Read them on the world thread.
+    using Tile = std::tuple<int, int, int, int, int>;  // cell, layer, table, shape, walk
+    std::set<int> treasureCells;
+    std::set<Tile> treasureTiles;
+    int liveUsedLayers = -1;
+    ASSERT_TRUE(live.world().runOnWorld([&] {
+        Region* region = Region::findByName("StartMap");
+        if (!region) return;
+        const ShapeMap* map = region->getShapeMap();
+        liveUsedLayers = map->countUsedLayers();
+        PtrListItem* cursor;
+        for (Treasure* t = region->firstTreasure(cursor); t; t = region->nextTreasure(cursor)) {
+            treasureCells.insert(t->getCell());
+            const ShapeMapCell& cell = map->cell(t->getCell());
+            for (int l = 0; l < ShapeMapCell::LAYERS; l++)
+                if (cell.isDrawn(l))
+                    treasureTiles.insert(
+                        {t->getCell(), l, cell.getTable(l), cell.getShape(l), cell.getWalk()});
+        }
+    }));
+    EXPECT_GE(liveUsedLayers, expected->countUsedLayers());
     auto c = live.session("127.0.0.2");
     ASSERT_TRUE(c);
 
@@ -37,7 +62,7 @@ TEST(MapDownloadThreaded, SampleStartMapArrivesWholeOverTcp) {
     EXPECT_EQ(readTestInt(m.bytes, 5), 100);
     EXPECT_EQ(readTestInt(m.bytes, 9), 1);
     const int usedLayers = readTestInt(m.bytes, 13 + 4 + 9);  // after the name "StartMap"
-    EXPECT_EQ(usedLayers, expected->countUsedLayers());
+    EXPECT_EQ(usedLayers, liveUsedLayers);
 
     // (cell, layer, table, shape, walk) of every tile record.
     std::set<std::tuple<int, int, int, int, int>> tiles;
@@ -70,8 +95,10 @@ TEST(MapDownloadThreaded, SampleStartMapArrivesWholeOverTcp) {
     for (int i = 0; i < expected->getCellCount(); i++) {
         const ShapeMapCell& cell = expected->cell(i);
         for (int l = 0; l < ShapeMapCell::LAYERS; l++)
-            if (cell.isDrawn(l)) inFile.insert({i, l, cell.getTable(l), cell.getShape(l), cell.getWalk()});
+            if (cell.isDrawn(l) && !treasureCells.count(i))
+                inFile.insert({i, l, cell.getTable(l), cell.getShape(l), cell.getWalk()});
     }
+    inFile.insert(treasureTiles.begin(), treasureTiles.end());
     EXPECT_EQ(tiles, inFile);
 
     ASSERT_TRUE(c->waitFor(MsgType::MAP_COMPLETE, m, 5000));

@@ -2,11 +2,13 @@
 // status 0 on SIGTERM and on SIGINT.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -85,5 +87,53 @@ TEST_P(ServerHostTest, ServesASessionAndStopsOnSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServerHostTest, ::testing::Values(SIGTERM, SIGINT));
+
+// The soft descriptor limit as /proc shows it, -1 while it cannot be read.
+long softFileLimit(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Max open files", 0) == 0) return std::strtol(line.c_str() + 14, nullptr, 10);
+    }
+    return -1;
+}
+
+TEST(ServerHostLimits, RaisesTheDescriptorLimitForThePlayerLimit) {
+    const std::string exe = hostPath();
+    ASSERT_EQ(access(exe.c_str(), X_OK), 0) << exe;
+    rlimit r{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &r), 0);
+    // 500 players: 1,064 lines, each with a connect-back, and the reserve.
+    const long need = 2L * (2 * 500 + 64) + 64;
+    if (r.rlim_max != RLIM_INFINITY && static_cast<long>(r.rlim_max) < need)
+        GTEST_SKIP() << "hard limit too low";
+    char base[] = "/tmp/orrin-host-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const int port = testPortBase() + 7, backPort = testPortBase() + 8;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FILE* f = freopen("/dev/null", "w", stdout);
+        (void)f;
+        rlimit low = r;
+        low.rlim_cur = 256;
+        setrlimit(RLIMIT_NOFILE, &low);
+        std::string p = std::to_string(port), b = std::to_string(backPort);
+        execl(exe.c_str(), "serverhost", "--port", p.c_str(), "--connect-back-port", b.c_str(), "--base",
+              base, "--players", "500", "--listen-address", "127.0.0.1", nullptr);
+        _exit(127);
+    }
+    long seen = -1;
+    for (int i = 0; i < 100 && seen != need; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        seen = softFileLimit(pid);
+    }
+    EXPECT_EQ(seen, need);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    rmdir(base);
+}
 
 }  // namespace

@@ -4,12 +4,17 @@
 // connect-back goes to scripted clients over loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/clock/FakeClock.h"
+#include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/PacketCompressor.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/net/ClientMsg.h"
+#include "server/net/ClientMsgTypes.h"
+#include "server/net/InboundQueue.h"
 #include "server/net/NetSettings.h"
 #include "server/net/QEL_SOCK_ServerComm.h"
 #include "server/net/ServedClient.h"
@@ -42,6 +47,8 @@ protected:
             sockets_ = std::make_unique<SocketServer>(world_.server());
             sockets_->init();
             sockets_->startPeriodicWork();
+            // The writer, for replies that do not fit the connect-back's small send buffer.
+            sockets_->pump().start();
         }
         return *sockets_;
     }
@@ -275,7 +282,8 @@ TEST_F(SessionRulesTest, WhatArrivesIsCheckedBeforeUse) {
     EXPECT_EQ(server().clientCount(), 0);
     EXPECT_EQ(sockets().pendingOpens(), 0);
 
-    // Connect frames of one address wait a few at a time.
+    // Connect frames of one address wait a few at a time (the rate rule let through).
+    netSettings().connectFrameBurst = 100;
     for (int i = 0; i < SocketServer::MAX_OPENS_PER_CLIENT + 2; ++i) connectFrame(1, a);
     EXPECT_EQ(sockets().pendingOpens(), SocketServer::MAX_OPENS_PER_CLIENT);
     EXPECT_EQ(diag_.count("connect frames waiting; connect frame dropped\n"), 2);
@@ -302,6 +310,198 @@ TEST_F(SessionRulesTest, MessagesForAGoneClientAreDroppedInOrder) {
               "could not find client (clientId = 11)\ncould not find client (clientId = 12)\n"
               "could not find client (clientId = 13)\n");
     EXPECT_EQ(ClientMsg::queuedFor(11), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionRulesTest, ReconnectOnTheSameLineKeepsTheLineWhenTheSweepComesFirst) {
+    const std::string a = "127.0.0.2";
+    connectFrame(3, a);
+    QEL_TimeReq::runDue();
+    ServedClient* old = client(a);
+    ASSERT_NE(old, nullptr);
+    old->openedLine = 3;
+    connectFrame(3, a);  // the old session is dead at once, the new one not yet open
+    ASSERT_EQ(old->dead.load(), 1);
+    // The sweep ends the old session before the opening runs: the line is claimed by it.
+    EXPECT_TRUE(sockets().lineClaimed(3, old));
+    sockets().sweepDeadSessions();
+    EXPECT_EQ(server().clientCount(), 0);
+    QEL_TimeReq::runDue();
+    ServedClient* fresh = client(a);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->lineNumber.load(), 3);
+    EXPECT_TRUE(sockets().lineClaimed(3, nullptr));
+    // Once the newer session is gone too, nothing claims the line.
+    fresh->dead = 1;
+    EXPECT_FALSE(sockets().lineClaimed(3, nullptr));
+}
+
+TEST_F(SessionRulesTest, ConnectFramesOfOneAddressAreRateLimited) {
+    const std::string a = "127.0.0.2", b = "127.0.0.3";
+    netSettings().connectFramesPerSecond = 2;
+    netSettings().connectFrameBurst = 3;
+    for (int i = 0; i < 10; ++i) {
+        connectFrame(1, a);
+        QEL_TimeReq::runDue();
+    }
+    EXPECT_EQ(diag_.count("Found Dupe User and Deleting it\n"), 2);  // three openings, two replacements
+    EXPECT_EQ(diag_.count("Connect frames from 127.0.0.2 come too fast; connect frame dropped\n"), 1);
+    // Another address has its own allowance.
+    connectFrame(2, b);
+    QEL_TimeReq::runDue();
+    EXPECT_NE(client(b), nullptr);
+    // Half a second later one more goes through.
+    clock_.advance(500);
+    connectFrame(1, a);
+    QEL_TimeReq::runDue();
+    EXPECT_EQ(diag_.count("Found Dupe User and Deleting it\n"), 3);
+}
+
+TEST_F(SessionRulesTest, OneClientsWorkIsBoundedPerPassAndWaitsInOrder) {
+    auto a = session(1, "127.0.0.2");
+    auto b = session(2, "127.0.0.3");
+    ASSERT_TRUE(a && b);
+    a->inbox().clear();
+    b->inbox().clear();
+    netSettings().passMessagesPerClient = 10;
+    std::vector<unsigned char> asks;
+    for (int k = 0; k < 25; ++k) {
+        asks.push_back(ClientMsgType::REQUEST_CLASS_DEFAULTS);
+        pushTestInt(asks, 1);
+    }
+    frame(1, "127.0.0.2", asks);
+    frame(1, "127.0.0.2", {ClientMsgType::CLIENT_VERSION, 0, 0, 0, 0});
+    frame(2, "127.0.0.3", {ClientMsgType::PING});
+    // What has arrived once `want` messages of the type are in (or a generous time passed).
+    auto countOf = [](ScriptedClient& c, int type, int want) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (c.countInInbox(type) < want && std::chrono::steady_clock::now() < until) {
+            c.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        c.pump();
+        return c.countInInbox(type);
+    };
+    const int expected[] = {10, 20, 25};
+    for (int pass = 0; pass < 3; ++pass) {
+        QEL_TimeReq::runDue();
+        EXPECT_EQ(countOf(*a, MsgType::CLASS_DEFAULTS, expected[pass]), expected[pass]) << "pass " << pass;
+        // The other client is answered in the first pass; the second frame of the busy one
+        // waits behind its first.
+        EXPECT_EQ(countOf(*b, MsgType::PONG, 1), 1) << "pass " << pass;
+        EXPECT_EQ(countOf(*a, MsgType::VERSION_CHECK, pass == 2 ? 1 : 0), pass == 2 ? 1 : 0)
+            << "pass " << pass;
+    }
+}
+
+TEST_F(SessionRulesTest, BytesQueuedForOneClientAreBoundedPerPass) {
+    auto a = session(1, "127.0.0.2");
+    ASSERT_TRUE(a);
+    a->inbox().clear();
+    netSettings().passBytesPerClient = 200;  // a few class-defaults replies
+    std::vector<unsigned char> asks;
+    for (int k = 0; k < 10; ++k) {
+        asks.push_back(ClientMsgType::REQUEST_CLASS_DEFAULTS);
+        pushTestInt(asks, 1);
+    }
+    frame(1, "127.0.0.2", asks);
+    auto arrived = [&](int want) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (a->countInInbox(MsgType::CLASS_DEFAULTS) < want && std::chrono::steady_clock::now() < until)
+            a->pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        a->pump();
+        return a->countInInbox(MsgType::CLASS_DEFAULTS);
+    };
+    QEL_TimeReq::runDue();
+    const int first = arrived(1);
+    EXPECT_GE(first, 1);
+    EXPECT_LT(first, 10);
+    int passes = 1;
+    for (; passes < 20 && InboundQueue::get().pending(); ++passes) QEL_TimeReq::runDue();
+    EXPECT_GT(passes, 2);
+    EXPECT_EQ(arrived(10), 10);
+}
+
+TEST_F(SessionRulesTest, ImplodedPingBombGetsOnePong) {
+    auto a = session(1, "127.0.0.2");
+    ASSERT_TRUE(a);
+    a->inbox().clear();
+    // 2,047 PINGs imploded into a few bytes.
+    std::vector<unsigned char> pings(2047, ClientMsgType::PING);
+    PacketCompressor packer;
+    uint32_t crc = 0;
+    int packed = 0, length = static_cast<int>(pings.size());
+    const unsigned char* body = packer.compress(pings.data(), crc, packed, length);
+    ASSERT_LT(packed, 100);
+    std::vector<unsigned char> f(20, 0);
+    f[FrameHeader::COMPRESSED] = 1;
+    for (int i = 0; i < 4; ++i) {
+        f[FrameHeader::PACKED_SIZE + i] =
+            static_cast<unsigned char>(static_cast<uint32_t>(packed) >> (8 * i));
+        f[FrameHeader::RAW_SIZE + i] = static_cast<unsigned char>(static_cast<uint32_t>(length) >> (8 * i));
+    }
+    f.insert(f.end(), body, body + packed);
+    for (int k = 0; k < 20; ++k)
+        sockets().onMessage(1, idOf("127.0.0.2"), "127.0.0.2", f.data(), static_cast<int>(f.size()));
+    // 256 messages a pass: the bomb takes many passes, and still gives one PONG a frame.
+    int passes = 0;
+    for (; passes < 1000 && InboundQueue::get().pending(); ++passes) QEL_TimeReq::runDue();
+    EXPECT_GT(passes, 100);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (a->countInInbox(MsgType::PONG) < 20 && std::chrono::steady_clock::now() < until) a->pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    a->pump();
+    EXPECT_EQ(a->countInInbox(MsgType::PONG), 20);
+}
+
+TEST_F(SessionRulesTest, ReceivedFramesDoNotWaitForALongPass) {
+    auto a = session(1, "127.0.0.2");
+    ASSERT_TRUE(a);
+    std::atomic<bool> holding{false};
+    // A pass that runs long holds the time-request queue lock all the while.
+    std::thread pass([&] {
+        std::lock_guard<CriticalSection> lock(QEL_TimeReq::queueLock());
+        holding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    });
+    while (!holding) std::this_thread::yield();
+    auto t0 = std::chrono::steady_clock::now();
+    frame(1, "127.0.0.2", {ClientMsgType::PING});
+    connectFrame(2, "127.0.0.3");
+    auto took = std::chrono::steady_clock::now() - t0;
+    pass.join();
+    EXPECT_LT(took, std::chrono::milliseconds(1000));
+    QEL_TimeReq::runDue();
+    EXPECT_NE(client("127.0.0.3"), nullptr);
+}
+
+TEST_F(SessionRulesTest, ThreadedNewSessionIsVisibleOnlyWithItsLine) {
+    const std::string a = "127.0.0.2";
+    netSettings().connectFrameBurst = 1000;
+    GameServer& live = server();
+    sockets();
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    // Looks as the read thread does: under the table's mutex.
+    std::thread reader([&] {
+        while (!stop) {
+            std::lock_guard<CriticalSection> guard(live.clientTableMutex);
+            if (ServedClient* c = live.lookupClient(static_cast<int>(idOf(a))))
+                if (c->lineNumber.load() == 0) ++wrong;
+        }
+    });
+    for (int i = 1; i <= 200; ++i) {
+        connectFrame(i, a);
+        QEL_TimeReq::runDue();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -149,7 +149,17 @@ TEST_F(DataTableTest, DamagedOrForeignFilesLeaveTheTableEmpty) {
         } else {
             EXPECT_EQ(diag.out(), "") << c.name;
         }
+        // The file that would not load is not replaced by the empty table, even after an edit.
+        DiagCapture saving;
+        tables().setRow(0, MONSTER_TABLE, row.data(), 13);
+        EXPECT_EQ(tables().saveTable(MONSTER_TABLE), 0) << c.name;
+        EXPECT_TRUE(saving.contains("did not load; the empty table is not saved over it")) << c.name;
+        EXPECT_EQ(world.readFile("table/table_0.dat"), c.image) << c.name;
     }
+    // Once the file loads again, saving works again.
+    world.writeFile("table/table_0.dat", tableImage({MAGIC, 13, 0}));
+    EXPECT_TRUE(tables().loadTable(MONSTER_TABLE));
+    EXPECT_EQ(tables().saveTable(MONSTER_TABLE), 1);
 }
 
 TEST_F(DataTableTest, MissingFileEmptiesAReloadedTable) {
@@ -157,6 +167,15 @@ TEST_F(DataTableTest, MissingFileEmptiesAReloadedTable) {
     tables().setRow(0, ITEM_TABLE, row.data(), 14);
     EXPECT_FALSE(tables().loadTable(ITEM_TABLE));
     EXPECT_EQ(tables().rowCount(ITEM_TABLE), 0);
+    // Saving the empty table is refused; one built row by row after the miss is saved.
+    {
+        DiagCapture diag;
+        EXPECT_EQ(tables().saveTable(ITEM_TABLE), 0);
+        EXPECT_TRUE(diag.contains("did not load"));
+        EXPECT_FALSE(std::filesystem::exists(world.path("table/table_3.dat")));
+    }
+    tables().setRow(0, ITEM_TABLE, row.data(), 14);
+    EXPECT_EQ(tables().saveTable(ITEM_TABLE), 1);
 }
 
 TEST_F(DataTableTest, SetRowAcceptsExistingRowsAndTheNextOneOnly) {

@@ -281,7 +281,7 @@ TEST_F(MapWorld, CleanUpRemovesMonsterOnlyRegionsWithTheirContents) {
     Region* wild = Region::findByName("Wild");
     wild->addMonster(new Monster);
     wild->addMonster(new Monster);
-    wild->addTreasure(new Treasure(T_GOLD));
+    wild->addTreasure(new Gold(1, nullptr, 0));
     wild->addMonsterSource(nullptr, Location(wild, 1, 1));
     const int wildId = wild->getShapeMap()->getId();
 

@@ -137,7 +137,7 @@ TEST(RegionLists, NewestFirstLookupsAndTheGlobalList) {
     r.cellAt(2, 2).setOccupant(h2.getSpriteId());
     EXPECT_EQ(r.entityAt(2, 2), &h2);
 
-    QuestItem onGround, carried;
+    QuestItem onGround(1, nullptr, 0), carried(1, nullptr, 0);
     onGround.setQuestItemName("Ring");
     onGround.setGround(&r, 17);
     carried.setQuestItemName("Crown");

@@ -2,6 +2,7 @@
 
 #include "qel/foundation/Quest.h"
 #include "qel/foundation/Skill.h"
+#include "server/heroes/items/UniqueItem.h"
 #include "server/world/GameServer.h"
 #include "server/world/WorldTables.h"
 #include "server/world/WorldThread.h"
@@ -16,10 +17,12 @@ protected:
     void SetUp() override {
         CSkill::clearLists();
         clearSpecialQuests();
+        resetUniqueItems();
     }
     void TearDown() override {
         CSkill::clearLists();
         clearSpecialQuests();
+        resetUniqueItems();
     }
 };
 
@@ -31,12 +34,16 @@ TEST_F(WorldTablesTest, WorldThreadLoadsEveryTableBeforeItsLoop) {
     world.writeFile("Table/riddles.txt", TableFolder::readSample("Riddles.txt"));
     world.writeFile("Table/Skills.txt", TableFolder::withCrLf(TableFolder::readSample("skills.txt")));
     world.writeFile("Table/SPELLDSC.txt", TableFolder::readSample("SpellDsc.txt"));
+    world.writeFile("Table/UniqueItems.TXT",
+                    TableFolder::withCrLf(TableFolder::readSample("uniqueItems.txt")));
     world.startWorld();
     ASSERT_TRUE(world.world()->isLooping());
     world.stopWorld();
 
     GameServer& gs = world.server();
     EXPECT_EQ(specialQuestCount(), 2);
+    ASSERT_EQ(uniqueItemCount(), 2);
+    EXPECT_STREQ(findUniqueItem(2)->name.getText(), "Band of Embers");
     EXPECT_EQ(gs.npcTexts.count(), 3);
     EXPECT_STREQ(gs.npcTexts.getText(2).getText(), "The roads are not safe after dark. ");
     EXPECT_EQ(gs.riddles.count(), 3);

@@ -1,0 +1,284 @@
+#include "platform/ui/wx/WxHostWindow.h"
+
+#include <wx/evtloop.h>
+#include <wx/rawbmp.h>
+#include <wx/utils.h>
+#include <wx/wx.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/ui/wx/WxKeys.h"
+
+namespace {
+bool sessionUp = false;
+wxGUIEventLoop* loop = nullptr;
+
+// 5:6:5 to 0x00RRGGBB, each channel widened by repeating its high bits.
+const std::vector<uint32_t>& table565() {
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(65536);
+        for (uint32_t v = 0; v < 65536; ++v) {
+            uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+            r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
+            t[v] = (r << 16) | (g << 8) | b;
+        }
+        return t;
+    }();
+    return table;
+}
+
+std::unique_ptr<HostWindow> makeWx(const char* title, int width, int height) {
+    if (!WxSession::start()) return nullptr;
+    return std::make_unique<WxHostWindow>(title, width, height);
+}
+}  // namespace
+
+// --- WxSession ---
+
+bool WxSession::start() {
+    if (sessionUp) return true;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return false;
+    static int argc = 1;
+    static char name[] = "orrin";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv)) return false;
+    wxTheApp->CallOnInit();
+    loop = new wxGUIEventLoop;
+    wxEventLoopBase::SetActive(loop);
+    sessionUp = true;
+    return true;
+}
+
+bool WxSession::isStarted() {
+    return sessionUp;
+}
+
+void WxSession::pump() {
+    if (!sessionUp) return;
+    // Bounded, so that a window that keeps invalidating itself cannot hold the caller.
+    for (int i = 0; i < 10000 && loop->Pending(); ++i) loop->Dispatch();
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+void WxSession::stop() {
+    if (!sessionUp) return;
+    pump();
+    wxEventLoopBase::SetActive(nullptr);
+    delete loop;
+    loop = nullptr;
+    wxEntryCleanup();
+    sessionUp = false;
+}
+
+void useWxHostWindows() {
+    setHostWindowFactory(makeWx);
+}
+
+// --- The client area ---
+
+class WxClientArea : public wxWindow {
+public:
+    WxClientArea(wxWindow* parent, WxHostWindow* owner, const wxSize& size)
+        : wxWindow(parent, wxID_ANY, wxPoint(0, 0), size, wxWANTS_CHARS | wxBORDER_NONE), owner_(owner) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) { owner_->paint(); });
+        Bind(wxEVT_KEY_DOWN, &WxClientArea::onKeyDown, this);
+        Bind(wxEVT_KEY_UP, &WxClientArea::onKeyUp, this);
+        Bind(wxEVT_CHAR, &WxClientArea::onChar, this);
+        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+            SetFocus();
+            if (HostEvents* ev = owner_->events()) ev->leftButtonDown(e.GetX(), e.GetY());
+        });
+        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+            if (HostEvents* ev = owner_->events()) ev->leftButtonUp(e.GetX(), e.GetY());
+        });
+        Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+            if (HostEvents* ev = owner_->events()) ev->rightButtonDown(e.GetX(), e.GetY());
+        });
+        Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) {
+            if (HostEvents* ev = owner_->events()) ev->rightButtonUp(e.GetX(), e.GetY());
+        });
+        Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+            if (HostEvents* ev = owner_->events()) ev->mouseMove(e.GetX(), e.GetY());
+        });
+    }
+    bool AcceptsFocus() const override { return true; }
+
+private:
+    void onKeyDown(wxKeyEvent& e) {
+        int vk = virtualKeyFromWx(e.GetKeyCode());
+        if (vk > 0 && vk < 256) {
+            bool repeat = held_[vk];
+            held_[vk] = true;
+            if (HostEvents* ev = owner_->events()) ev->keyDown(vk, keyMessageFlags(repeat));
+        }
+        e.Skip();  // lets the character event follow
+    }
+    void onKeyUp(wxKeyEvent& e) {
+        int vk = virtualKeyFromWx(e.GetKeyCode());
+        if (vk > 0 && vk < 256) {
+            held_[vk] = false;
+            if (HostEvents* ev = owner_->events()) ev->keyUp(vk, keyMessageFlags(true));
+        }
+    }
+    void onChar(wxKeyEvent& e) {
+        int c = e.GetUnicodeKey();
+        if (c == WXK_NONE) c = e.GetKeyCode();
+        if (c > 0 && c < 256)
+            if (HostEvents* ev = owner_->events()) ev->charInput(c, 1);
+    }
+
+    WxHostWindow* owner_;
+    bool held_[256] = {};
+};
+
+// --- WxHostWindow ---
+
+WxHostWindow::WxHostWindow(const char* title, int width, int height) {
+    WxSession::start();
+    width = std::max(width, 1), height = std::max(height, 1);
+    frame_ = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title ? title : ""), wxPoint(0, 0),
+                         wxDefaultSize, wxDEFAULT_FRAME_STYLE);
+    area_ = new WxClientArea(frame_, this, wxSize(width, height));
+    frame_->SetClientSize(width, height);
+    display_ = std::make_unique<wxBitmap>(width, height, 24);
+    // A new window shows black until something is presented.
+    wxMemoryDC dc(*display_);
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+}
+
+WxHostWindow::~WxHostWindow() {
+    if (frame_) frame_->Destroy();
+    WxSession::pump();
+}
+
+wxWindow* WxHostWindow::clientWindow() const {
+    return area_;
+}
+
+void WxHostWindow::clientSize(int& width, int& height) const {
+    area_->GetClientSize(&width, &height);
+}
+
+void WxHostWindow::position(int& x, int& y) const {
+    frame_->GetPosition(&x, &y);
+}
+
+void WxHostWindow::clientOrigin(int& x, int& y) const {
+    wxPoint p = area_->ClientToScreen(wxPoint(0, 0));
+    x = p.x, y = p.y;
+}
+
+void WxHostWindow::move(int x, int y, int width, int height, bool repaint) {
+    width = std::max(width, 1), height = std::max(height, 1);
+    frame_->Move(x, y);
+    frame_->SetClientSize(width, height);
+    area_->SetSize(0, 0, width, height);
+    if (display_->GetWidth() != width || display_->GetHeight() != height) {
+        auto resized = std::make_unique<wxBitmap>(width, height, 24);
+        wxMemoryDC to(*resized);
+        to.SetBackground(*wxBLACK_BRUSH);
+        to.Clear();
+        wxMemoryDC from(*display_);
+        to.Blit(0, 0, std::min(width, display_->GetWidth()), std::min(height, display_->GetHeight()), &from,
+                0, 0);
+        to.SelectObject(wxNullBitmap);
+        from.SelectObject(wxNullBitmap);
+        display_ = std::move(resized);
+    }
+    if (repaint) area_->Refresh(false);
+}
+
+uint32_t WxHostWindow::rgb888(uint16_t pixel) {
+    return table565()[pixel];
+}
+
+void WxHostWindow::convertRect(const uint16_t* image, int stride, int width, int height, uint8_t* out,
+                               int outStride) {
+    const uint32_t* t = table565().data();
+    for (int row = 0; row < height; ++row) {
+        const uint16_t* src = image + static_cast<size_t>(row) * stride;
+        uint8_t* dst = out + static_cast<size_t>(row) * outStride;
+        for (int col = 0; col < width; ++col, dst += 3) {
+            uint32_t c = t[src[col]];
+            dst[0] = static_cast<uint8_t>(c >> 16);
+            dst[1] = static_cast<uint8_t>(c >> 8);
+            dst[2] = static_cast<uint8_t>(c);
+        }
+    }
+}
+
+void WxHostWindow::present(const uint16_t* image, int stride, int x, int y, int width, int height) {
+    ++presents_;
+    int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    int x1 = std::min(x + width, display_->GetWidth()), y1 = std::min(y + height, display_->GetHeight());
+    if (!image || x1 <= x0 || y1 <= y0) return;
+    {
+        wxNativePixelData data(*display_, wxPoint(x0, y0), wxSize(x1 - x0, y1 - y0));
+        if (!data) return;
+        const uint32_t* t = table565().data();
+        wxNativePixelData::Iterator p(data);
+        for (int row = y0; row < y1; ++row) {
+            wxNativePixelData::Iterator rowStart = p;
+            const uint16_t* src = image + static_cast<size_t>(row) * stride;
+            for (int col = x0; col < x1; ++col, ++p) {
+                uint32_t c = t[src[col]];
+                p.Red() = static_cast<unsigned char>(c >> 16);
+                p.Green() = static_cast<unsigned char>(c >> 8);
+                p.Blue() = static_cast<unsigned char>(c);
+            }
+            p = rowStart;
+            p.OffsetY(data, 1);
+        }
+    }
+    area_->RefreshRect(wxRect(x0, y0, x1 - x0, y1 - y0), false);
+}
+
+void WxHostWindow::paint() {
+    wxPaintDC dc(area_);
+    wxMemoryDC source(*display_);
+    for (wxRegionIterator it(area_->GetUpdateRegion()); it; ++it) {
+        wxRect r = it.GetRect();
+        dc.Blit(r.x, r.y, r.width, r.height, &source, r.x, r.y);
+    }
+    source.SelectObject(wxNullBitmap);
+    ++paints_;
+}
+
+void WxHostWindow::invalidate() {
+    area_->Refresh(false);
+}
+
+bool WxHostWindow::isKeyDown(int virtualKey) const {
+    int key = wxKeyFromVirtual(virtualKey);
+    return key >= 0 && wxGetKeyState(static_cast<wxKeyCode>(key));
+}
+
+void WxHostWindow::show() {
+    frame_->Show(true);
+}
+
+void WxHostWindow::hide() {
+    frame_->Show(false);
+}
+
+bool WxHostWindow::capture(uint32_t* pixels, int width, int height) const {
+    wxClientDC screen(area_);
+    wxBitmap shot(width, height, 24);
+    {
+        wxMemoryDC into(shot);
+        if (!into.Blit(0, 0, width, height, &screen, 0, 0)) return false;
+        into.SelectObject(wxNullBitmap);
+    }
+    wxImage image = shot.ConvertToImage();
+    if (!image.IsOk()) return false;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0; i < width * height; ++i)
+        pixels[i] = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
+    return true;
+}

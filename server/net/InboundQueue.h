@@ -1,0 +1,66 @@
+// Received work on its way from the read thread to the world thread: connect frames and
+// received messages. The read thread adds to the queue under the queue's own short lock (never
+// the time-request queue lock, which a world pass holds for its whole length); the world thread
+// takes everything out at the start of each pass of the time-request queue and runs it in the
+// order it arrived, as a request due at once would run. What the read thread received in one
+// turn is added together with one wake-up of the world thread.
+//
+// One client cannot hold the others up: an item over its client's budget for the pass keeps
+// itself, and it and the later items of that client wait for the next pass, in order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class InboundItem {
+public:
+    virtual ~InboundItem() = default;
+    virtual int inboundClientId() const = 0;
+    // World thread, inside a pass. True when the item is done (it has deleted itself); false
+    // when it has kept itself, whole or in part, for the next pass.
+    virtual bool runInbound() = 0;
+};
+
+class InboundQueue {
+public:
+    // The one queue; its first use makes every time-request pass run it.
+    static InboundQueue& get();
+
+    // Any thread. The item waits for the world thread; the world thread is woken unless a Batch
+    // is open on this thread, in which case the item goes in with the batch.
+    void push(InboundItem* item);
+
+    // What one thread adds while a Batch is open goes in when it closes, with one wake-up.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
+    // World thread (the pass hook): runs every item that waits.
+    void drain();
+    // Whether items wait (for the world thread's sleep).
+    bool pending() const { return pending_.load(); }
+    // Counts the passes that ran items; a client's budget is per pass.
+    uint64_t passSerial() const { return passSerial_; }
+    // True while drain runs items (on the world thread).
+    bool draining() const { return draining_; }
+    // Forgets every waiting item without running it; their owners delete them (the end of the
+    // server, tests).
+    void clear();
+    size_t waiting();
+
+private:
+    InboundQueue() = default;
+
+    mutable std::mutex m_;  // a leaf lock: held only to add or take items
+    std::vector<InboundItem*> queue_;
+    std::vector<InboundItem*> carried_;  // world thread: items kept for the next pass
+    std::atomic<bool> pending_{false};
+    uint64_t passSerial_ = 0;
+    bool draining_ = false;
+};
