@@ -33,4 +33,36 @@ constexpr int CLASS_DEFAULTS = 68;
 constexpr int LOADING_GAME_DATA = 136;
 constexpr int VERSION_CHECK = 175;
 
+// What a hero tells its own client.
+constexpr int ITEM_SLOT_CLEARED = 27;
+constexpr int HERO_STEP = 37;
+constexpr int HERO_PLACED = 39;
+constexpr int EQUIPMENT_ITEM = 43;
+constexpr int BACKPACK_ITEM = 44;
+constexpr int HERO_STATS = 45;
+constexpr int MELEE_ATTACK = 46;
+constexpr int MISSILE_ATTACK = 47;
+constexpr int ENTITY_KILLED = 48;
+constexpr int MELEE_RESULT = 49;
+constexpr int HIT_POINTS = 52;
+constexpr int ITEM_EQUIPPED = 53;
+constexpr int GOLD_PILE = 61;
+constexpr int SPELL_ADDED = 62;
+constexpr int SPELL_EFFECT = 66;
+constexpr int UPDATE_HERO_SPRITE = 74;
+constexpr int EXPERIENCE = 89;
+constexpr int FAMILY = 101;
+constexpr int MANA = 104;
+constexpr int BACKPACK_ITEM_LOADED = 117;
+constexpr int SPELL_REMOVED = 118;
+constexpr int SPELLBOOK_RESET = 141;
+constexpr int HERO_RECORD = 146;
+constexpr int BACKPACK_FULL = 154;
+constexpr int SKILL_VALUES = 163;
+constexpr int SPELLBOOK_END = 171;
+constexpr int WALK_SPEED = 172;
+constexpr int MOVEMENT_STOPPED = 177;
+constexpr int COMBAT_RELEASE = 180;
+constexpr int SPRITE_HIT_POINTS = 185;
+
 }  // namespace MsgType

@@ -389,7 +389,7 @@ std::ostream& operator<<(std::ostream& os, const Msg& m) {
 
 std::vector<Msg> split(const std::vector<unsigned char>& s) {
     static const std::map<int, std::string> layouts = {
-        {MsgType::SPRITE_MOVE, "iii"},  {MsgType::SPRITE_REMOVE, "i"}, {MsgType::SPRITE_APPEAR, "iiiii"},
+        {MsgType::SPRITE_MOVE, "iii"},  {MsgType::SPRITE_REMOVE, "i"}, {MsgType::SPRITE_APPEAR, "iiiiiiisii"},
         {MsgType::REGION_NOTICE, "si"}, {MsgType::SPRITE_SPEED, "ii"}, {MsgType::SPRITE_STOP, "i"},
         {MsgType::FREEZE_END, ""},
     };
@@ -468,7 +468,9 @@ TEST_F(Broadcasts, EachMessageReachesItsRecipients) {
     anna.hero->setSprite(120, 2);
     anna.hero->broadcastAppearance();
     EXPECT_TRUE(anna.received().empty());
-    EXPECT_EQ(bert.received(), (std::vector<Msg>{{MsgType::SPRITE_APPEAR, {a, 3, 4, 120, 2}, ""}}));
+    // A hero is shown with its walk period (250 - Dexterity 0 + Level 1), its name, Level and body points.
+    EXPECT_EQ(bert.received(),
+              (std::vector<Msg>{{MsgType::SPRITE_APPEAR, {a, 3, 4, 120, 2, 251, 0, 1, 0}, "Anna"}}));
 
     anna.hero->broadcastStop();
     EXPECT_TRUE(anna.received().empty());
