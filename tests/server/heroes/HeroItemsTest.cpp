@@ -301,6 +301,14 @@ TEST_F(HeroItems, ReleasedAndDroppedItemsLeaveTheirSlots) {
     h.takeTreasure(belt);
     delete belt;
     EXPECT_EQ(h.getEquipment(EQUIP_BELT), nullptr);
+    auto* gem = new Gem(0, nullptr, 0, T_GEM, 8);
+    ASSERT_EQ(h.addSpellGem(gem), 1);
+    h.selectSpell(8);
+    p.received();
+    delete gem;
+    EXPECT_EQ(h.spellbook().getCount(), 0);
+    EXPECT_EQ(h.getSelectedSpell(), nullptr);
+    EXPECT_EQ(p.received()[0], (HeroMsg{MsgType::SPELL_REMOVED, {0}, {}}));
 }
 
 TEST_F(HeroItems, ItemsWithoutAPlaceAreNotKept) {
