@@ -29,6 +29,13 @@ inline void callWidgetCallback(QEL_WidgetCallback function, QEL_Widget* widget, 
     if (function) function(widget, first, second);
 }
 
+// The press or release a callback handles: calls it when set; non-zero when it was.
+inline int callIfSet(QEL_WidgetCallback function, QEL_Widget* widget, int first, int second) {
+    if (!function) return 0;
+    function(widget, first, second);
+    return 1;
+}
+
 class QEL_Widget {
 public:
     QEL_Widget() = default;

@@ -190,9 +190,7 @@ void QEL_ShapeLabel::draw() {
 }
 
 int QEL_ShapeLabel::leftButtonDown(int, int) {
-    if (!activate_) return 0;
-    activate_(this, data_[0], data_[1]);
-    return 1;
+    return callIfSet(activate_, this, data_[0], data_[1]);
 }
 
 // --- Toggle and check box ---

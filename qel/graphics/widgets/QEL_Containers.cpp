@@ -13,12 +13,6 @@ QEL_Widget* widgetOf(const PtrListItem* node) {
     return static_cast<QEL_Widget*>(node->getPointer());
 }
 
-int callAt(QEL_WidgetCallback function, QEL_Widget* widget, int x, int y) {
-    if (!function) return 0;
-    function(widget, x, y);
-    return 1;
-}
-
 bool sizeDiffers(const QEL_Widget& widget, QEL_BaseShape* shape) {
     return shape->getWidth() != widget.getWidth() || shape->getHeight() != widget.getHeight();
 }
@@ -171,7 +165,7 @@ int QEL_RowCol::leftButtonUp(int x, int y) {
     QEL_Widget* child = childAt(x, y);
     int handled = child ? child->leftButtonUp(x, y) : 0;
     if (handled) return handled;
-    return callAt(leftRelease_, this, x, y);
+    return callIfSet(leftRelease_, this, x, y);
 }
 
 int QEL_RowCol::rightButtonDown(int x, int y) {
@@ -293,7 +287,7 @@ int QEL_BulletinBoard::leftButtonDown(int x, int y) {
 
 int QEL_BulletinBoard::leftButtonUp(int x, int y) {
     if (tryChildren(&QEL_Widget::leftButtonUp, x, y)) return 1;
-    return callAt(leftRelease_, this, x, y);
+    return callIfSet(leftRelease_, this, x, y);
 }
 
 int QEL_BulletinBoard::rightButtonDown(int x, int y) {
@@ -620,14 +614,14 @@ void QEL_ShapeContainer::draw() {
 }
 
 int QEL_ShapeContainer::leftButtonDown(int, int) {
-    return callAt(activate_, this, data_[0], data_[1]);
+    return callIfSet(activate_, this, data_[0], data_[1]);
 }
 int QEL_ShapeContainer::leftButtonUp(int x, int y) {
-    return callAt(leftRelease_, this, x, y);
+    return callIfSet(leftRelease_, this, x, y);
 }
 int QEL_ShapeContainer::rightButtonDown(int x, int y) {
-    return callAt(rightPress_, this, x, y);
+    return callIfSet(rightPress_, this, x, y);
 }
 int QEL_ShapeContainer::rightButtonUp(int x, int y) {
-    return callAt(rightRelease_, this, x, y);
+    return callIfSet(rightRelease_, this, x, y);
 }

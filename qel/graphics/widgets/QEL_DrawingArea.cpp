@@ -5,14 +5,6 @@
 #include "qel/graphics/QEL_Shape.h"
 #include "qel/graphics/widgets/WidgetCodes.h"
 
-namespace {
-int callIfSet(QEL_WidgetCallback function, QEL_Widget* widget, int x, int y) {
-    if (!function) return 0;
-    function(widget, x, y);
-    return 1;
-}
-}  // namespace
-
 void QEL_DrawingArea::setCallback(int code, QEL_WidgetCallback function) {
     switch (code) {
         case ATTR_LEFT_DOWN_CALLBACK:
@@ -124,9 +116,7 @@ void QEL_DragSource::draw() {
 }
 
 int QEL_DragSource::leftButtonDown(int, int) {
-    if (!activate_) return 0;
-    activate_(this, data_[0], data_[1]);
-    return 1;
+    return callIfSet(activate_, this, data_[0], data_[1]);
 }
 
 int QEL_DragSource::rightButtonDown(int x, int y) {

@@ -68,15 +68,11 @@ void QEL_TextLabel::setValue(int code, int value) {
 }
 
 int QEL_TextLabel::leftButtonDown(int, int) {
-    if (!activate_) return 0;
-    activate_(this, data_[0], data_[1]);
-    return 1;
+    return callIfSet(activate_, this, data_[0], data_[1]);
 }
 
 int QEL_TextLabel::leftButtonUp(int x, int y) {
-    if (!leftRelease_) return 0;
-    leftRelease_(this, x, y);
-    return 1;
+    return callIfSet(leftRelease_, this, x, y);
 }
 
 bool QEL_TextLabel::textFits(const QEL_String& text) {
