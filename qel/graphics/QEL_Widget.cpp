@@ -281,3 +281,10 @@ void QEL_ManagerWidget::unmanageTree(QEL_Widget* child) {
     child->setManaged(false);
     if (auto* manager = dynamic_cast<QEL_ManagerWidget*>(child)) manager->unmanageChildren();
 }
+
+void QEL_ManagerWidget::handOverChild(QEL_Widget* oldWidget, QEL_Widget* newWidget) {
+    oldWidget->setParent(nullptr);
+    newWidget->setParent(this);
+    oldWidget->setManaged(false);
+    newWidget->setManaged(true);
+}

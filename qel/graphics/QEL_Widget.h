@@ -175,4 +175,7 @@ protected:
     // and marks it realized.
     void placeChild(QEL_Widget* child, int x, int y);
     static void unmanageTree(QEL_Widget* child);
+    // A replacement's hand-over: the old child leaves (no parent, unmanaged), the new one joins
+    // (this parent, managed). The caller puts the new child in the old one's slot.
+    void handOverChild(QEL_Widget* oldWidget, QEL_Widget* newWidget);
 };

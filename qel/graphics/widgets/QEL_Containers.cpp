@@ -62,11 +62,8 @@ void QEL_ListManager::replaceChild(QEL_Widget* oldWidget, QEL_Widget* newWidget)
     PtrListItem* node = children_.findNode(oldWidget);
     if (!node || !newWidget) return;
     newWidget->setTopWidget(getTopWidget());
-    oldWidget->setParent(nullptr);
     if (clearsTopWidget()) oldWidget->setTopWidget(nullptr);
-    newWidget->setParent(this);
-    oldWidget->setManaged(false);
-    newWidget->setManaged(true);
+    handOverChild(oldWidget, newWidget);
     node->setPointer(newWidget);
     requestRelayout();
     afterReplace();
@@ -434,10 +431,7 @@ void QEL_Frame::insertChild(QEL_Widget* widget) {
 
 void QEL_Frame::replaceChild(QEL_Widget* oldWidget, QEL_Widget* newWidget) {
     if (!oldWidget || oldWidget != first_ || !newWidget) return;
-    oldWidget->setParent(nullptr);
-    newWidget->setParent(this);
-    oldWidget->setManaged(false);
-    newWidget->setManaged(true);
+    handOverChild(oldWidget, newWidget);
     first_ = newWidget;
     requestRelayout();
 }
@@ -540,10 +534,7 @@ void QEL_FilterEffect::insertChild(QEL_Widget* widget) {
 
 void QEL_FilterEffect::replaceChild(QEL_Widget* oldWidget, QEL_Widget* newWidget) {
     if (!oldWidget || oldWidget != child_ || !newWidget) return;
-    oldWidget->setParent(nullptr);
-    newWidget->setParent(this);
-    oldWidget->setManaged(false);
-    newWidget->setManaged(true);
+    handOverChild(oldWidget, newWidget);
     child_ = newWidget;
     requestRelayout();
 }

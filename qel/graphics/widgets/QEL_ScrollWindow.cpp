@@ -136,10 +136,7 @@ void QEL_ScrollWindow::removeChild(QEL_Widget* widget) {
 
 void QEL_ScrollWindow::replaceChild(QEL_Widget* oldWidget, QEL_Widget* newWidget) {
     if (!oldWidget || oldWidget != child_ || !newWidget) return;
-    oldWidget->setParent(nullptr);
-    newWidget->setParent(this);
-    oldWidget->setManaged(false);
-    newWidget->setManaged(true);
+    handOverChild(oldWidget, newWidget);
     requestRelayout();
     child_ = newWidget;
     doLayout();
