@@ -95,46 +95,44 @@ void GraphicsSystem::leftButtonDown(int x, int y) {
     mouseX_ = x, mouseY_ = y;
     leftButton_ = 1;
     leftPressX_ = x, leftPressY_ = y;
-    if (QEL_Widget* target = modalWidget_ ? modalWidget_ : rootWidget_) target->leftButtonDown(x, y);
+    if (QEL_Widget* target = inputTarget()) target->leftButtonDown(x, y);
 }
 
 void GraphicsSystem::leftButtonUp(int x, int y) {
-    mouseX_ = x, mouseY_ = y;
     leftButton_ = 0;
-    bool pointerFirst = releaseAtPointer_ != 0;
-    releaseAtPointer_ = 0;
-    QEL_Widget* target = modalWidget_ ? modalWidget_ : rootWidget_;
-    if (!target) return;
-    int fx = pointerFirst ? x : leftPressX_, fy = pointerFirst ? y : leftPressY_;
-    int sx = pointerFirst ? leftPressX_ : x, sy = pointerFirst ? leftPressY_ : y;
-    if (!target->leftButtonUp(fx, fy)) target->leftButtonUp(sx, sy);
+    deliverRelease(&QEL_Widget::leftButtonUp, x, y, leftPressX_, leftPressY_);
 }
 
 void GraphicsSystem::rightButtonDown(int x, int y) {
     mouseX_ = x, mouseY_ = y;
     rightButton_ = 1;
     rightPressX_ = x, rightPressY_ = y;
-    if (QEL_Widget* target = modalWidget_ ? modalWidget_ : rootWidget_) target->rightButtonDown(x, y);
+    if (QEL_Widget* target = inputTarget()) target->rightButtonDown(x, y);
 }
 
 void GraphicsSystem::rightButtonUp(int x, int y) {
-    mouseX_ = x, mouseY_ = y;
     rightButton_ = 0;
-    bool pointerFirst = releaseAtPointer_ != 0;
-    releaseAtPointer_ = 0;
-    QEL_Widget* target = modalWidget_ ? modalWidget_ : rootWidget_;
-    if (!target) return;
-    int fx = pointerFirst ? x : rightPressX_, fy = pointerFirst ? y : rightPressY_;
-    int sx = pointerFirst ? rightPressX_ : x, sy = pointerFirst ? rightPressY_ : y;
-    if (!target->rightButtonUp(fx, fy)) target->rightButtonUp(sx, sy);
+    deliverRelease(&QEL_Widget::rightButtonUp, x, y, rightPressX_, rightPressY_);
     // A drag always ends at the right-button release.
     cursorShape_ = nullptr;
     frameDirty_ = 1;
 }
 
+void GraphicsSystem::deliverRelease(int (QEL_Widget::*release)(int, int), int x, int y, int pressX,
+                                    int pressY) {
+    mouseX_ = x, mouseY_ = y;
+    bool pointerFirst = releaseAtPointer_ != 0;
+    releaseAtPointer_ = 0;
+    QEL_Widget* target = inputTarget();
+    if (!target) return;
+    int fx = pointerFirst ? x : pressX, fy = pointerFirst ? y : pressY;
+    int sx = pointerFirst ? pressX : x, sy = pointerFirst ? pressY : y;
+    if (!(target->*release)(fx, fy)) (target->*release)(sx, sy);
+}
+
 void GraphicsSystem::mouseMove(int x, int y) {
     mouseX_ = x, mouseY_ = y;
-    QEL_Widget* target = modalWidget_ ? modalWidget_ : rootWidget_;
+    QEL_Widget* target = inputTarget();
     if (!target) return;
     if (auto* hover = dynamic_cast<QEL_PrimitiveWidget*>(hoverWidget_)) hover->leaveTest(x, y);
     target->mouseMove(x, y);

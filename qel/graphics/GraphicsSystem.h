@@ -193,6 +193,11 @@ public:
 
 protected:
     bool keyHeld(int virtualKey) const;
+    // Where pointer input goes: the modal widget, else the root.
+    QEL_Widget* inputTarget() const { return modalWidget_ ? modalWidget_ : rootWidget_; }
+    // A button release: first at the press point (at the pointer once setReleaseAtPointer asked
+    // for it), then at the other point when the first leaves it unhandled.
+    void deliverRelease(int (QEL_Widget::*release)(int, int), int x, int y, int pressX, int pressY);
 
     int ctrlDown_ = 0, altDown_ = 0, shiftDown_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;
