@@ -129,14 +129,14 @@ void QEL_Widget::requestRelayout() {
 }
 
 void QEL_Widget::requestRedraw() {
-    GraphicsSystem* gs = currentGraphicsSystem();
-    if (!hasState(WIDGET_REALIZED) || hasState(WIDGET_REDRAW_QUEUED) || !gs) return;
-    state_ |= WIDGET_REDRAW_QUEUED;
-    gs->queueRedraw(this);
+    queueRedrawOn(currentGraphicsSystem());
 }
 
 void QEL_Widget::requestRedrawOn(int windowType) {
-    GraphicsSystem* gs = graphicsSystemFor(windowType);
+    queueRedrawOn(graphicsSystemFor(windowType));
+}
+
+void QEL_Widget::queueRedrawOn(GraphicsSystem* gs) {
     if (!hasState(WIDGET_REALIZED) || hasState(WIDGET_REDRAW_QUEUED) || !gs) return;
     state_ |= WIDGET_REDRAW_QUEUED;
     gs->queueRedraw(this);

@@ -10,6 +10,7 @@
 
 #include "qel/graphics/QEL_Color.h"
 
+class GraphicsSystem;
 class QEL_ManagerWidget;
 class QEL_Shape;
 class QEL_BaseShape;
@@ -106,6 +107,8 @@ protected:
     static void fillWith(const QEL_Color& color, int x1, int y1, int x2, int y2);
     // The parent's redraw, for widgets the parent shows through.
     void redrawParent();
+    // Queues the redraw on gs once, for a realized widget.
+    void queueRedrawOn(GraphicsSystem* gs);
 
     QEL_ManagerWidget* parent_ = nullptr;
     QEL_Widget* topWidget_ = nullptr;
