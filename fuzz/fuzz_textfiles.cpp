@@ -1,49 +1,22 @@
 // The configuration file, the string table and the named-colours file are text files an
 // operator may edit: any bytes must give a clear result, never a crash or a hang. The first
 // byte picks the reader.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
-#include "platform/log/Diag.h"
+#include "fuzz/FuzzBase.h"
+#include "fuzz/QuietDiag.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/graphics/GraphicsOptions.h"
 #include "qel/graphics/NamedColors.h"
 #include "qel/graphics/StringTable.h"
 
-namespace {
-class Quiet : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-
-std::string& folder() {
-    static std::string f;
-    return f;
-}
-const char* base() {
-    return folder().c_str();
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Quiet quiet;
-    setDiagSink(&quiet);
-    if (folder().empty()) {
-        char pattern[] = "/tmp/orrin-fuzz-XXXXXX";
-        folder() = mkdtemp(pattern) ? pattern : "/tmp";
-        setBasePathProvider(base);
-    }
+    quietDiagnostics();
+    static const bool based = (setBasePathProvider([] { return fuzzBase().c_str(); }), true);
+    (void)based;
     if (size < 1) return 0;
-    std::string path = folder() + "/input.txt";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
+    writeFuzzFile("input.txt", data + 1, size - 1);
     switch (data[0] % 3) {
         case 0: {
             GraphicsOptions o("input.txt");
