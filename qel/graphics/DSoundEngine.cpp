@@ -32,6 +32,15 @@ unsigned char silenceByte(const SoundFormat& f) {
     return f.bitsPerSample == 8 ? 0x80 : 0;
 }
 
+// Stops the buffer silenced, so no click is heard, keeps its volume and rewinds it.
+void stopQuietly(SoundBuffer& buf) {
+    const int volume = buf.volume();
+    buf.setVolume(SOUND_VOLUME_MIN);
+    buf.stop();
+    buf.setVolume(volume);
+    buf.setPlayPosition(0);
+}
+
 }  // namespace
 
 SoundMessageHook setSoundMessageHook(SoundMessageHook hook) {
@@ -135,11 +144,7 @@ int DSoundEngine::pickChannel(std::vector<SoundChannel>& channels) {
 
 bool DSoundEngine::copyIntoBuffer(SoundChannel& channel, WaveSource& source) {
     SoundBuffer& buf = *channel.buffer;
-    const int volume = buf.volume();
-    buf.setVolume(SOUND_VOLUME_MIN);
-    buf.stop();
-    buf.setVolume(volume);
-    buf.setPlayPosition(0);
+    stopQuietly(buf);
     SoundSpans spans;
     if (!buf.lock(0, 0, spans)) return false;
     const uint32_t want = std::min(spans.bytes1, source.size());
@@ -367,11 +372,7 @@ bool DSoundEngine::fillStream(unsigned char* to, uint32_t bytes) {
 
 void DSoundEngine::primeStream() {
     SoundBuffer& buf = *streamBuffer_;
-    const int volume = buf.volume();
-    buf.setVolume(SOUND_VOLUME_MIN);
-    buf.stop();
-    buf.setPlayPosition(0);
-    buf.setVolume(volume);
+    stopQuietly(buf);
     streamTimer_.cancel();
     lastPlayPosition_ = 0;
     SoundSpans spans;
