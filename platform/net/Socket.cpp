@@ -286,6 +286,15 @@ uint32_t epollMask(uint32_t events) {
     if (events & Poller::WRITABLE) m |= EPOLLOUT;
     return m;
 }
+
+bool epollControl(int epollFd, int op, int fd, uint32_t events, uint64_t key, std::string& error) {
+    epoll_event ev{};
+    ev.events = epollMask(events);
+    ev.data.u64 = key;
+    if (epoll_ctl(epollFd, op, fd, &ev) == 0) return true;
+    error = errorText(errno);
+    return false;
+}
 }  // namespace
 
 Poller::Poller() {
@@ -297,21 +306,11 @@ Poller::~Poller() {
 }
 
 bool Poller::add(int fd, uint32_t events, uint64_t key, std::string& error) {
-    epoll_event ev{};
-    ev.events = epollMask(events);
-    ev.data.u64 = key;
-    if (epoll_ctl(fd_, EPOLL_CTL_ADD, fd, &ev) == 0) return true;
-    error = errorText(errno);
-    return false;
+    return epollControl(fd_, EPOLL_CTL_ADD, fd, events, key, error);
 }
 
 bool Poller::modify(int fd, uint32_t events, uint64_t key, std::string& error) {
-    epoll_event ev{};
-    ev.events = epollMask(events);
-    ev.data.u64 = key;
-    if (epoll_ctl(fd_, EPOLL_CTL_MOD, fd, &ev) == 0) return true;
-    error = errorText(errno);
-    return false;
+    return epollControl(fd_, EPOLL_CTL_MOD, fd, events, key, error);
 }
 
 void Poller::remove(int fd) {
