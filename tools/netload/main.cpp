@@ -193,7 +193,10 @@ struct Worker {
             if (n <= static_cast<uint32_t>(HEADER)) continue;
             const unsigned char* payload = f + HEADER;
             if (f[4] == 1) {
-                payload = expander.decompress(f + HEADER, 0, static_cast<int>(loadLE32(f + 5)),
+                // The packed size is the sender's word: never read past the frame for it.
+                const uint32_t packed = loadLE32(f + 5);
+                if (packed > n - HEADER) continue;
+                payload = expander.decompress(f + HEADER, 0, static_cast<int>(packed),
                                               static_cast<int>(loadLE32(f + 9)));
                 if (!payload) continue;
             }
