@@ -16,6 +16,7 @@
 
 #include "platform/net/Socket.h"
 #include "qel/foundation/ByteOrder.h"
+#include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/net/ClientMsgTypes.h"
 
@@ -26,7 +27,7 @@ void onSignal(int) {
     stopping = 1;
 }
 
-constexpr int HEADER = 20;
+constexpr int HEADER = FrameHeader::SIZE;
 constexpr uint64_t LISTENER_KEY = 0;
 
 struct Conn {
@@ -43,11 +44,8 @@ struct Conn {
 void appendFrame(std::vector<unsigned char>& out, unsigned char type) {
     unsigned char f[4 + HEADER + 1] = {};
     storeLE32(HEADER + 1, f);
-    f[4] = 0xFC;
-    f[5] = 0xFD;
-    f[6] = 0xFE;
-    f[7] = 0xFF;
-    storeLE32(1, f + 4 + 9);
+    std::memcpy(f + 4 + FrameHeader::MARK, "\xFC\xFD\xFE\xFF", 4);
+    storeLE32(1, f + 4 + FrameHeader::RAW_SIZE);
     f[4 + HEADER] = type;
     out.insert(out.end(), f, f + sizeof f);
 }
@@ -155,7 +153,7 @@ int main(int argc, char** argv) {
                 const unsigned char* p = c.in.data() + at + 4;
                 at += 4 + n;
                 if (n < HEADER) continue;
-                if (p[17] == 1) {
+                if (p[FrameHeader::CONNECT] == 1) {
                     net::Ipv4 peer;
                     net::Ipv4::parse(c.peer, peer);
                     if (c.back.valid()) poller.remove(c.back.fd());
@@ -167,7 +165,8 @@ int main(int argc, char** argv) {
                         c.backConnecting = true;
                         poller.add(c.back.fd(), net::Poller::WRITABLE, key + 1, err);
                     }
-                } else if (n > HEADER && p[4] == 0 && p[HEADER] == ClientMsgType::PING && c.backReady) {
+                } else if (n > HEADER && p[FrameHeader::COMPRESSED] == 0 &&
+                           p[HEADER] == ClientMsgType::PING && c.backReady) {
                     appendFrame(c.out, MsgType::PONG);
                     wrote = true;
                 }

@@ -27,13 +27,14 @@
 
 #include "platform/net/Socket.h"
 #include "qel/foundation/ByteOrder.h"
+#include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/PacketCompressor.h"
 #include "server/net/ClientMsgTypes.h"
 
 namespace {
 
-constexpr int HEADER = 20;
+constexpr int HEADER = FrameHeader::SIZE;
 
 uint64_t nowUs() {
     timespec ts;
@@ -64,12 +65,9 @@ struct Options {
 std::vector<unsigned char> packet(const std::vector<unsigned char>& payload, bool connect) {
     std::vector<unsigned char> p(4 + HEADER, 0);
     storeBE32(static_cast<uint32_t>(HEADER + payload.size()), p.data());
-    p[4] = 0xFC;
-    p[5] = 0xFD;
-    p[6] = 0xFE;
-    p[7] = 0xFF;
-    storeLE32(static_cast<uint32_t>(payload.size()), p.data() + 4 + 9);
-    if (connect) p[4 + 17] = 1;
+    std::memcpy(p.data() + 4 + FrameHeader::MARK, "\xFC\xFD\xFE\xFF", 4);
+    storeLE32(static_cast<uint32_t>(payload.size()), p.data() + 4 + FrameHeader::RAW_SIZE);
+    if (connect) p[4 + FrameHeader::CONNECT] = 1;
     if (!payload.empty()) p.insert(p.end(), payload.begin(), payload.end());
     return p;
 }
@@ -192,12 +190,12 @@ struct Worker {
             at += 4 + n;
             if (n <= static_cast<uint32_t>(HEADER)) continue;
             const unsigned char* payload = f + HEADER;
-            if (f[4] == 1) {
+            if (f[FrameHeader::COMPRESSED] == 1) {
                 // The packed size is the sender's word: never read past the frame for it.
-                const uint32_t packed = loadLE32(f + 5);
+                const uint32_t packed = loadLE32(f + FrameHeader::PACKED_SIZE);
                 if (packed > n - HEADER) continue;
                 payload = expander.decompress(f + HEADER, 0, static_cast<int>(packed),
-                                              static_cast<int>(loadLE32(f + 9)));
+                                              static_cast<int>(loadLE32(f + FrameHeader::RAW_SIZE)));
                 if (!payload) continue;
             }
             onMessage(c, payload[0]);
@@ -373,10 +371,10 @@ std::vector<unsigned char> imploded(const std::vector<unsigned char>& payload) {
     const unsigned char* body = packer.compress(payload.data(), crc, packed, length);
     std::vector<unsigned char> p = packet({}, false);
     storeBE32(static_cast<uint32_t>(HEADER + packed), p.data());
-    p[4 + 4] = 1;
-    storeLE32(static_cast<uint32_t>(packed), p.data() + 4 + 5);
-    storeLE32(static_cast<uint32_t>(length), p.data() + 4 + 9);
-    storeLE32(crc, p.data() + 4 + 13);
+    p[4 + FrameHeader::COMPRESSED] = 1;
+    storeLE32(static_cast<uint32_t>(packed), p.data() + 4 + FrameHeader::PACKED_SIZE);
+    storeLE32(static_cast<uint32_t>(length), p.data() + 4 + FrameHeader::RAW_SIZE);
+    storeLE32(crc, p.data() + 4 + FrameHeader::CRC);
     p.insert(p.end(), body, body + packed);
     return p;
 }
@@ -459,9 +457,9 @@ void hostile(int kind, const Options& o, uint64_t until) {
                             break;
                         case 1: {  // imploded garbage with lying sizes
                             std::vector<unsigned char> p = packet(randomBytes(1 + rnd() % 300), false);
-                            p[4 + 4] = 1;
-                            storeLE32(rnd() % 4000, p.data() + 4 + 5);
-                            storeLE32(rnd() % 4000, p.data() + 4 + 9);
+                            p[4 + FrameHeader::COMPRESSED] = 1;
+                            storeLE32(rnd() % 4000, p.data() + 4 + FrameHeader::PACKED_SIZE);
+                            storeLE32(rnd() % 4000, p.data() + 4 + FrameHeader::RAW_SIZE);
                             push(lines[i], p);
                             break;
                         }
