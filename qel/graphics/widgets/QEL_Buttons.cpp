@@ -162,12 +162,11 @@ void QEL_ShapeLabel::setCallback(int code, QEL_WidgetCallback function) {
 
 void QEL_ShapeLabel::setShape(int code, QEL_BaseShape* shape) {
     if (code != ATTR_SHAPE) return;
-    if (stretch_ || !shape || (shape->getWidth() == width_ && shape->getHeight() == height_))
-        requestRedraw();
+    if (!stretch_ && shape)
+        adoptShapeSize(*this, shape);
     else
-        requestRelayout();
+        requestRedraw();
     shape_ = shape;
-    if (!stretch_ && shape) setSize(shape->getWidth(), shape->getHeight());
 }
 
 void QEL_ShapeLabel::setValue(int code, int value) {

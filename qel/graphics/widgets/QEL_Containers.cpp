@@ -335,12 +335,8 @@ void QEL_Frame::setShape(int code, QEL_BaseShape* shape) {
         transparent_ = 1;
         return;
     }
-    if (sizeDiffers(*this, shape))
-        requestRelayout();
-    else
-        requestRedraw();
+    adoptShapeSize(*this, shape);
     backgroundShape_ = shape;
-    setSize(shape->getWidth(), shape->getHeight());
     transparent_ = 0;
 }
 

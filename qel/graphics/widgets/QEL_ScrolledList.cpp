@@ -148,15 +148,10 @@ void QEL_ScrolledList::setShape(int code, QEL_BaseShape* shape) {
     switch (code) {
         case ATTR_SHAPE:
             backgroundShape_ = shape;
-            if (shape) {
-                if (shape->getWidth() != width_ || shape->getHeight() != height_)
-                    requestRelayout();
-                else
-                    requestRedraw();
-                setSize(shape->getWidth(), shape->getHeight());
-            } else {
+            if (shape)
+                adoptShapeSize(*this, shape);
+            else
                 requestRedraw();
-            }
             placeArrows();
             return;
         case ATTR_UP_SHAPE:
