@@ -196,6 +196,12 @@ void QEL_PrimitiveWidget::setValue(int code, int value) {
         case ATTR_LEAVE_DATA2:
             leaveData_[1] = value;
             return;
+        case ATTR_USER_DATA:
+            data_[0] = value;
+            return;
+        case ATTR_USER_DATA2:
+            data_[1] = value;
+            return;
         default:
             QEL_Widget::setValue(code, value);
     }

@@ -155,6 +155,7 @@ protected:
     QEL_WidgetCallback leaveCallback_ = nullptr;
     int enterData_[2] = {0, 0};
     int leaveData_[2] = {0, 0};
+    int data_[2] = {0, 0};  // ATTR_USER_DATA and ATTR_USER_DATA2, for the widget's own callbacks
     int popupEnabled_ = 0;
     int popupSubtable_ = -1, popupEntry_ = -1;
     QEL_Font* popupFont_ = nullptr;

@@ -28,15 +28,6 @@ void QEL_PushButton::setObject(int code, void* object) {
     requestRedraw();
 }
 
-void QEL_PushButton::setValue(int code, int value) {
-    if (code == ATTR_USER_DATA)
-        data_[0] = value;
-    else if (code == ATTR_USER_DATA2)
-        data_[1] = value;
-    else
-        QEL_PrimitiveWidget::setValue(code, value);
-}
-
 int QEL_PushButton::leftButtonDown(int, int) {
     pressed_ = 1;
     draw();
@@ -103,12 +94,6 @@ void QEL_ShapeButton::setShape(int code, QEL_BaseShape* shape) {
 
 void QEL_ShapeButton::setValue(int code, int value) {
     switch (code) {
-        case ATTR_USER_DATA:
-            data_[0] = value;
-            return;
-        case ATTR_USER_DATA2:
-            data_[1] = value;
-            return;
         case ATTR_HIT_TOP:
             hit_.top = value;
             break;
@@ -170,11 +155,7 @@ void QEL_ShapeLabel::setShape(int code, QEL_BaseShape* shape) {
 }
 
 void QEL_ShapeLabel::setValue(int code, int value) {
-    if (code == ATTR_USER_DATA)
-        data_[0] = value;
-    else if (code == ATTR_USER_DATA2)
-        data_[1] = value;
-    else if (code == ATTR_STRETCH)
+    if (code == ATTR_STRETCH)
         stretch_ = value;
     else
         QEL_PrimitiveWidget::setValue(code, value);

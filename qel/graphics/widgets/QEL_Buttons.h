@@ -12,7 +12,6 @@ public:
     void setCallback(int code, QEL_WidgetCallback function) override;
     void setString(int code, const QEL_String* string) override;
     void setObject(int code, void* object) override;
-    void setValue(int code, int value) override;
     // Press and release draw at once; the release after a press calls the activate callback.
     int leftButtonDown(int x, int y) override;
     int leftButtonUp(int x, int y) override;
@@ -24,7 +23,6 @@ protected:
     QEL_String label_;
     int pressed_ = 0;
     QEL_WidgetCallback activate_ = nullptr;
-    int data_[2] = {0, 0};
 };
 
 class MGL_PushButton : public QEL_PushButton {
@@ -50,7 +48,6 @@ private:
     QEL_BaseShape* normal_ = nullptr;
     QEL_BaseShape* pressedShape_ = nullptr;
     QEL_WidgetCallback activate_ = nullptr;
-    int data_[2] = {0, 0};
 };
 
 class QEL_ShapeLabel : public QEL_PrimitiveWidget {
@@ -66,7 +63,6 @@ private:
     QEL_BaseShape* shape_ = nullptr;
     int stretch_ = 0;
     QEL_WidgetCallback activate_ = nullptr;
-    int data_[2] = {0, 0};
 };
 
 // What the toggle and the check box share: the state and the on and off callbacks.

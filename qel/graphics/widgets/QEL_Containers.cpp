@@ -576,12 +576,6 @@ void QEL_ShapeContainer::setShape(int code, QEL_BaseShape* shape) {
 
 void QEL_ShapeContainer::setValue(int code, int value) {
     switch (code) {
-        case ATTR_USER_DATA:
-            data_[0] = value;
-            return;
-        case ATTR_USER_DATA2:
-            data_[1] = value;
-            return;
         case ATTR_TRANSPARENT:
             transparent_ = value;
             return;

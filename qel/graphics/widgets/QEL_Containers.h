@@ -182,5 +182,4 @@ private:
     QEL_WidgetCallback rightRelease_ = nullptr;
     QEL_WidgetCallback rightPress_ = nullptr;
     QEL_WidgetCallback activate_ = nullptr;
-    int data_[2] = {0, 0};
 };

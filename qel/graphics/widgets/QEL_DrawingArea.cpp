@@ -98,15 +98,6 @@ void QEL_DragSource::setShape(int code, QEL_BaseShape* shape) {
     shape_ = shape;
 }
 
-void QEL_DragSource::setValue(int code, int value) {
-    if (code == ATTR_USER_DATA)
-        data_[0] = value;
-    else if (code == ATTR_USER_DATA2)
-        data_[1] = value;
-    else
-        QEL_PrimitiveWidget::setValue(code, value);
-}
-
 void QEL_DragSource::draw() {
     if (!beginDraw()) return;
     if (shape_)

@@ -47,7 +47,6 @@ public:
     void setCallback(int code, QEL_WidgetCallback function) override;
     // Stores the picture; the size is the widget's own.
     void setShape(int code, QEL_BaseShape* shape) override;
-    void setValue(int code, int value) override;
     void draw() override;
     int leftButtonDown(int x, int y) override;
     // Puts the picture (or nothing) on the cursor and calls the drag callback.
@@ -59,5 +58,4 @@ private:
     QEL_BaseShape* shape_ = nullptr;
     QEL_WidgetCallback drag_ = nullptr;
     QEL_WidgetCallback activate_ = nullptr;
-    int data_[2] = {0, 0};
 };

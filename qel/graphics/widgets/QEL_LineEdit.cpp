@@ -31,12 +31,6 @@ void QEL_LineEdit::setCallback(int code, QEL_WidgetCallback function) {
 
 void QEL_LineEdit::setValue(int code, int value) {
     switch (code) {
-        case ATTR_USER_DATA:
-            data_[0] = value;
-            return;
-        case ATTR_USER_DATA2:
-            data_[1] = value;
-            return;
         case ATTR_FOCUS_DATA:
             focusData_[0] = value;
             return;

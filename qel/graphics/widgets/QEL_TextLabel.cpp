@@ -37,12 +37,6 @@ void QEL_TextLabel::setShape(int code, QEL_BaseShape* shape) {
 void QEL_TextLabel::setValue(int code, int value) {
     int* field = nullptr;
     switch (code) {
-        case ATTR_USER_DATA:
-            data_[0] = value;
-            return;
-        case ATTR_USER_DATA2:
-            data_[1] = value;
-            return;
         case ATTR_MARGIN_WIDTH:
             field = &marginWidth_;
             break;

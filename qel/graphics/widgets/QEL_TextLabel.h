@@ -40,5 +40,4 @@ protected:
     int alignX_ = 0;  // 0 left, 1 right, 2 centred
     int alignY_ = 1;  // 0 centred, 1 top, 2 bottom
     QEL_WidgetCallback activate_ = nullptr;
-    int data_[2] = {0, 0};
 };
