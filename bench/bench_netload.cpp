@@ -38,7 +38,7 @@ bool exists(const std::string& path) {
     return access(path.c_str(), X_OK) == 0;
 }
 
-// Starts a program with its output in a file; returns its pid.
+// Starts a program with its output in a file; returns its pid, -1 when it could not start.
 pid_t spawn(const std::vector<std::string>& args, const std::string& out) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -60,7 +60,10 @@ std::string run(const std::vector<std::string>& args, int& status) {
     int fd = mkstemp(path);
     if (fd >= 0) close(fd);
     pid_t pid = spawn(args, path);
-    waitpid(pid, &status, 0);
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    else
+        status = -1;
     std::string text;
     if (FILE* f = std::fopen(path, "r")) {
         char buf[4096];
@@ -74,6 +77,8 @@ std::string run(const std::vector<std::string>& args, int& status) {
 
 // SIGTERM and the exit status (-1 when it did not stop within the time).
 int stop(pid_t pid, int waitMs = 20000) {
+    // A failed start is not a process: kill(-1) would signal every process of the user.
+    if (pid <= 0) return -1;
     kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < waitMs / 20; ++i) {
