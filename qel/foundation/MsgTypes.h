@@ -5,6 +5,10 @@
 
 namespace MsgType {
 
+// The characters of an account.
+constexpr int CHARACTER_SLOT = 144;
+constexpr int CHARACTER_SAVED = 148;
+
 constexpr int MAP_LINK = 24;
 constexpr int MAP_START = 29;
 constexpr int MAP_TILE = 30;

@@ -110,6 +110,8 @@ struct HandlerTable {
         t[ClientMsgType::CLIENT_VERSION] = &ClientMsgHandler::onClientVersion;
         t[ClientMsgType::PLAY_CHARACTER] = &ClientMsgHandler::onPlayCharacter;
         t[ClientMsgType::MAP_CHUNK_ACK] = &ClientMsgHandler::onMapChunkAck;
+        t[ClientMsgType::LIST_CHARACTERS] = &ClientMsgHandler::onListCharacters;
+        t[ClientMsgType::CREATE_CHARACTER] = &ClientMsgHandler::onCreateCharacter;
     }
 };
 

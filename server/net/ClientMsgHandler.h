@@ -8,6 +8,7 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/Path.h"
 #include "qel/foundation/QEL_String.h"
+#include "server/heroes/AccountStore.h"
 
 class ServedClient;
 class ShapeMap;
@@ -83,10 +84,16 @@ public:
     // Map download (MapHandlers.cpp).
     int onPlayCharacter(MsgCursor& c);
     int onMapChunkAck(MsgCursor& c);
+    // Characters of an account (CharacterHandlers.cpp).
+    int onListCharacters(MsgCursor& c);
+    int onCreateCharacter(MsgCursor& c);
 
     // The map of that name, loaded when it is not, with MAP_START sent to the client and the map
     // recorded as a travel target; null when it can be neither found nor loaded.
     ShapeMap* openMap(const QEL_String& name);
+
+    // The account this session has logged in to.
+    AccountSession account;
 
 private:
     ServedClient* client_;

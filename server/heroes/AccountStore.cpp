@@ -1,0 +1,187 @@
+#include "server/heroes/AccountStore.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "platform/clock/Clock.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/PathLayer.h"
+#include "platform/log/Diag.h"
+#include "qel/foundation/FileIO.h"
+
+namespace {
+
+// Failure records kept before old ones are swept out.
+constexpr size_t FAILURE_TABLE_SWEEP = 4096;
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// The stored hash, or empty when the file is missing or holds nothing usable.
+std::string readHashFile(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "rb"), fclose);
+    if (!f) return {};
+    char text[crypto_pwhash_STRBYTES + 2] = {};
+    size_t n = fread(text, 1, sizeof text - 1, f.get());
+    std::string hash(text, n);
+    while (!hash.empty() && (hash.back() == '\n' || hash.back() == '\0')) hash.pop_back();
+    return hash;
+}
+
+}  // namespace
+
+void AccountSession::clear() {
+    loggedIn_ = false;
+    name_.clear();
+    sodium_memzero(digest_, sizeof digest_);
+}
+
+AccountStore::AccountStore(const AccountSettings& settings) : settings_(settings) {
+    if (!sodiumReady()) diagOut("The password library could not start\n");
+    randombytes_buf(digestKey_, sizeof digestKey_);
+}
+
+bool AccountStore::validName(std::string_view name) {
+    return !name.empty() && name.size() <= ACCOUNT_NAME_MAX && isPlainFileName(name);
+}
+
+bool AccountStore::validPassword(std::string_view password) {
+    return !password.empty() && password.size() <= ACCOUNT_PASSWORD_MAX;
+}
+
+std::string AccountStore::hexName(const std::string& name) {
+    static const char DIGITS[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : name) {
+        hex += DIGITS[c >> 4];
+        hex += DIGITS[c & 15];
+    }
+    return hex;
+}
+
+std::string AccountStore::accountFolder(const std::string& name) const {
+    return fullPath(("characters\\" + hexName(name)).c_str());
+}
+
+void AccountStore::digest(const std::string& password, unsigned char out[32]) const {
+    crypto_generichash(out, 32, reinterpret_cast<const unsigned char*>(password.data()), password.size(),
+                       digestKey_, sizeof digestKey_);
+}
+
+AccountResult AccountStore::login(AccountSession& session, const std::string& address,
+                                  const std::string& name, const std::string& password, bool create) {
+    if (blocked(address)) return AccountResult::REFUSED;
+    if (!validName(name) || !validPassword(password) || !sodiumReady()) return AccountResult::NO_ACCOUNT;
+
+    unsigned char given[32];
+    digest(password, given);
+    if (session.loggedIn_) {
+        // Checked once per session; a session keeps the account it proved.
+        if (name == session.name_ && sodium_memcmp(given, session.digest_, sizeof given) == 0)
+            return AccountResult::LOGGED_IN;
+        return fail(address);
+    }
+
+    const std::string folder = accountFolder(name);
+    if (folder.empty()) return AccountResult::NO_ACCOUNT;
+    const std::string hash = readHashFile(folder + "/account");
+    AccountResult result = AccountResult::LOGGED_IN;
+    if (hash.empty()) {
+        if (!create) return AccountResult::NO_ACCOUNT;
+        char stored[crypto_pwhash_STRBYTES];
+        const size_t memory = std::max(settings_.hashMemoryBytes, size_t(crypto_pwhash_MEMLIMIT_MIN));
+        const unsigned long long passes =
+            std::max(settings_.hashPasses, (unsigned long long)crypto_pwhash_argon2id_OPSLIMIT_MIN);
+        if (crypto_pwhash_str_alg(stored, password.data(), password.size(), passes, memory,
+                                  crypto_pwhash_ALG_ARGON2ID13) != 0) {
+            diagOut("Could not hash the password of a new account\n");
+            return AccountResult::FAILED;
+        }
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        std::string text = std::string(stored) + "\n";
+        if (ec || !writeFileAtomically(folder + "/account", text.data(), text.size())) {
+            diagOut("Could not write the account file in %s\n", folder.c_str());
+            return AccountResult::FAILED;
+        }
+        result = AccountResult::CREATED;
+    } else if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) != 0) {
+        return fail(address);
+    }
+    session.loggedIn_ = true;
+    session.name_ = name;
+    memcpy(session.digest_, given, sizeof given);
+    return result;
+}
+
+AccountResult AccountStore::fail(const std::string& address) {
+    const uint32_t now = tickCount();
+    if (failures_.size() >= FAILURE_TABLE_SWEEP) forgetOldFailures(now);
+    Failures& f = failures_[address];
+    while (!f.times.empty() && tickDiff(now, f.times.front()) >= settings_.failureWindowMs)
+        f.times.pop_front();
+    f.times.push_back(now);
+    if (static_cast<int>(f.times.size()) > settings_.failureLimit && !f.blocked) {
+        f.blocked = true;
+        f.blockedUntil = now + static_cast<uint32_t>(settings_.blockMs);
+        diagOut("Too many failed log-ins from %s: refused for %d s\n", address.c_str(),
+                settings_.blockMs / 1000);
+    }
+    return AccountResult::REFUSED;
+}
+
+bool AccountStore::blocked(const std::string& address) {
+    auto it = failures_.find(address);
+    if (it == failures_.end() || !it->second.blocked) return false;
+    if (tickDiff(tickCount(), it->second.blockedUntil) < 0) return true;
+    failures_.erase(it);
+    return false;
+}
+
+void AccountStore::forgetOldFailures(uint32_t now) {
+    for (auto it = failures_.begin(); it != failures_.end();) {
+        const Failures& f = it->second;
+        bool expired = f.blocked
+                           ? tickDiff(now, f.blockedUntil) >= 0
+                           : f.times.empty() || tickDiff(now, f.times.back()) >= settings_.failureWindowMs;
+        it = expired ? failures_.erase(it) : std::next(it);
+    }
+}
+
+std::string AccountStore::folderPath(const AccountSession& session) const {
+    return session.loggedIn_ ? accountFolder(session.name_) : std::string();
+}
+
+std::string AccountStore::slotPath(const AccountSession& session, int slot) const {
+    std::string folder = folderPath(session);
+    if (folder.empty() || !validSlot(slot)) return {};
+    return folder + "/" + std::to_string(slot) + ".dat";
+}
+
+std::string AccountStore::backupPath(const AccountSession& session, int slot) const {
+    std::string path = slotPath(session, slot);
+    return path.empty() ? path : path + ".old";
+}
+
+namespace {
+std::unique_ptr<AccountStore>& storeSlot() {
+    static std::unique_ptr<AccountStore> store;
+    return store;
+}
+}  // namespace
+
+AccountStore& accountStore() {
+    if (!storeSlot()) storeSlot() = std::make_unique<AccountStore>();
+    return *storeSlot();
+}
+
+void resetAccountStore(const AccountSettings& settings) {
+    storeSlot() = std::make_unique<AccountStore>(settings);
+}

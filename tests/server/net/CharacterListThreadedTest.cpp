@@ -1,0 +1,128 @@
+// LIST_CHARACTERS and CREATE_CHARACTER over TCP: accounts by name and password, characters in
+// their slots, and names that may not become folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "qel/foundation/MsgTypes.h"
+#include "server/heroes/AccountStore.h"
+#include "server/net/ClientMsgTypes.h"
+#include "tests/server/net/LiveServerFixture.h"
+#include "tests/support/GameDataFiles.h"
+
+namespace {
+
+struct Slot {
+    int slot, level, heroClass;
+    std::string name;
+    int choice;
+};
+
+class CharacterListThreaded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AccountSettings cheap;
+        cheap.hashMemoryBytes = 0;
+        cheap.hashPasses = 0;
+        resetAccountStore(cheap);
+        ScriptedClient::setLayout(MsgType::CHARACTER_SLOT, "iiisi");
+        live = std::make_unique<LiveServer>([](WorldFixture& world) {
+            auto table = characterTableFile(10);
+            world.writeFile("table/table_1.dat", table.data(), table.size());
+        });
+        ASSERT_TRUE(live->started());
+    }
+    void TearDown() override {
+        live.reset();
+        resetAccountStore();
+    }
+
+    static std::vector<unsigned char> list(const std::string& user, const std::string& password) {
+        std::vector<unsigned char> m = {ClientMsgType::LIST_CHARACTERS};
+        pushTestString(m, user);
+        pushTestString(m, password);
+        return m;
+    }
+    static std::vector<unsigned char> create(const std::string& user, const std::string& password, int slot,
+                                             const std::string& name, int heroClass, int choice) {
+        std::vector<unsigned char> m = {ClientMsgType::CREATE_CHARACTER};
+        pushTestString(m, user);
+        pushTestString(m, password);
+        pushTestInt(m, slot);
+        pushTestString(m, name);
+        pushTestInt(m, 1);  // gender
+        pushTestInt(m, heroClass);
+        pushTestInt(m, choice);
+        pushTestInt(m, 0);  // magic skill
+        return m;
+    }
+
+    // Sends the payload, then a PING; everything the server sent before the PONG.
+    std::vector<Slot> exchange(ScriptedClient& c, const std::vector<unsigned char>& payload) {
+        c.inbox().clear();
+        std::vector<unsigned char> all = payload;
+        all.push_back(ClientMsgType::PING);
+        EXPECT_TRUE(c.sendFrame(all));
+        ScriptedMsg m;
+        EXPECT_TRUE(c.waitFor(MsgType::PONG, m, 5000));
+        std::vector<Slot> slots;
+        for (const ScriptedMsg& got : c.inbox()) {
+            if (got.type != MsgType::CHARACTER_SLOT) continue;
+            const auto& b = got.bytes;
+            const int len = readTestInt(b, 13);
+            slots.push_back({readTestInt(b, 1), readTestInt(b, 5), readTestInt(b, 9),
+                             std::string(b.begin() + 17, b.begin() + 17 + len - 1),
+                             readTestInt(b, 17 + len)});
+        }
+        return slots;
+    }
+
+    std::unique_ptr<LiveServer> live;
+};
+
+TEST_F(CharacterListThreaded, AccountsSeeOnlyTheirOwnCharacters) {
+    auto c = live->session("127.0.0.2");
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(exchange(*c, list("Dana", "pw")).empty());
+    std::vector<unsigned char> both = create("Dana", "pw", 2, "Hilda", 4, 7);
+    const auto l = list("Dana", "pw");
+    both.insert(both.end(), l.begin(), l.end());
+    const auto slots = exchange(*c, both);
+    ASSERT_EQ(slots.size(), 1u);
+    EXPECT_EQ(slots[0].slot, 2);
+    EXPECT_EQ(slots[0].level, 1);
+    EXPECT_EQ(slots[0].heroClass, 4);
+    EXPECT_EQ(slots[0].name, "Hilda");
+    EXPECT_EQ(slots[0].choice, 7);
+
+    // Another session: the wrong password sees nothing; the split of ("ab","c") is its own account.
+    auto other = live->session("127.0.0.3");
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(exchange(*other, list("Dana", "wrong")).empty());
+    auto third = live->session("127.0.0.4");
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(exchange(*third, create("ab", "c", 0, "One", 0, 0)).empty());
+    EXPECT_EQ(exchange(*third, list("ab", "c")).size(), 1u);
+    auto fourth = live->session("127.0.0.5");
+    ASSERT_TRUE(fourth);
+    EXPECT_TRUE(exchange(*fourth, list("a", "bc")).empty());
+    // A session that has logged in creates in no other account.
+    EXPECT_TRUE(exchange(*c, create("Eve", "pw", 0, "Intruder", 0, 0)).empty());
+    EXPECT_TRUE(exchange(*fourth, list("Eve", "pw")).empty());
+    EXPECT_FALSE(std::filesystem::exists(live->world().path("characters/457665")));
+}
+
+TEST_F(CharacterListThreaded, UnfitNamesAndSlotsTouchNoFile) {
+    auto c = live->session("127.0.0.2");
+    ASSERT_TRUE(c);
+    const std::string names[] = {"a/b", "..", "c:", std::string(33, 'x')};
+    for (const std::string& name : names) {
+        EXPECT_TRUE(exchange(*c, create(name, "pw", 1, "X", 0, 0)).empty()) << name;
+        EXPECT_TRUE(exchange(*c, list(name, "pw")).empty()) << name;
+    }
+    EXPECT_TRUE(exchange(*c, create("Fred", "pw", 5, "X", 0, 0)).empty());
+    EXPECT_TRUE(exchange(*c, create("Fred", "pw", -1, "X", 0, 0)).empty());
+    EXPECT_FALSE(std::filesystem::exists(live->world().path("characters")));
+}
+
+}  // namespace
