@@ -8,6 +8,9 @@ namespace MsgType {
 // The characters of an account.
 constexpr int CHARACTER_SLOT = 144;
 constexpr int CHARACTER_SAVED = 148;
+// Quest dialogue.
+constexpr int QUEST_COMPLETED = 76;
+constexpr int BACKPACK_ITEM_REMOVED = 77;
 
 constexpr int MAP_LINK = 24;
 constexpr int MAP_START = 29;

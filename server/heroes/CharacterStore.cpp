@@ -8,6 +8,10 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/log/Diag.h"
+#include "qel/foundation/Quest.h"
+#include "server/heroes/Hero.h"
+#include "server/heroes/HeroQuests.h"
+#include "server/heroes/items/Gem.h"
 #include "server/heroes/items/Gold.h"
 #include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
@@ -63,33 +67,191 @@ bool saveCharacterRecord(const AccountSession& session, int slot, const Characte
     return writeCharacterFile(path, record, fileVersion());
 }
 
+const int CHARACTER_EQUIPMENT_ORDER[CharacterRecord::EQUIPMENT] = {
+    EQUIP_RING,   EQUIP_RING2,   EQUIP_HELM, EQUIP_NECKLACE, EQUIP_CLOAK, EQUIP_ARMOR,
+    EQUIP_WEAPON, EQUIP_MISSILE, EQUIP_BELT, EQUIP_BOOTS,    EQUIP_SHIELD};
+
+void characterRecordOf(Hero& hero, CharacterRecord& r) {
+    r.destroyItems();
+    r.ownsItems = false;
+    r.name = hero.getName();
+    r.familyName = hero.getFamilyName();
+    r.heroClass = hero.getCharacterClass();
+    r.graphic = hero.getGraphic();
+    r.gender = hero.getGender();
+    const HeroValues& b = hero.base();
+    const int base[10] = {b.body,    b.mana,     b.strength,  b.concentration,         b.dexterity,
+                          b.accuracy, b.defense, b.willPower, hero.getBaseNumSpells(), hero.getBaseMagicSkill()};
+    std::copy(base, base + 10, r.base);
+    r.maxSpells = hero.getMaxSpellsValue();
+    r.magicSkillPerSpell = hero.getMagicPerSpell();
+    r.level = hero.getLevel();
+    r.kills = hero.getKills();
+    r.experience = hero.getExperience();
+    r.levelsUp = hero.getLevelsUp();
+    r.pendingPoints = hero.getPendingPoints();
+    r.nextLevel = hero.getNextLevel();
+    r.activeHand = hero.getActiveHand();
+    r.familyFlag = hero.getFamilyFlag();
+    r.creationChoice = hero.getCreationChoice();
+    r.playerKills = hero.getPlayerKills();
+    for (int k = 0; k < CharacterRecord::MARKS; ++k) {
+        r.marks[k].map = hero.mark(k).map;
+        r.marks[k].x = hero.mark(k).x;
+        r.marks[k].y = hero.mark(k).y;
+    }
+    std::copy(hero.clientValues(), hero.clientValues() + CharacterRecord::CLIENT_VALUES, r.clientValues);
+    r.version = hero.getFileVersion();
+    for (int k = 0; k < CharacterRecord::SKILLS; ++k) {
+        r.skills[k][0] = hero.skillIds()[k];
+        r.skills[k][1] = hero.skillLevels()[k];
+    }
+    Quest* quest = hero.getCurrentQuest();
+    r.questFlag = quest ? 1 : 0;
+    r.questNumber = quest ? quest->questNumber : 0;
+    for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k) r.equipment[k] = hero.getEquipment(CHARACTER_EQUIPMENT_ORDER[k]);
+    for (int k = 0; k < CharacterRecord::BACKPACK; ++k) r.backpack[k] = hero.getInventoryItem(k);
+    for (PtrListItem* n = hero.spellbook().first(); n; n = n->next())
+        r.spellbook.push_back(static_cast<Treasure*>(n->getPointer()));
+    r.foundQuestItems = hero.foundQuestItems();
+}
+
+namespace {
+// A piece the hero did not take has nowhere to go (no free slot and no region to drop it in).
+void lostOnLoad(Treasure* item) {
+    diagOut("A stored item of kind %d found no place and is dropped\n", item->getType());
+    delete item;
+}
+}  // namespace
+
+void attachCharacterRecord(Hero& hero, CharacterRecord& r) {
+    hero.setName(r.name);
+    hero.setFamily(r.familyName, r.familyFlag);
+    hero.setCharacterClass(r.heroClass);
+    hero.setGraphic(r.graphic);
+    hero.setGender(r.gender);
+    HeroValues& b = hero.base();
+    b = HeroValues{r.base[0], r.base[1], r.base[2], r.base[3], r.base[4], r.base[5], r.base[6], r.base[7]};
+    hero.setBaseNumSpells(r.base[8]);
+    hero.setBaseMagicSkill(r.base[9]);
+    hero.setMaxSpellsValue(r.maxSpells);
+    hero.setMagicPerSpell(r.magicSkillPerSpell);
+    hero.setLevel(r.level);
+    hero.setKills(r.kills);
+    hero.setExperience(r.experience);
+    hero.setLevelsUp(r.levelsUp);
+    hero.setPendingPoints(r.pendingPoints);
+    hero.setNextLevel(r.nextLevel);
+    hero.setCreationChoice(r.creationChoice);
+    hero.setPlayerKills(r.playerKills);
+    for (int k = 0; k < CharacterRecord::MARKS; ++k) {
+        hero.mark(k).map = r.marks[k].map;
+        hero.mark(k).x = r.marks[k].x;
+        hero.mark(k).y = r.marks[k].y;
+    }
+    std::copy(r.clientValues, r.clientValues + CharacterRecord::CLIENT_VALUES, hero.clientValues());
+    hero.setFileVersion(r.version);
+    for (int k = 0; k < CharacterRecord::SKILLS; ++k) {
+        hero.skillIds()[k] = r.skills[k][0];
+        hero.skillLevels()[k] = r.skills[k][1];
+    }
+    clearQuest(hero);
+    if (r.questFlag == 1) assignQuest(hero, r.questNumber, QUEST_REATTACH);
+
+    if (r.ownsItems) {
+        // The backpack in its own slots, the gold merged into piles after the other pieces.
+        for (int k = 0; k < CharacterRecord::BACKPACK; ++k) {
+            Treasure* item = r.backpack[k];
+            if (!item || item->asGold()) continue;
+            r.release(r.backpack[k]);
+            if (!hero.placeBackpackItem(item, k) && !hero.takeTreasure(item)) lostOnLoad(item);
+        }
+        for (Treasure*& slot : r.backpack)
+            if (slot) hero.addGold(r.release(slot));
+        for (Treasure*& slot : r.equipment) {
+            if (!slot) continue;
+            Treasure* item = r.release(slot);
+            if (!hero.takeTreasure(item)) lostOnLoad(item);
+        }
+        // The file holds the spellbook from its last entry; each entry goes in at the head.
+        for (auto it = r.spellbook.rbegin(); it != r.spellbook.rend(); ++it) {
+            Treasure* item = *it;
+            *it = nullptr;
+            if (!hero.addSpellGem(item)) delete item;
+        }
+        r.spellbook.clear();
+    }
+    // The active hand after the pieces, which set it as they are worn.
+    hero.setActiveHand(EQUIP_WEAPON, r.activeHand);
+    std::vector<QEL_String>& found = hero.foundQuestItems();
+    found.insert(found.end(), r.foundQuestItems.begin(), r.foundQuestItems.end());
+}
+
+void refreshLoadedValues(Hero& hero) {
+    hero.recalcStats(0);
+    hero.setBodyPoints(hero.effective().body);
+    hero.setManaPoints(hero.effective().mana);
+}
+
+bool saveHero(Hero& hero, const AccountSession& session, int slot) {
+    if (!hero.getClient()) return false;
+    CharacterRecord record;
+    characterRecordOf(hero, record);
+    return saveCharacterRecord(session, slot, record);
+}
+
+bool loadHero(Hero& hero, const AccountSession& session, int slot) {
+    CharacterRecord record;
+    const bool read = loadCharacterRecord(session, slot, record);
+    if (read) attachCharacterRecord(hero, record);
+    refreshLoadedValues(hero);
+    return read;
+}
+
 bool createCharacter(const AccountSession& session, const NewCharacter& request) {
     const std::string path = accountStore().slotPath(session, request.slot);
     if (path.empty()) return false;
-    CharacterRecord record;
-    record.ownsItems = true;
-    record.name = request.name;
-    record.gender = request.gender;
-    record.heroClass = request.heroClass;
-    record.creationChoice = request.creationChoice;
+    Hero hero;
+    hero.setOffline(1);
     const int c = request.heroClass;
-    for (int k = 0; k < 8; ++k) record.base[k] = DataTableVal(CHARACTER_TABLE, c, BASE_COLUMNS[k]);
-    record.base[8] = DataTableVal(CHARACTER_TABLE, c, 19);
-    record.base[9] = request.magicSkill;
-    record.maxSpells = DataTableVal(CHARACTER_TABLE, c, 20);
-    record.magicSkillPerSpell = DataTableVal(CHARACTER_TABLE, c, 21);
-    record.levelsUp = DataTableVal(CHARACTER_TABLE, c, 31);
-    record.level = 1;
+    hero.setName(request.name);
+    hero.setGender(request.gender);
+    hero.setCharacterClass(c);
+    hero.setGraphic(heroSpriteGraphic(request.gender, c, hero.getWeaponKind()));
+    hero.setCreationChoice(request.creationChoice);
+    hero.setBaseMagicSkill(request.magicSkill);
+    hero.setMaxSpellsValue(DataTableVal(CHARACTER_TABLE, c, 20));
+    hero.setMagicPerSpell(DataTableVal(CHARACTER_TABLE, c, 21));
+    HeroValues& b = hero.base();
+    b.body = DataTableVal(CHARACTER_TABLE, c, 0);
+    b.strength = DataTableVal(CHARACTER_TABLE, c, 1);
+    b.dexterity = DataTableVal(CHARACTER_TABLE, c, 2);
+    b.accuracy = DataTableVal(CHARACTER_TABLE, c, 4);
+    b.defense = DataTableVal(CHARACTER_TABLE, c, 3);
+    b.concentration = DataTableVal(CHARACTER_TABLE, c, 5);
+    b.willPower = DataTableVal(CHARACTER_TABLE, c, 6);
+    b.mana = DataTableVal(CHARACTER_TABLE, c, 7);
+    hero.setBaseNumSpells(DataTableVal(CHARACTER_TABLE, c, 19));
+    hero.setLevelsUp(DataTableVal(CHARACTER_TABLE, c, 31));
     int gold = DataTableVal(CHARACTER_TABLE, c, 32);
+    hero.setPendingPoints(0);
+    hero.setFileVersion(0);
+    hero.setLevel(1);
+    hero.setNextLevel(hero.experienceForLevel(2));
     diagOut("Starting gold = %d\n", gold);
     if (gold > STARTING_GOLD_MAX) gold = STARTING_GOLD_MAX;
-    for (int slot = 0; slot < CharacterRecord::BACKPACK && gold > 0; ++slot) {
-        const int amount = gold > GOLD_PILE_MAX ? GOLD_PILE_MAX : gold;
+    for (int slot = 0; slot < BACKPACK_SLOTS && gold > 0; ++slot) {
+        const int amount = gold > GOLD_PILE_LIMIT ? GOLD_PILE_LIMIT : gold;
         Gold* pile = new Gold(0, nullptr, 0);
         pile->setAmount(amount);
-        record.backpack[slot] = pile;
+        if (!hero.placeBackpackItem(pile, slot)) delete pile;
         gold -= amount;
     }
+    hero.addKitSpells(classKitSpells(c, true));
+    if (*classKitSpells(c, true) != -1) hero.addKitSpells(RECALL_SPELLS);
+
+    CharacterRecord record;
+    characterRecordOf(hero, record);
     if (fileExists(path) && !keepOldCharacter(session, request.slot)) {
         diagOut("Could not keep the old character of slot %d; the new one is not created\n", request.slot);
         return false;

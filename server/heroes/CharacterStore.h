@@ -26,8 +26,7 @@ struct NewCharacter {
     int magicSkill = 0;
 };
 
-// Starting gold is given in piles of at most this much, and never more than STARTING_GOLD_MAX.
-constexpr int GOLD_PILE_MAX = 15000;
+// Starting gold above this is cut to it; it is given in piles of GOLD_PILE_LIMIT.
 constexpr int STARTING_GOLD_MAX = 300000;
 
 // False when the slot holds no readable character.
@@ -42,3 +41,25 @@ bool loadCharacterRecord(const AccountSession& session, int slot, CharacterRecor
 // Replaces a slot's file with the record (the server's current file version is written).
 // True only when the new file is in place.
 bool saveCharacterRecord(const AccountSession& session, int slot, const CharacterRecord& record);
+
+class Hero;
+
+// Equipment slots of the hero in the file's order.
+extern const int CHARACTER_EQUIPMENT_ORDER[CharacterRecord::EQUIPMENT];
+
+// The hero's character as a record to write; the record borrows the hero's items.
+void characterRecordOf(Hero& hero, CharacterRecord& record);
+// Gives the hero what a record read from a file holds. The backpack records go into their own
+// slots first (gold merged into the piles), then the equipment is handed over: a piece the hero
+// cannot wear goes into a free slot or onto the hero's cell, so no stored item is lost. The
+// quest is attached silently. The record keeps no item afterwards.
+void attachCharacterRecord(Hero& hero, CharacterRecord& record);
+// Sets the current body and mana points to the maxima derived from the base values.
+void refreshLoadedValues(Hero& hero);
+
+// A hero without a client is not saved (false). True only when the slot's new file is in place;
+// otherwise the previous file is untouched.
+bool saveHero(Hero& hero, const AccountSession& session, int slot);
+// Reads the slot's file into the hero. False when there is none or it is damaged: the hero
+// keeps its values. The derived values are set either way.
+bool loadHero(Hero& hero, const AccountSession& session, int slot);

@@ -241,6 +241,11 @@ public:
     int* skillLevels() { return skillLevels_; }
     const QEL_String& getFamilyName() const { return familyName_; }
     int getFamilyFlag() const { return familyFlag_; }
+    // Loading a character: the stored family, without the messages of joining or leaving.
+    void setFamily(const QEL_String& name, int flag) {
+        familyName_ = name;
+        familyFlag_ = flag;
+    }
 
     // ---- Timed events and walking.
     // The next missile event: at once, or 1500 ms after the last one.
