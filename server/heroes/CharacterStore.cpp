@@ -80,8 +80,9 @@ void characterRecordOf(Hero& hero, CharacterRecord& r) {
     r.graphic = hero.getGraphic();
     r.gender = hero.getGender();
     const HeroValues& b = hero.base();
-    const int base[10] = {b.body,    b.mana,     b.strength,  b.concentration,         b.dexterity,
-                          b.accuracy, b.defense, b.willPower, hero.getBaseNumSpells(), hero.getBaseMagicSkill()};
+    const int base[10] = {
+        b.body,     b.mana,    b.strength,  b.concentration,         b.dexterity,
+        b.accuracy, b.defense, b.willPower, hero.getBaseNumSpells(), hero.getBaseMagicSkill()};
     std::copy(base, base + 10, r.base);
     r.maxSpells = hero.getMaxSpellsValue();
     r.magicSkillPerSpell = hero.getMagicPerSpell();
@@ -109,7 +110,8 @@ void characterRecordOf(Hero& hero, CharacterRecord& r) {
     Quest* quest = hero.getCurrentQuest();
     r.questFlag = quest ? 1 : 0;
     r.questNumber = quest ? quest->questNumber : 0;
-    for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k) r.equipment[k] = hero.getEquipment(CHARACTER_EQUIPMENT_ORDER[k]);
+    for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k)
+        r.equipment[k] = hero.getEquipment(CHARACTER_EQUIPMENT_ORDER[k]);
     for (int k = 0; k < CharacterRecord::BACKPACK; ++k) r.backpack[k] = hero.getInventoryItem(k);
     for (PtrListItem* n = hero.spellbook().first(); n; n = n->next())
         r.spellbook.push_back(static_cast<Treasure*>(n->getPointer()));
@@ -257,4 +259,14 @@ bool createCharacter(const AccountSession& session, const NewCharacter& request)
         return false;
     }
     return writeCharacterFile(path, record, fileVersion());
+}
+
+bool saveHeroAndConfirm(Hero& hero, const AccountSession& session, int slot, int confirm) {
+    const bool saved = saveHero(hero, session, slot);
+    ServedClient* client = hero.getClient();
+    if (saved && confirm == 1 && client) {
+        client->msgBuffer()->putByte(MsgType::CHARACTER_SAVED);
+        client->msgBuffer()->send();
+    }
+    return saved;
 }

@@ -63,3 +63,6 @@ bool saveHero(Hero& hero, const AccountSession& session, int slot);
 // Reads the slot's file into the hero. False when there is none or it is damaged: the hero
 // keeps its values. The derived values are set either way.
 bool loadHero(Hero& hero, const AccountSession& session, int slot);
+// SAVE_CHARACTER's save: saveHero, then CHARACTER_SAVED to the hero's client when confirm is 1
+// and the file is in place. Returns what saveHero returned.
+bool saveHeroAndConfirm(Hero& hero, const AccountSession& session, int slot, int confirm);

@@ -56,8 +56,8 @@ QuestItem* questItemIn(const Hero& hero, int slot, const QEL_String& name) {
 void assignQuest(Hero& hero, int questNumber, int offerMode) {
     if (offerMode != QUEST_REATTACH && hero.getCurrentQuest()) {
         const Quest& q = *hero.getCurrentQuest();
-        questBox(hero, {"You are currently on a Quest to find the ", joined(q.itemName, " and present it to "),
-                        joined(q.takerName, ".")});
+        questBox(hero, {"You are currently on a Quest to find the ",
+                        joined(q.itemName, " and present it to "), joined(q.takerName, ".")});
         return;
     }
     SpecialQuest* quest = getSpecialQuest(questNumber);
@@ -76,7 +76,8 @@ void assignQuest(Hero& hero, int questNumber, int offerMode) {
         }
         return;
     }
-    questBox(hero, {"You need to find the ", joined(quest->requiredItemName, " first before going on this quest. ")});
+    questBox(hero, {"You need to find the ",
+                    joined(quest->requiredItemName, " first before going on this quest. ")});
     hero.setCurrentQuest(nullptr);
 }
 
@@ -142,9 +143,13 @@ void placeQuestItem(Hero& hero, Region* region) {
     Treasure::createQuestItem(1, region, hero.findDropCell(x, y), quest->itemName, quest->itemGraphic);
 }
 
-void clearQuest(Hero& hero) { hero.setCurrentQuest(nullptr); }
+void clearQuest(Hero& hero) {
+    hero.setCurrentQuest(nullptr);
+}
 
-bool hasQuest(const Hero& hero) { return hero.getCurrentQuest() != nullptr; }
+bool hasQuest(const Hero& hero) {
+    return hero.getCurrentQuest() != nullptr;
+}
 
 QEL_String getQuestText(const Hero& hero, int kind) {
     const Quest* q = hero.getCurrentQuest();
