@@ -66,3 +66,16 @@ void AI_Group::treasureDropped(Treasure* item) {
         if (m != leader_) tell(m);
     });
 }
+
+void AI_Group::treasureTaken(Treasure* item, Entity* taker) {
+    if (!item || item != guardedTreasure_ || !taker) return;
+    int count = 0;
+    auto tell = [&](Monster* m) {
+        count++;
+        if (!m->isDead() && m->getBrain()) m->getBrain()->onTreasureTaken(taker, &count);
+    };
+    eachMember([&](Monster* m) {
+        if (m != leader_) tell(m);
+    });
+    if (leader_) tell(leader_);
+}

@@ -38,6 +38,9 @@ public:
     void memberKilled(Entity* killer, Monster* victim);
     // The guarded item was put down: the living leader first, then the other living members.
     void treasureDropped(Treasure* item);
+    // The guarded item was taken by taker: the living members other than the leader first, then
+    // the living leader. The taker is passed in, because a gold pile merged whole has no holder.
+    void treasureTaken(Treasure* item, Entity* taker);
 
 private:
     template <class Tell>
