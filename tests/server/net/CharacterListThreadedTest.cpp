@@ -8,6 +8,7 @@
 #include "server/heroes/AccountStore.h"
 #include "server/net/ClientMsgTypes.h"
 #include "tests/server/net/LiveServerFixture.h"
+#include "tests/support/DiagCapture.h"
 #include "tests/support/GameDataFiles.h"
 
 namespace {
@@ -81,11 +82,12 @@ protected:
 };
 
 TEST_F(CharacterListThreaded, AccountsSeeOnlyTheirOwnCharacters) {
+    DiagCapture diag;
     auto c = live->session("127.0.0.2");
     ASSERT_TRUE(c);
-    EXPECT_TRUE(exchange(*c, list("Dana", "pw")).empty());
-    std::vector<unsigned char> both = create("Dana", "pw", 2, "Hilda", 4, 7);
-    const auto l = list("Dana", "pw");
+    EXPECT_TRUE(exchange(*c, list("Dana", "Se-cr3t")).empty());
+    std::vector<unsigned char> both = create("Dana", "Se-cr3t", 2, "Hilda", 4, 7);
+    const auto l = list("Dana", "Se-cr3t");
     both.insert(both.end(), l.begin(), l.end());
     const auto slots = exchange(*c, both);
     ASSERT_EQ(slots.size(), 1u);
@@ -107,9 +109,13 @@ TEST_F(CharacterListThreaded, AccountsSeeOnlyTheirOwnCharacters) {
     ASSERT_TRUE(fourth);
     EXPECT_TRUE(exchange(*fourth, list("a", "bc")).empty());
     // A session that has logged in creates in no other account.
-    EXPECT_TRUE(exchange(*c, create("Eve", "pw", 0, "Intruder", 0, 0)).empty());
-    EXPECT_TRUE(exchange(*fourth, list("Eve", "pw")).empty());
+    EXPECT_TRUE(exchange(*c, create("Eve", "Se-cr3t", 0, "Intruder", 0, 0)).empty());
+    EXPECT_TRUE(exchange(*fourth, list("Eve", "Se-cr3t")).empty());
     EXPECT_FALSE(std::filesystem::exists(live->world().path("characters/457665")));
+    // The password is in no file name and no diagnostic.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(live->world().path("characters")))
+        EXPECT_EQ(entry.path().string().find("Se-cr3t"), std::string::npos) << entry.path();
+    EXPECT_FALSE(diag.contains("Se-cr3t"));
 }
 
 TEST_F(CharacterListThreaded, UnfitNamesAndSlotsTouchNoFile) {
