@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz/FuzzBase.h"
 #include "fuzz/QuietDiag.h"
+#include "server/heroes/AccountStore.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
 
@@ -18,8 +20,17 @@ constexpr size_t MAX_PAYLOAD = 2048;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quietDiagnostics();
-    // A live server with empty tables, so that the replying handlers run their whole path.
-    static GameServer server;
+    // A live server with empty tables, so that the replying handlers run their whole path; its
+    // base is a temporary folder (accounts and characters go there) and passwords hash cheaply.
+    static const bool ready = [] {
+        fuzzServer();
+        AccountSettings cheap;
+        cheap.hashMemoryBytes = 0;
+        cheap.hashPasses = 0;
+        resetAccountStore(cheap);
+        return true;
+    }();
+    (void)ready;
     if (size > MAX_PAYLOAD) size = MAX_PAYLOAD;
     // An exactly sized copy, so that a read one byte past the end is caught.
     std::unique_ptr<unsigned char[]> payload(new unsigned char[size ? size : 1]);
