@@ -12,6 +12,7 @@
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/ServedClient.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/TempBase.h"
 
 void PrintTo(const ClientMsgLayout& row, std::ostream* os) {
     *os << row.name;
@@ -130,6 +131,7 @@ TEST(DispatchDecode, EveryTypeCutShortEndsThePayload) {
 
 // The layout table against the record sizes the wire format fixes.
 TEST(DispatchLayout, RecordsHaveTheirWireSizes) {
+    TempBase base;  // the account and character that CREATE_CHARACTER makes go here
     struct Case {
         int type;
         Bytes msg;
