@@ -11,7 +11,6 @@
 #include "qel/foundation/Quest.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/HeroQuests.h"
-#include "server/heroes/items/Gem.h"
 #include "server/heroes/items/Gold.h"
 #include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
@@ -40,10 +39,6 @@ bool keepOldCharacter(const AccountSession& session, int slot) {
     if (ferror(f.get())) return false;
     return writeFileAtomically(accountStore().backupPath(session, slot), bytes.data(), bytes.size());
 }
-
-// Character table columns of a new character, in the order of the record's base values.
-constexpr int BASE_COLUMNS[8] = {0, 7, 1, 5, 2, 4, 3, 6};  // Body, Mana, Strength, Concentration,
-                                                           // Dexterity, Accuracy, Defense, Will Power
 
 }  // namespace
 
