@@ -72,4 +72,9 @@ constexpr int MOVEMENT_STOPPED = 177;
 constexpr int COMBAT_RELEASE = 180;
 constexpr int SPRITE_HIT_POINTS = 185;
 
+// Players online, chat and the way back after a failed journey.
+constexpr int PLAYER_LIST_ENTRY = 174;
+constexpr int CHAT_MESSAGE = 184;
+constexpr int RETURN_POSITION = 186;
+
 }  // namespace MsgType

@@ -150,6 +150,7 @@ void Hero::callback(int code) {
             y = QEL_Random::range(0, 1) == 0 ? y + QEL_Random::range(2, 9) : y - QEL_Random::range(4, 9);
             // The region change takes the hero to the start map at this cell.
             setArrival(x, y);
+            if (gs) respawnOnMap(gs->startMap, x, y);
             return;
         }
         case ACTION_MISSILE: {

@@ -35,6 +35,7 @@ class Gem;
 class Gold;
 class MissileWeapon;
 class Quest;
+class ShapeMap;
 class Weapon;
 
 // Equipment slots 1..14; 6 and 13 are never filled.
@@ -260,6 +261,28 @@ public:
     // Gives the client to the hero of that sprite id in the region.
     void handControlTo(int spriteId);
     void takeControl(ServedClient* client);
+
+    // ---- Region changes and death (HeroTravel.cpp).
+    // A change of region forgets the unlocked cells.
+    void setLocation(const Location& location) override;
+    void setLocationNoRefs(const Location& location) override;
+    // Starts the journey to the named map: its download to the own client, or its loading for a
+    // hero without one. The position on the new map is the arrival's business. Null when the
+    // name is not a plain file name or the map has no file (nothing changes then) or when the
+    // map could not be loaded.
+    ShapeMap* moveToMap(const QEL_String& mapName, int x, int y);
+    // As moveToMap after death or on the way back to the start; from the panic penalty level on
+    // one equipped item, drawn at random, is left behind.
+    ShapeMap* respawnOnMap(const QEL_String& mapName, int x, int y);
+    // Death: the drops of the death rules, the announcement, the respawn 10 s later.
+    void die();
+
+    // ---- Players online and chat (HeroChat.cpp).
+    // PLAYER_LIST_ENTRY about this hero to every other player; an entering hero (leaving 0)
+    // also hears of each of them.
+    void broadcastPlayerList(int leaving);
+    // CHAT_MESSAGE to the player of that client id, or to every player for -1.
+    void sendChat(int target, const QEL_String& text);
 
     // Cells of the current region the hero may pass.
     void clearUnlockedCells() { unlockedCells_.clear(); }

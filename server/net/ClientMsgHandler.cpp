@@ -112,6 +112,15 @@ struct HandlerTable {
         t[ClientMsgType::MAP_CHUNK_ACK] = &ClientMsgHandler::onMapChunkAck;
         t[ClientMsgType::LIST_CHARACTERS] = &ClientMsgHandler::onListCharacters;
         t[ClientMsgType::CREATE_CHARACTER] = &ClientMsgHandler::onCreateCharacter;
+        t[ClientMsgType::REQUEST_MAP] = &ClientMsgHandler::onRequestMap;
+        t[ClientMsgType::REQUEST_NAMED_MAP] = &ClientMsgHandler::onRequestNamedMap;
+        t[ClientMsgType::FOLLOW_MAP_LINK] = &ClientMsgHandler::onFollowMapLink;
+        t[ClientMsgType::GAME_COMMAND] = &ClientMsgHandler::onGameCommand;
+        t[ClientMsgType::SET_HERO_LOCATION] = &ClientMsgHandler::onSetHeroLocation;
+        t[ClientMsgType::TELEPORT] = &ClientMsgHandler::onTeleport;
+        t[ClientMsgType::RETURN_TO_START] = &ClientMsgHandler::onReturnToStart;
+        t[ClientMsgType::CHAT] = &ClientMsgHandler::onChat;
+        t[ClientMsgType::SEND_REGION_NOTICE] = &ClientMsgHandler::onSendRegionNotice;
     }
 };
 

@@ -88,9 +88,26 @@ public:
     int onListCharacters(MsgCursor& c);
     int onCreateCharacter(MsgCursor& c);
 
+    // Map requests, links and travel (TravelHandlers.cpp).
+    int onRequestMap(MsgCursor& c);
+    int onRequestNamedMap(MsgCursor& c);
+    int onFollowMapLink(MsgCursor& c);
+    int onGameCommand(MsgCursor& c);
+    int onSetHeroLocation(MsgCursor& c);
+    int onTeleport(MsgCursor& c);
+    int onReturnToStart(MsgCursor& c);
+    // Chat and the region notice (ChatHandlers.cpp).
+    int onChat(MsgCursor& c);
+    int onSendRegionNotice(MsgCursor& c);
+
     // The map of that name, loaded when it is not, with MAP_START sent to the client and the map
-    // recorded as a travel target; null when it can be neither found nor loaded.
+    // recorded as a travel target; null when it can be neither found nor loaded, or when the
+    // name is not a plain file name.
     ShapeMap* openMap(const QEL_String& name);
+    // The answer to a map that cannot be provided: a message box for the player and the place to
+    // go back to (RETURN_POSITION), which the client may then ask for with TELEPORT. After a map
+    // link the way back leads to the map the hero left. Nothing without a hero.
+    void sendMapError(bool afterLink);
 
     // The account this session has logged in to.
     AccountSession account;

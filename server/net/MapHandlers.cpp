@@ -1,5 +1,6 @@
 // The messages a client uses to get a map: choosing a character starts the download of the
 // start map, and each acknowledgement asks for the next part of it.
+#include "platform/files/PathLayer.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/net/ClientMsgHandler.h"
@@ -14,11 +15,13 @@ constexpr int TILES_PER_BATCH = 1000;
 ShapeMap* ClientMsgHandler::openMap(const QEL_String& name) {
     GameServer* server = GameServer::instance();
     if (!server || !client_) return nullptr;
+    if (!isPlainFileName(name.getText())) return nullptr;
     ShapeMap* map = ShapeMaps::get().findShapeMap(name);
     const bool wasLoaded = map != nullptr;
     if (!map) map = ShapeMaps::get().loadShapeMap(client_, name);  // its reader sends MAP_START
     if (!map) return nullptr;
-    server->mapsMovingTo.push_back(map->getId());
+    // Bounded per client: repeated requests cannot keep maps loaded for ever.
+    client_->travel.holdMovingTo(server->mapsMovingTo, map->getId());
     if (wasLoaded) map->sendHeader(client_);
     return map;
 }
@@ -45,7 +48,7 @@ int ClientMsgHandler::onPlayCharacter(MsgCursor& c) {
         return c.result();
     }
     // A client that chooses a character has no hero yet, so a missing start map has no answer.
-    openMap(server->startMap);
+    if (!openMap(server->startMap)) sendMapError(false);
     return c.result();
 }
 

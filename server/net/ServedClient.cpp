@@ -36,6 +36,7 @@ ServedClient::ServedClient(int clientId) : clientId_(clientId) {
 }
 
 ServedClient::~ServedClient() {
+    releaseHero();
     heartbeat_.reset();
     {
         std::lock_guard<std::mutex> lock(listMutex());

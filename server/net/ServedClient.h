@@ -13,7 +13,9 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgSender.h"
 #include "server/net/ClientMsgHandler.h"
+#include "server/net/TravelState.h"
 
+class Hero;
 class QEL_SOCK_ServerComm;
 class hbServer;
 
@@ -56,6 +58,10 @@ public:
 
     MsgBuffer* msgBuffer() { return &msgBuffer_; }
 
+    // The hero the client plays (owned), or null. setHero deletes the present hero first.
+    Hero* getHero() const { return hero_; }
+    void setHero(Hero* hero);
+
     // Every live client in order of creation.
     static std::vector<ServedClient*> servedClients();
     static int liveCount();
@@ -77,6 +83,7 @@ public:
     int mapInTransit = 0;  // id of the map being downloaded, 0 when idle
     int peacefulMap = 0;
     char textBuffer[516] = {};
+    TravelState travel;
 
     // Runs this client's messages; replies go to its own message buffer. Kept for the client's
     // lifetime so that handlers can hold state between messages.
@@ -85,8 +92,11 @@ public:
 private:
     // One message's share of this pass's budget; false when the budget is spent.
     bool spendPassBudget();
+    // The leave notice to the other players, then the hero goes (ServedClientHero.cpp).
+    void releaseHero();
 
     std::atomic<int> clientId_;
+    Hero* hero_ = nullptr;
     uint64_t payloadSerial_ = 0;
     uint64_t budgetPass_ = 0;
     int budgetMessages_ = 0;

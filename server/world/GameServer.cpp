@@ -134,6 +134,7 @@ void GameServer::applySettings(const ServerSettings& s) {
     killedDropSetting = s.killedDropSetting;
     saveWhenKilled = s.saveWhenKilled;
     cleanupPeriod = s.cleanupPeriod;
+    debugCommands = s.debugCommands;
     buyBackMaxPercent = s.buyBackMaxPercent;
     buyBackMinPercent = s.buyBackMinPercent;
     TreasureSettings::applyConsoleDistribution(treasure.mapDistribution, s.mapTreasureDistribution);

@@ -48,6 +48,8 @@ struct ServerSettings {
     int killedDropSetting = 0;
     int saveWhenKilled = 0;
     int cleanupPeriod = 3;
+    // The operator's "debug commands": lets clients place their heroes anywhere (off by default).
+    int debugCommands = 0;
     // The console copies its sell percentages with the other settings.
     int buyBackMaxPercent = 100;
     int buyBackMinPercent = 1;

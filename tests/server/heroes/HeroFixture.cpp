@@ -46,6 +46,18 @@ const std::map<int, std::string>& layouts() {
         {MsgType::MOVEMENT_STOPPED, ""},
         {MsgType::COMBAT_RELEASE, "i"},
         {MsgType::SPRITE_HIT_POINTS, "ii"},
+        // Map downloads, travel, players online and chat.
+        {MsgType::MAP_START, "iiisi"},
+        {MsgType::MAP_TILE, "ibiib"},
+        {MsgType::MAP_LINK, "isssssssssssiiiiiiiiii"},
+        {MsgType::MAP_NPC, "iiiis"},
+        {MsgType::MAP_COMPLETE, "iii"},
+        {MsgType::MAP_TILE_UPDATE, "iiiii"},
+        {MsgType::ENTER_GAME, "iii"},
+        {MsgType::REGION_NOTICE, "si"},
+        {MsgType::PLAYER_LIST_ENTRY, "iis"},
+        {MsgType::CHAT_MESSAGE, "iss"},
+        {MsgType::RETURN_POSITION, "iis"},
     };
     return l;
 }

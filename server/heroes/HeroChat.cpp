@@ -1,0 +1,64 @@
+// The players-online list and chat between players of every region.
+#include "platform/log/Diag.h"
+#include "qel/foundation/MsgTypes.h"
+#include "server/heroes/Hero.h"
+#include "server/net/ServedClient.h"
+#include "server/world/Region.h"
+
+namespace {
+
+// Chat gives up in a region with more heroes than this.
+constexpr int CHAT_REGION_LIMIT = 501;
+
+void pushPlayerEntry(MsgBuffer& b, int clientId, int leaving, const QEL_String& name) {
+    b.putByte(MsgType::PLAYER_LIST_ENTRY);
+    b.pushInt(clientId);
+    b.pushInt(leaving);
+    b.pushString(name);
+    b.send();
+}
+
+template <class Visit>
+void forEveryHero(Visit visit) {
+    for (PtrListItem* n = Region::all().first(); n; n = n->next()) {
+        auto* region = static_cast<Region*>(n->getPointer());
+        int count = 0;
+        PtrListItem* c;
+        for (Hero* h = region->firstHero(c); h; h = region->nextHero(c)) {
+            if (!visit(h, ++count)) return;
+        }
+    }
+}
+
+}  // namespace
+
+void Hero::broadcastPlayerList(int leaving) {
+    ServedClient* own = getClient();
+    if (!own) return;
+    forEveryHero([&](Hero* other, int) {
+        ServedClient* theirs = other->getClient();
+        if (other == this || !theirs || theirs == own) return true;
+        pushPlayerEntry(*theirs->msgBuffer(), own->getId(), leaving, name_);
+        if (leaving == 0) pushPlayerEntry(*own->msgBuffer(), theirs->getId(), 0, other->getName());
+        return true;
+    });
+}
+
+void Hero::sendChat(int target, const QEL_String& text) {
+    forEveryHero([&](Hero* other, int count) {
+        if (count > CHAT_REGION_LIMIT) {
+            diagOut("Error Chat Send Message \n");
+            return false;
+        }
+        ServedClient* client = other->getClient();
+        if (client && (target == -1 || client->getId() == target)) {
+            MsgBuffer& b = *client->msgBuffer();
+            b.putByte(MsgType::CHAT_MESSAGE);
+            b.pushInt(target);
+            b.pushString(name_);
+            b.pushString(text);
+            b.send();
+        }
+        return true;
+    });
+}

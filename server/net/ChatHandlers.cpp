@@ -1,0 +1,62 @@
+// Chat between players, with the server's chat log for the game master, and the region notice.
+#include "platform/log/Diag.h"
+#include "qel/foundation/MsgBuffer.h"
+#include "qel/foundation/MsgTypes.h"
+#include "server/heroes/Hero.h"
+#include "server/net/ClientMsgHandler.h"
+#include "server/net/ServedClient.h"
+#include "server/world/GameServer.h"
+
+namespace {
+
+// The log drops its oldest line once it holds more than this many.
+constexpr size_t CHAT_LOG_LINES = 50;
+constexpr int CHAT_EVERYBODY = -1;
+constexpr int CHAT_GAME_MASTER = -2;
+
+}  // namespace
+
+int ClientMsgHandler::onChat(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    int target = 0;
+    QEL_String text;
+    c.readInt(target);
+    if (!c.readString(text)) return c.result();
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    GameServer* server = GameServer::instance();
+    if (!hero || !server) return c.result();
+    std::vector<QEL_String>& log = server->chatLog;
+    if (log.size() > CHAT_LOG_LINES) log.erase(log.begin());
+    QEL_String line = hero->getName();
+    line += "->";
+    line += text;
+    log.push_back(line);
+    if (target == CHAT_EVERYBODY) {
+        hero->sendChat(CHAT_EVERYBODY, text);
+        return c.result();
+    }
+    if (target == CHAT_GAME_MASTER) return c.result();
+    ServedClient* to = server->findClient(target);
+    if (!to) {
+        diagOut("Could Not findCL for %d\n", target);
+        return c.result();
+    }
+    diagOut("Got Message from %d to %d\n", client_->getId(), target);
+    MsgBuffer* b = to->msgBuffer();
+    b->putByte(MsgType::CHAT_MESSAGE);
+    b->pushInt(client_->getId());
+    b->pushString(hero->getName());
+    b->pushString(text);
+    b->send();
+    return c.result();
+}
+
+int ClientMsgHandler::onSendRegionNotice(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    QEL_String unused;
+    if (!c.readString(unused)) return c.result();
+    if (Hero* hero = client_ ? client_->getHero() : nullptr) hero->sendRegionNotice();
+    return c.result();
+}

@@ -1,0 +1,397 @@
+// The messages that take a hero from one map to another: map requests, map links, the arrival
+// after a download, teleports and the return to the start.
+//
+// A client only completes journeys the server started: the arrival sub-commands of GAME_COMMAND
+// need the journey the server expects for this client (its TravelState), and a TELEPORT needs a
+// place the server sent the client to. The operator's debug setting lifts both rules.
+#include <cstdio>
+#include <string>
+
+#include "platform/files/PathLayer.h"
+#include "platform/log/Diag.h"
+#include "qel/foundation/MsgBuffer.h"
+#include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/Quest.h"
+#include "qel/foundation/Random.h"
+#include "server/heroes/Hero.h"
+#include "server/heroes/items/ItemTypes.h"
+#include "server/heroes/items/Treasure.h"
+#include "server/net/ClientMsgHandler.h"
+#include "server/net/ClientMsgTypes.h"
+#include "server/net/ServedClient.h"
+#include "server/world/GameServer.h"
+#include "server/world/Region.h"
+#include "server/world/ShapeMap.h"
+
+namespace {
+
+constexpr int FREE_CELL_SEARCH = 50;
+constexpr int OUTSIDE_MAP_CELL = 10;
+
+// start plus a random up..upMax, or minus a random down..downMax; the sign by a random 0..1.
+int startOffset(int start, int up, int upMax, int down, int downMax) {
+    return QEL_Random::range(0, 1) == 0 ? start + QEL_Random::range(up, upMax)
+                                        : start - QEL_Random::range(down, downMax);
+}
+
+bool debugCommands() {
+    GameServer* server = GameServer::instance();
+    return server && server->debugCommands != 0;
+}
+
+// A map name a client sent: only a plain file name is ever looked up.
+bool acceptableMapName(const QEL_String& name, const char* what) {
+    // The empty name opens nothing and is answered like a missing map.
+    if (name.length() == 0 || isPlainFileName(name.getText())) return true;
+    diagOut("%s - not a map name - %s\n", what, name.getText());
+    return false;
+}
+
+// The link's arrival cell in region coordinates, moved to a free cell near it. False when the
+// region is too narrow to hold links.
+bool linkArrival(Region* region, const RegionMapLink& link, Location& arrival) {
+    const int half = region->getWidth() / 2;
+    if (half <= 0) return false;
+    const int c = link.getCell();
+    const int r = c / half;
+    const Location wanted(region, 2 * (c % half) + (r % 2), 2 * r);
+    arrival = wanted;
+    wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
+    return true;
+}
+
+// The hero leaves its old cell for the arrival cell, already in the arrival's region list.
+void takeArrivalCell(Hero* hero, const Location& arrival) {
+    Region* from = hero->getRegion();
+    int x, y;
+    hero->getXY(x, y);
+    hero->removeTileRef(Location(from, x, y));
+    hero->addTileRef(arrival);
+    hero->setLocationNoRefs(arrival);
+}
+
+// What a hero sees and shows on arriving in a region. A link arrival (flag 0) shows the
+// treasures before the monsters, the other arrivals the monsters first.
+void announceArrival(Hero* hero, int placedFlag) {
+    Region* region = hero->getRegion();
+    hero->sendLocation(placedFlag);
+    hero->sendRegionEntities();
+    hero->broadcastAppearance();
+    if (!region) return;
+    auto resendTreasures = [&] {
+        ShapeMap* map = region->getShapeMap();
+        if (!map) return;
+        PtrListItem* c;
+        for (Treasure* t = region->firstTreasure(c); t; t = region->nextTreasure(c)) {
+            const int table = t->getType() == T_QUEST_ITEM ? QUEST_ITEM_SHAPE_TABLE : ITEM_SHAPE_TABLE;
+            map->updateTile(region, t->getCell(), ITEM_OBJECT_LAYER, table, t->getGraphic(), 1);
+        }
+    };
+    if (placedFlag == 0) {
+        resendTreasures();
+        region->sendMonstersTo(hero);
+    } else {
+        region->sendMonstersTo(hero);
+        resendTreasures();
+    }
+    hero->notifyMonsters(0);
+}
+
+int shapeMapId(ShapeMap* map) {
+    return map ? map->getId() : -1;
+}
+
+}  // namespace
+
+void ClientMsgHandler::sendMapError(bool afterLink) {
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    if (!hero || !msgBuffer_) return;
+    client_->toMap = client_->fromMap;
+    client_->toLink = client_->fromLink;
+    int x, y;
+    hero->getXY(x, y);
+    Region* region = hero->getRegion();
+    const std::string here = region ? region->getName().getText() : "";
+    char position[48];
+    snprintf(position, sizeof position, "X = %d Y = %d", x, y);
+    // After a link the box names the map left in a line of its own, and the way back leads there.
+    std::string line = position;
+    std::string second;
+    std::string back = here;
+    if (afterLink) {
+        second = "Map Name = " + client_->fromMap;
+        back = client_->fromMap;
+    } else {
+        line += "Map Name = " + here;
+    }
+    msgBuffer_->putByte(MsgType::MESSAGE_BOX);
+    for (const char* s :
+         {"Please Report a bad map link at", line.c_str(), second.c_str(), "", "", "Map Link Error"})
+        msgBuffer_->pushString(s);
+    msgBuffer_->send();
+    msgBuffer_->putByte(MsgType::RETURN_POSITION);
+    msgBuffer_->pushInt(x);
+    msgBuffer_->pushInt(y);
+    msgBuffer_->pushString(back.c_str());
+    msgBuffer_->send();
+    client_->travel.grant({x, y, back});
+}
+
+int ClientMsgHandler::onRequestMap(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    QEL_String name;
+    if (!c.readString(name)) return c.result();
+    if (!acceptableMapName(name, "REQUEST_MAP")) return c.result();
+    if (!openMap(name)) sendMapError(false);
+    return c.result();
+}
+
+int ClientMsgHandler::onRequestNamedMap(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    QEL_String name;
+    if (!c.readString(name) || name.length() == 0) return c.result();
+    if (!acceptableMapName(name, "REQUEST_NAMED_MAP")) return c.result();
+    if (!openMap(name)) sendMapError(false);
+    return c.result();
+}
+
+int ClientMsgHandler::onFollowMapLink(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    QEL_String linkName;
+    if (!c.readString(linkName)) return c.result();
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    Region* region = hero ? hero->getRegion() : nullptr;
+    ShapeMap* current = region ? region->getShapeMap() : nullptr;
+    // A hero already on its way (out of every hero list) has no link to follow.
+    if (!current || client_->travel.pending() == TravelState::LINK) return c.result();
+    const RegionMapLink* link = current->findLinkByName(linkName);
+    if (!link) return c.result();
+    const auto* quest = dynamic_cast<const SpecialQuest*>(hero->getCurrentQuest());
+    const bool questRoute =
+        link->getQuestFlag() > 0 && quest && link->getString(RegionMapLink::QUEST_DEST_MAP) == quest->mapName;
+    const QEL_String& destination =
+        link->getString(questRoute ? RegionMapLink::QUEST_DEST_MAP : RegionMapLink::DEST_MAP);
+    const QEL_String& arrivalLink =
+        link->getString(questRoute ? RegionMapLink::QUEST_DEST_LINK : RegionMapLink::DEST_LINK);
+    GameServer& server = gameServer();
+    client_->toMap = destination.getText();
+    client_->toLink = arrivalLink.getText();
+    client_->fromMap = current->getName().getText();
+    client_->fromLink = linkName.getText();
+    client_->travel.holdMovingFrom(server.mapsMovingFrom, current->getId());
+    hero->broadcastRemoval(1);
+    region->removeHero(hero);
+    if (openMap(destination)) {
+        client_->travel.expect(TravelState::LINK);
+    } else {
+        // The hero stays out of the region until the client teleports it back.
+        client_->travel.expect(TravelState::NONE);
+        sendMapError(true);
+    }
+    return c.result();
+}
+
+namespace {
+
+// Sub-command 9: the hero arrives through the link of the journey, or, when the destination has
+// no such link, is sent back where it came from.
+void arriveThroughLink(ClientMsgHandler& handler, ServedClient* client, Hero* hero) {
+    GameServer& server = gameServer();
+    ShapeMaps& maps = ShapeMaps::get();
+    ShapeMap* destMap = maps.findShapeMap(client->toMap.c_str());
+    ShapeMap* originMap = maps.findShapeMap(client->fromMap.c_str());
+    const RegionMapLink* arrivalLink = destMap ? destMap->findLinkByName(client->toLink.c_str()) : nullptr;
+    Region* destRegion = Region::findByName(client->toMap.c_str());
+    if (originMap) client->travel.releaseMovingFrom(server.mapsMovingFrom, originMap->getId());
+    if (destMap) client->travel.releaseMovingTo(server.mapsMovingTo, destMap->getId());
+    client->travel.arrived();
+    Location arrival;
+    if (!destMap || !arrivalLink || !destRegion || !linkArrival(destRegion, *arrivalLink, arrival)) {
+        hero->setArrival(startOffset(server.startX, 4, 8, 1, 8), startOffset(server.startY, 2, 9, 2, 7));
+        // Out of every region, the hero needs the way back to its map.
+        handler.sendMapError(true);
+        return;
+    }
+    destRegion->addHero(hero);
+    takeArrivalCell(hero, arrival);
+    announceArrival(hero, 0);
+}
+
+// Sub-commands 48, 96 and 153: the hero arrives on the named map at (x, y).
+void arriveAt(ServedClient* client, Hero* hero, int x, int y, const QEL_String& mapName) {
+    GameServer& server = gameServer();
+    ShapeMap* destMap = ShapeMaps::get().findShapeMap(mapName);
+    if (!destMap) return;
+    if (x < 0 || x >= destMap->getWidth()) x = OUTSIDE_MAP_CELL;
+    if (y < 0 || y >= destMap->getHeight()) y = OUTSIDE_MAP_CELL;
+    Region* destRegion = Region::findByName(mapName);
+    Region* origin = hero->getRegion();
+    if (origin) client->travel.releaseMovingFrom(server.mapsMovingFrom, shapeMapId(origin->getShapeMap()));
+    client->travel.releaseMovingTo(server.mapsMovingTo, destMap->getId());
+    if (!destRegion) {
+        diagOut("ERROR - Failed to lookup toRegion... %s.%d\n", "TravelHandlers.cpp", __LINE__);
+        return;
+    }
+    hero->broadcastRemoval(1);
+    if (origin) origin->removeHero(hero);
+    destRegion->addHero(hero);
+    const Location wanted(destRegion, x, y);
+    Location arrival = wanted;
+    wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
+    takeArrivalCell(hero, arrival);
+    announceArrival(hero, 1);
+    hero->setMapChange(0);
+}
+
+void healForRespawn(Hero* hero) {
+    hero->setBodyPoints(hero->getMaxBodyPoints());
+    hero->setManaPoints(hero->effective().mana);
+    if (MsgBuffer* b = hero->getClient() ? hero->getClient()->msgBuffer() : nullptr) {
+        b->putByte(MsgType::HIT_POINTS);
+        b->pushInt(hero->getBodyPoints());
+        b->send();
+        b->putByte(MsgType::MANA);
+        b->pushInt(hero->getManaPoints());
+        b->send();
+    }
+    hero->broadcastBodyPoints();
+    hero->recalcStats(1);
+    hero->sendStats();
+}
+
+}  // namespace
+
+int ClientMsgHandler::onGameCommand(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    int sub = 0;
+    if (!c.readInt(sub)) return c.result();
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    GameServer* server = GameServer::instance();
+    switch (sub) {
+        case ClientMsgType::GAME_COMMAND_MAP_LINK: {
+            QEL_String mapName, linkName;
+            c.readString(mapName);
+            if (!c.readString(linkName) || !hero || !server) return c.result();
+            if (client_->travel.pending() == TravelState::LINK) {
+                arriveThroughLink(*this, client_, hero);
+            } else {
+                diagOut("GAME_COMMAND 9 - no link journey of client %d\n", client_->getId());
+            }
+            return c.result();
+        }
+        case ClientMsgType::GAME_COMMAND_RETURN_AFTER_DEATH:
+        case ClientMsgType::GAME_COMMAND_RETURN_TO_START:
+        case ClientMsgType::GAME_COMMAND_TELEPORT: {
+            int x = 0, y = 0;
+            QEL_String mapName;
+            c.readInt(x);
+            c.readInt(y);
+            if (!c.readString(mapName) || !hero || !server) return c.result();
+            const TravelState::Pending pending = client_->travel.pending();
+            if (sub == ClientMsgType::GAME_COMMAND_TELEPORT) {
+                if (pending == TravelState::LINK) {
+                    arriveThroughLink(*this, client_, hero);
+                    return c.result();
+                }
+                if (pending == TravelState::TELEPORT) {
+                    // The destination the server accepted, whatever the client repeats.
+                    x = client_->travel.arrival().x;
+                    y = client_->travel.arrival().y;
+                    mapName = client_->travel.arrival().map.c_str();
+                } else if (!debugCommands() || !acceptableMapName(mapName, "GAME_COMMAND 153")) {
+                    diagOut("GAME_COMMAND 153 - no teleport of client %d\n", client_->getId());
+                    return c.result();
+                }
+            } else {
+                const TravelState::Pending wanted = sub == ClientMsgType::GAME_COMMAND_RETURN_AFTER_DEATH
+                                                        ? TravelState::RESPAWN
+                                                        : TravelState::RETURN_TO_START;
+                if (pending != wanted) {
+                    diagOut("GAME_COMMAND %d - no such journey of client %d\n", sub, client_->getId());
+                    return c.result();
+                }
+                x = hero->getArrivalX();
+                y = hero->getArrivalY();
+                mapName = server->startMap;
+                if (sub == ClientMsgType::GAME_COMMAND_RETURN_AFTER_DEATH) healForRespawn(hero);
+            }
+            client_->travel.arrived();
+            arriveAt(client_, hero, x, y, mapName);
+            return c.result();
+        }
+        case ClientMsgType::GAME_COMMAND_ENTER_WORLD: {
+            QEL_String user, password;
+            int slot = 0;
+            c.readString(user);
+            c.readString(password);
+            c.readInt(slot);
+            return c.result();
+        }
+        default:
+            return c.result();
+    }
+}
+
+int ClientMsgHandler::onSetHeroLocation(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    int mapId = 0, x = 0, y = 0;
+    c.readInt(mapId);
+    c.readInt(x);
+    if (!c.readInt(y)) return c.result();
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    if (!hero || !debugCommands()) return c.result();
+    Region* region = Region::findByShapeMapId(mapId);
+    if (!region) {
+        diagOut("DID NOT FIND REGION - CANNOT SET HERO LOCATION...\n");
+        return c.result();
+    }
+    if (!region->contains(x, y)) return c.result();
+    Region* old = hero->getRegion();
+    if (old != region) {
+        if (old) old->removeHero(hero);
+        region->addHero(hero);
+    }
+    hero->setLocation(Location(region, x, y));
+    return c.result();
+}
+
+int ClientMsgHandler::onTeleport(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    int x = 0, y = 0;
+    QEL_String mapName;
+    c.readInt(x);
+    c.readInt(y);
+    if (!c.readString(mapName)) return c.result();
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    if (!hero || !acceptableMapName(mapName, "TELEPORT")) return c.result();
+    if (!client_->travel.takeGrant(x, y, mapName.getText()) && !debugCommands()) {
+        diagOut("TELEPORT - not a destination of client %d - %s\n", client_->getId(), mapName.getText());
+        return c.result();
+    }
+    hero->moveToMap(mapName, x, y);
+    return c.result();
+}
+
+int ClientMsgHandler::onReturnToStart(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    int unused = 0;
+    c.readInt(unused);
+    if (!c.readInt(unused)) return c.result();
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    GameServer* server = GameServer::instance();
+    if (!hero || hero->isDead() || !server) return c.result();
+    hero->stopAndClearPath();
+    const int x = startOffset(server->startX, 4, 6, 1, 7);
+    const int y = startOffset(server->startY, 2, 4, 6, 10);
+    hero->setArrival(x, y);
+    hero->broadcastRemoval(1);
+    hero->respawnOnMap(server->startMap, x, y);
+    return c.result();
+}

@@ -1,0 +1,489 @@
+// Heroes between maps, on the sample world: map requests and links with their downloads, the
+// arrivals, teleports and their guards, death with its drops and the respawn, the players-online
+// list, chat and the region notice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock/FakeClock.h"
+#include "qel/foundation/CompressedFile.h"
+#include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/TimeReq.h"
+#include "server/heroes/Hero.h"
+#include "server/heroes/Treasure.h"
+#include "server/net/ClientMsgTypes.h"
+#include "server/net/ServedClient.h"
+#include "server/world/GameServer.h"
+#include "server/world/Region.h"
+#include "server/world/ShapeMap.h"
+#include "tests/server/heroes/HeroFixture.h"
+#include "tests/support/CapturingSender.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/MapFiles.h"
+#include "tests/support/ScriptedClient.h"
+#include "tests/support/ScriptedRandom.h"
+#include "tests/support/WorldFixture.h"
+#include "tools/worldgen/WorldGen.h"
+
+namespace {
+
+// A client message built field by field.
+struct Out {
+    explicit Out(int type) { bytes.push_back(static_cast<unsigned char>(type)); }
+    Out& i(int v) {
+        pushTestInt(bytes, v);
+        return *this;
+    }
+    Out& s(const std::string& t) {
+        pushTestString(bytes, t);
+        return *this;
+    }
+    std::vector<unsigned char> bytes;
+};
+
+struct Player {
+    CapturingSender sent;
+    ServedClient* client = nullptr;  // owned by the server's client table
+    Hero* hero = nullptr;            // owned by the client
+
+    std::vector<HeroMsg> received() {
+        auto msgs = splitHeroMessages(sent.allPayloads());
+        sent.clear();
+        return msgs;
+    }
+    void send(const Out& m) { client->processMessages(m.bytes.data(), static_cast<int>(m.bytes.size())); }
+};
+
+int countOf(const std::vector<HeroMsg>& msgs, int type) {
+    return static_cast<int>(
+        std::count_if(msgs.begin(), msgs.end(), [&](const HeroMsg& m) { return m.type == type; }));
+}
+
+const HeroMsg* findMsg(const std::vector<HeroMsg>& msgs, int type) {
+    for (const HeroMsg& m : msgs)
+        if (m.type == type) return &m;
+    return nullptr;
+}
+
+class Travel : public ::testing::Test {
+protected:
+    Travel() {
+        QEL_TimeReq::resetForTests();
+        std::string error;
+        EXPECT_TRUE(writeSampleWorld(world.baseDir(), &error)) << error;
+        world.buildServer();
+        ShapeMaps::unloadAll();
+        EXPECT_NE(ShapeMaps::get().loadShapeMap(nullptr, "StartMap"), nullptr);
+        start = Region::findByName("StartMap");
+    }
+    ~Travel() override {
+        for (auto& p : players) server().deleteClient(p->client->getId());
+        players.clear();
+        ShapeMaps::unloadAll();
+        QEL_TimeReq::resetForTests();
+    }
+
+    GameServer& server() { return world.server(); }
+
+    // A player standing in the start region at (x, y), as the login leaves it.
+    Player& enter(int x, int y, const std::string& name) {
+        players.push_back(std::make_unique<Player>());
+        Player& p = *players.back();
+        p.client = server().connectClient(200 + static_cast<int>(players.size()));
+        p.client->msgBuffer()->setSender(&p.sent);
+        p.hero = new Hero(p.client, Location(start, x, y));
+        p.hero->setName(name.c_str());
+        p.hero->setBodyPoints(900);
+        p.hero->recalcStats(0);
+        start->addHero(p.hero);
+        p.client->setHero(p.hero);
+        for (auto& q : players) q->sent.clear();
+        return p;
+    }
+
+    // Acknowledges the download until MAP_COMPLETE; the number of messages it took, or -1.
+    int finishDownload(Player& p) {
+        for (int n = 0; n < 100; ++n) {
+            if (findMsg(p.received(), MsgType::MAP_COMPLETE)) return n;
+            p.send(Out(ClientMsgType::MAP_CHUNK_ACK));
+        }
+        return -1;
+    }
+
+    WorldFixture world;
+    FakeClock clock{100000};
+    Region* start = nullptr;
+    std::vector<std::unique_ptr<Player>> players;
+};
+
+Out gameCommand(int sub, int x, int y, const std::string& map) {
+    return std::move(Out(ClientMsgType::GAME_COMMAND).i(sub).i(x).i(y).s(map));
+}
+
+// ---- Players online, chat, notice.
+
+TEST_F(Travel, PlayersHearOfEachOtherAndChatReachesThemThroughTheLog) {
+    Player& a = enter(19, 47, "Ann");
+    Player& b = enter(21, 47, "Bob");
+    Player& c = enter(23, 47, "Cid");
+    c.hero->broadcastPlayerList(0);
+    // Each of the others hears one entry about the newcomer; the newcomer hears of both.
+    for (Player* p : {&a, &b}) {
+        const auto msgs = p->received();
+        ASSERT_EQ(countOf(msgs, MsgType::PLAYER_LIST_ENTRY), 1);
+        EXPECT_EQ(findMsg(msgs, MsgType::PLAYER_LIST_ENTRY)->ints, (std::vector<int>{c.client->getId(), 0}));
+        EXPECT_EQ(findMsg(msgs, MsgType::PLAYER_LIST_ENTRY)->texts[0], "Cid");
+    }
+    EXPECT_EQ(countOf(c.received(), MsgType::PLAYER_LIST_ENTRY), 2);
+
+    // To everybody, the sender included.
+    a.send(Out(ClientMsgType::CHAT).i(-1).s("hello"));
+    for (Player* p : {&a, &b, &c}) {
+        const auto msgs = p->received();
+        ASSERT_EQ(countOf(msgs, MsgType::CHAT_MESSAGE), 1);
+        EXPECT_EQ(findMsg(msgs, MsgType::CHAT_MESSAGE)->texts, (std::vector<std::string>{"Ann", "hello"}));
+    }
+    // To one client: only that one, with the sender's client id.
+    {
+        DiagCapture diag;
+        b.send(Out(ClientMsgType::CHAT).i(c.client->getId()).s("psst"));
+        EXPECT_NE(diag.out().find("Got Message from"), std::string::npos);
+    }
+    EXPECT_EQ(countOf(a.received(), MsgType::CHAT_MESSAGE), 0);
+    const auto toC = c.received();
+    ASSERT_EQ(countOf(toC, MsgType::CHAT_MESSAGE), 1);
+    EXPECT_EQ(findMsg(toC, MsgType::CHAT_MESSAGE)->ints, (std::vector<int>{b.client->getId()}));
+    // To nobody: the diagnostic, nothing sent, but the line is kept.
+    {
+        DiagCapture diag;
+        a.send(Out(ClientMsgType::CHAT).i(999).s("anyone?"));
+        EXPECT_EQ(diag.out(), "Could Not findCL for 999\n");
+    }
+    EXPECT_EQ(server().chatLog.back(), QEL_String("Ann->anyone?"));
+    // To the game master: the log only.
+    a.send(Out(ClientMsgType::CHAT).i(-2).s("gm"));
+    for (Player* p : {&a, &b, &c}) EXPECT_EQ(countOf(p->received(), MsgType::CHAT_MESSAGE), 0);
+
+    // The log keeps 51 lines: the 52nd drops the first.
+    server().chatLog.clear();
+    for (int n = 1; n <= 52; ++n) a.send(Out(ClientMsgType::CHAT).i(-2).s(std::to_string(n)));
+    ASSERT_EQ(server().chatLog.size(), 51u);
+    EXPECT_EQ(server().chatLog.front(), QEL_String("Ann->2"));
+    EXPECT_EQ(server().chatLog.back(), QEL_String("Ann->52"));
+
+    // The notice names each receiver to itself.
+    a.send(Out(ClientMsgType::SEND_REGION_NOTICE).s("ignored"));
+    const auto notice = b.received();
+    ASSERT_EQ(countOf(notice, MsgType::REGION_NOTICE), 1);
+    EXPECT_EQ(findMsg(notice, MsgType::REGION_NOTICE)->texts[0], "Bob");
+
+    // A client that goes tells the others it left.
+    server().deleteClient(c.client->getId());
+    players.pop_back();
+    for (Player* p : {&a, &b}) {
+        const auto msgs = p->received();
+        ASSERT_EQ(countOf(msgs, MsgType::PLAYER_LIST_ENTRY), 1);
+        EXPECT_EQ(findMsg(msgs, MsgType::PLAYER_LIST_ENTRY)->ints[1], 1);
+    }
+}
+
+TEST_F(Travel, ChatWithoutAHeroIsConsumedWithoutEffect) {
+    Player& a = enter(19, 47, "Ann");
+    ServedClient* bare = server().connectClient(77);
+    CapturingSender sent;
+    bare->msgBuffer()->setSender(&sent);
+    const Out chat = std::move(Out(ClientMsgType::CHAT).i(-1).s("x"));
+    bare->processMessages(chat.bytes.data(), static_cast<int>(chat.bytes.size()));
+    EXPECT_TRUE(server().chatLog.empty());
+    EXPECT_EQ(countOf(a.received(), MsgType::CHAT_MESSAGE), 0);
+    server().deleteClient(77);
+}
+
+// ---- Links.
+
+TEST_F(Travel, TwoHeroesThroughOneLinkLandOnDifferentCellsNearTheArrivalLink) {
+    Player& a = enter(89, 50, "Ann");
+    Player& b = enter(87, 50, "Bob");
+    for (Player* p : {&a, &b}) {
+        p->send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToDarkWood"));
+        const auto msgs = p->received();
+        ASSERT_NE(findMsg(msgs, MsgType::MAP_START), nullptr);
+        EXPECT_EQ(p->client->toMap, "DarkWood");
+        EXPECT_EQ(p->client->toLink, "ToTown");
+        EXPECT_EQ(p->client->fromMap, "StartMap");
+        EXPECT_EQ(start->findHero(p->hero->getSpriteId()), nullptr);  // out of every region
+        ASSERT_GT(finishDownload(*p), 0);
+        p->send(Out(ClientMsgType::GAME_COMMAND).i(9).s("ToDarkWood").s(""));
+        const auto placed = p->received();
+        ASSERT_NE(findMsg(placed, MsgType::HERO_PLACED), nullptr);
+    }
+    Region* wood = Region::findByName("DarkWood");
+    ASSERT_NE(wood, nullptr);
+    for (Player* p : {&a, &b}) {
+        EXPECT_EQ(p->hero->getRegion(), wood);
+        EXPECT_EQ(wood->findHero(p->hero->getSpriteId()), p->hero);
+        int x, y;
+        p->hero->getXY(x, y);
+        EXPECT_LE(Region::distance(x, y, 4, 60), 8) << x << "," << y;  // the ToTown link's cell
+        EXPECT_EQ(wood->occupantAt(x, y), p->hero->getSpriteId());
+    }
+    int ax, ay, bx, by;
+    a.hero->getXY(ax, ay);
+    b.hero->getXY(bx, by);
+    EXPECT_FALSE(ax == bx && ay == by);
+    // The second hero saw the first one arrive and stand there.
+    EXPECT_TRUE(server().mapsMovingTo.empty());
+    EXPECT_TRUE(server().mapsMovingFrom.empty());
+
+    // A repeated arrival changes nothing: no second entry in the hero list.
+    const int heroes = wood->heroCount();
+    a.send(Out(ClientMsgType::GAME_COMMAND).i(9).s("").s(""));
+    EXPECT_EQ(wood->heroCount(), heroes);
+    EXPECT_EQ(findMsg(a.received(), MsgType::HERO_PLACED), nullptr);
+}
+
+TEST_F(Travel, ALinkToAMapThatCannotBeLoadedSendsTheWayBack) {
+    Player& a = enter(30, 40, "Ann");
+    auto* link = new RegionMapLink;
+    link->setCell(5);
+    link->setString(RegionMapLink::NAME, "Broken");
+    link->setString(RegionMapLink::DEST_MAP, "Nowhere");
+    start->getShapeMap()->replaceLink(link);
+    a.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("Broken"));
+    const auto msgs = a.received();
+    const HeroMsg* box = findMsg(msgs, MsgType::MESSAGE_BOX);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->texts, (std::vector<std::string>{"Please Report a bad map link at", "X = 30 Y = 40",
+                                                    "Map Name = StartMap", "", "", "Map Link Error"}));
+    const HeroMsg* back = findMsg(msgs, MsgType::RETURN_POSITION);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->ints, (std::vector<int>{30, 40}));
+    EXPECT_EQ(back->texts[0], "StartMap");
+    // The client answers with TELEPORT to that place, which the server now accepts.
+    a.send(Out(ClientMsgType::TELEPORT).i(30).i(40).s("StartMap"));
+    ASSERT_NE(findMsg(a.received(), MsgType::MAP_START), nullptr);
+    ASSERT_GT(finishDownload(a), 0);
+    // The arrival goes where the server said, whatever the client repeats.
+    a.send(gameCommand(153, 70, 20, "startmap"));
+    const auto placed = a.received();
+    const HeroMsg* here = findMsg(placed, MsgType::HERO_PLACED);
+    ASSERT_NE(here, nullptr);
+    EXPECT_LE(Region::distance(here->ints[1], here->ints[2], 30, 40), 4);
+    EXPECT_EQ(start->findHero(a.hero->getSpriteId()), a.hero);
+    EXPECT_EQ(a.hero->getMapChange(), 0);
+}
+
+TEST_F(Travel, AMapNarrowerThanTwoCellsIsNoDestination) {
+    // Link cells count in pairs of columns: a map of one column has none, and is refused.
+    MapImage image;
+    image.words({30, 1, 7}).plainCells(30).words({0, 0, 0});
+    ASSERT_EQ(image.file()->compressAndFlush(world.path("maps/Narrow").c_str()), 0);
+    auto* link = new RegionMapLink;
+    link->setCell(7);
+    link->setString(RegionMapLink::NAME, "ToNarrow");
+    link->setString(RegionMapLink::DEST_MAP, "Narrow");
+    link->setString(RegionMapLink::DEST_LINK, "In");
+    start->getShapeMap()->replaceLink(link);
+
+    Player& a = enter(30, 40, "Ann");
+    a.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToNarrow"));
+    a.send(Out(ClientMsgType::GAME_COMMAND).i(9).s("").s(""));
+    const auto msgs = a.received();
+    EXPECT_EQ(findMsg(msgs, MsgType::HERO_PLACED), nullptr);
+    EXPECT_NE(findMsg(msgs, MsgType::RETURN_POSITION), nullptr);
+    EXPECT_EQ(Region::findByName("Narrow"), nullptr);
+}
+
+// ---- Teleports, requests and their guards.
+
+TEST_F(Travel, TeleportsGoOnlyWhereTheServerSentTheClient) {
+    Player& a = enter(30, 40, "Ann");
+    // A destination the client made up.
+    {
+        DiagCapture diag;
+        a.send(Out(ClientMsgType::TELEPORT).i(10).i(10).s("DarkWood"));
+        EXPECT_NE(diag.out().find("TELEPORT - not a destination"), std::string::npos);
+    }
+    EXPECT_EQ(findMsg(a.received(), MsgType::MAP_START), nullptr);
+    EXPECT_EQ(ShapeMaps::get().findShapeMap("DarkWood"), nullptr);
+    // An arrival nobody started.
+    a.send(gameCommand(153, 10, 10, "StartMap"));
+    a.send(gameCommand(96, 10, 10, "StartMap"));
+    a.send(gameCommand(48, 10, 10, "StartMap"));
+    EXPECT_EQ(findMsg(a.received(), MsgType::HERO_PLACED), nullptr);
+    // A location the client chooses.
+    a.send(Out(ClientMsgType::SET_HERO_LOCATION).i(start->getShapeMap()->getId()).i(60).i(60));
+    int x, y;
+    a.hero->getXY(x, y);
+    EXPECT_EQ(x, 30);
+
+    // The operator's debug setting lets them through; a missing map still leaves the hero in place.
+    server().debugCommands = 1;
+    a.send(Out(ClientMsgType::TELEPORT).i(10).i(10).s("Nowhere"));
+    EXPECT_EQ(findMsg(a.received(), MsgType::MAP_START), nullptr);
+    EXPECT_EQ(a.hero->getMapChange(), 0);
+    EXPECT_EQ(a.hero->getRegion(), start);
+    a.send(Out(ClientMsgType::SET_HERO_LOCATION).i(start->getShapeMap()->getId()).i(60).i(60));
+    a.hero->getXY(x, y);
+    EXPECT_EQ(x, 60);
+    a.send(Out(ClientMsgType::TELEPORT).i(10).i(500).s("DarkWood"));
+    ASSERT_GT(finishDownload(a), 0);
+    a.send(gameCommand(153, 10, 500, "DarkWood"));
+    ASSERT_EQ(a.hero->getRegion(), Region::findByName("DarkWood"));
+    a.hero->getXY(x, y);
+    EXPECT_LE(Region::distance(x, y, 10, 10), 4);  // y past the map's height becomes 10
+}
+
+TEST_F(Travel, MapNamesWithFoldersTouchNoFileAndChangeNothing) {
+    Player& a = enter(30, 40, "Ann");
+    server().debugCommands = 1;
+    ASSERT_TRUE(world.writeFile("secret", std::string("not a map")));
+    for (const char* name : {"../secret", "maps/StartMap", "..", "C:StartMap"}) {
+        DiagCapture diag;
+        a.send(Out(ClientMsgType::TELEPORT).i(1).i(1).s(name));
+        a.send(Out(ClientMsgType::REQUEST_MAP).s(name));
+        a.send(Out(ClientMsgType::REQUEST_NAMED_MAP).s(name));
+        EXPECT_NE(diag.out().find("not a map name"), std::string::npos) << name;
+        EXPECT_EQ(diag.out().find("cannot open"), std::string::npos) << name;
+        EXPECT_TRUE(a.received().empty()) << name;
+        EXPECT_EQ(a.hero->getMapChange(), 0);
+        EXPECT_TRUE(server().mapsMovingFrom.empty());
+    }
+}
+
+TEST_F(Travel, RepeatedMapRequestsHoldABoundedShareOfTheTravelList) {
+    Player& a = enter(30, 40, "Ann");
+    for (int n = 0; n < 20; ++n) a.send(Out(ClientMsgType::REQUEST_MAP).s("DarkWood"));
+    EXPECT_EQ(server().mapsMovingTo.size(), TravelState::MOVING_LIMIT);
+    // An empty named request is ignored; an empty plain one is answered with the way back.
+    a.received();
+    a.send(Out(ClientMsgType::REQUEST_NAMED_MAP).s(""));
+    EXPECT_TRUE(a.received().empty());
+    a.send(Out(ClientMsgType::REQUEST_MAP).s(""));
+    EXPECT_NE(findMsg(a.received(), MsgType::RETURN_POSITION), nullptr);
+    // The client's entries go with it.
+    server().deleteClient(a.client->getId());
+    players.clear();
+    EXPECT_TRUE(server().mapsMovingTo.empty());
+}
+
+// ---- Death and the respawn.
+
+TEST_F(Travel, DeathDropsByTheCoinsAndTheRespawnComesAfterTenSeconds) {
+    Player& a = enter(30, 40, "Ann");
+    Player& b = enter(34, 40, "Bob");
+    a.hero->takeTreasure(new Ring(0, nullptr, 0));
+    a.hero->takeTreasure(new Ring(0, nullptr, 0));
+    a.hero->takeTreasure(new Helm(0, nullptr, 0));
+    a.received();
+    // GAME_COMMAND 48 heals only a hero that is on its way back from death.
+    a.hero->setBodyPoints(5);
+    a.send(gameCommand(48, 0, 0, ""));
+    EXPECT_EQ(a.hero->getBodyPoints(), 5);
+
+    const int treasures = start->treasureCount();
+    {
+        ScriptedRandom coins;
+        // Ring 1 stays, ring 2 and the helm fall; the other slots are empty.
+        coins.push({0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        a.hero->setBodyPoints(0);
+        a.hero->die();
+    }
+    EXPECT_NE(a.hero->getEquipment(EQUIP_RING), nullptr);
+    EXPECT_EQ(a.hero->getEquipment(EQUIP_RING2), nullptr);
+    EXPECT_EQ(a.hero->getEquipment(EQUIP_HELM), nullptr);
+    EXPECT_EQ(start->treasureCount(), treasures + 2);
+    for (Player* p : {&a, &b}) EXPECT_EQ(countOf(p->received(), MsgType::ENTITY_KILLED), 1);
+
+    // Nothing before ten seconds, then the download of the start map.
+    clock.advance(9990);
+    QEL_TimeReq::runDue();
+    EXPECT_EQ(findMsg(a.received(), MsgType::MAP_START), nullptr);
+    clock.advance(20);
+    QEL_TimeReq::runDue();
+    ASSERT_NE(findMsg(a.received(), MsgType::MAP_START), nullptr);
+    ASSERT_GT(finishDownload(a), 0);
+    a.send(gameCommand(48, 0, 0, ""));
+    const auto msgs = a.received();
+    EXPECT_NE(findMsg(msgs, MsgType::HERO_PLACED), nullptr);
+    EXPECT_EQ(a.hero->getBodyPoints(), a.hero->getMaxBodyPoints());
+    EXPECT_GT(a.hero->getBodyPoints(), 0);
+    int x, y;
+    a.hero->getXY(x, y);
+    EXPECT_LE(Region::distance(x, y, a.hero->getArrivalX(), a.hero->getArrivalY()), 4);
+    // Only once.
+    a.hero->setBodyPoints(1);
+    a.send(gameCommand(48, 0, 0, ""));
+    EXPECT_EQ(a.hero->getBodyPoints(), 1);
+}
+
+TEST_F(Travel, TheDeathRulesFollowTheSettings) {
+    struct Case {
+        const char* what;
+        int level, killedDropSetting, dropAll;
+        std::vector<int> flags;  // slotDropFlags of rings 1 and 2 and the helm
+        int dropped;
+    };
+    const Case cases[] = {
+        {"below the drop level", 4, 5, 0, {1, 1, 1}, 0},
+        {"drop all, flagged slots", 4, 5, 1, {1, 0, 1}, 2},
+        {"at the drop level, flagged slots", 5, 5, 0, {0, 0, 1}, 1},
+    };
+    for (const Case& c : cases) {
+        Player& a = enter(30 + 2 * static_cast<int>(players.size()), 40, c.what);
+        for (int k = 0; k < 2; ++k) a.hero->takeTreasure(new Ring(0, nullptr, 0));
+        a.hero->takeTreasure(new Helm(0, nullptr, 0));
+        a.hero->setLevel(c.level);
+        server().killedDropSetting = c.killedDropSetting;
+        server().dropAllWhenKilled = c.dropAll;
+        for (int k = 0; k < EQUIPMENT_DROP_SLOTS; ++k) server().slotDropFlags[k] = 1;
+        for (int k = 0; k < 3; ++k) server().slotDropFlags[k] = c.flags[static_cast<size_t>(k)];
+        const int before = start->treasureCount();
+        ScriptedRandom none(ScriptedRandom::WhenEmpty::Low);
+        a.hero->setBodyPoints(0);
+        a.hero->die();
+        EXPECT_EQ(start->treasureCount() - before, c.dropped) << c.what;
+        EXPECT_TRUE(none.calls().empty()) << c.what;
+    }
+}
+
+TEST_F(Travel, ThePanicPenaltyDropsExactlyOneItemFromItsLevelOn) {
+    for (int level : {98, 99}) {
+        Player& a = enter(30 + 3 * static_cast<int>(players.size()), 40, "P");
+        for (int k = 0; k < 2; ++k) a.hero->takeTreasure(new Ring(0, nullptr, 0));
+        a.hero->takeTreasure(new Helm(0, nullptr, 0));
+        a.hero->setLevel(level);
+        const int before = start->treasureCount();
+        ScriptedRandom r;
+        r.push(3);  // the third worn item in the penalty's order: the helm
+        ASSERT_NE(a.hero->respawnOnMap("StartMap", 19, 47), nullptr);
+        EXPECT_EQ(start->treasureCount() - before, level == 99 ? 1 : 0);
+        EXPECT_EQ(a.hero->getEquipment(EQUIP_HELM) == nullptr, level == 99);
+        EXPECT_NE(a.hero->getEquipment(EQUIP_RING2), nullptr);
+    }
+}
+
+TEST_F(Travel, ReturnToStartTakesALivingHeroToTheStartMap) {
+    Player& a = enter(60, 60, "Ann");
+    a.send(Out(ClientMsgType::RETURN_TO_START).i(0).i(0));
+    ASSERT_NE(findMsg(a.received(), MsgType::MAP_START), nullptr);
+    EXPECT_EQ(a.hero->getMapChange(), 1);
+    ASSERT_GT(finishDownload(a), 0);
+    a.send(gameCommand(96, 1, 1, "StartMap"));
+    EXPECT_NE(findMsg(a.received(), MsgType::HERO_PLACED), nullptr);
+    int x, y;
+    a.hero->getXY(x, y);
+    EXPECT_LE(Region::distance(x, y, a.hero->getArrivalX(), a.hero->getArrivalY()), 4);
+    EXPECT_LE(Region::distance(x, y, 19, 47), 16);
+    EXPECT_EQ(a.hero->getMapChange(), 0);
+    // A dead hero cannot ask for it.
+    a.hero->setBodyPoints(0);
+    a.send(Out(ClientMsgType::RETURN_TO_START).i(0).i(0));
+    EXPECT_EQ(findMsg(a.received(), MsgType::MAP_START), nullptr);
+}
+
+}  // namespace
