@@ -7,6 +7,7 @@
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/Random.h"
 #include "server/ai/AI_Monster.h"
+#include "server/heroes/CharacterStore.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
@@ -112,6 +113,10 @@ ShapeMap* Hero::respawnOnMap(const QEL_String& mapName, int x, int y) {
 
 void Hero::die() {
     GameServer& server = gameServer();
+    // Before the drops, so that the file still holds the items.
+    if (server.saveWhenKilled == 1) {
+        if (ServedClient* client = getClient()) saveHero(*this, client->handler.account, characterSlot_);
+    }
     if (level_ >= server.killedDropSetting || server.dropAllWhenKilled == 1) {
         for (int k = 0; k < EQUIPMENT_DROP_SLOTS; ++k) {
             const int slot = DEATH_DROP_SLOTS[k];

@@ -121,6 +121,7 @@ struct HandlerTable {
         t[ClientMsgType::RETURN_TO_START] = &ClientMsgHandler::onReturnToStart;
         t[ClientMsgType::CHAT] = &ClientMsgHandler::onChat;
         t[ClientMsgType::SEND_REGION_NOTICE] = &ClientMsgHandler::onSendRegionNotice;
+        t[ClientMsgType::SAVE_CHARACTER] = &ClientMsgHandler::onSaveCharacter;
     }
 };
 
@@ -208,6 +209,7 @@ int ClientMsgHandler::onClientVersion(MsgCursor& c) {
     int version = 0;
     if (!c.readInt(version)) return c.result();
     GameServer* server = GameServer::instance();
+    versionPassed = server && version == server->version;
     if (server && msgBuffer_) {
         // 0 lets the client log in; anything else is the version it must have.
         msgBuffer_->putByte(MsgType::VERSION_CHECK);

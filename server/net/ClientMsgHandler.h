@@ -96,6 +96,10 @@ public:
     int onSetHeroLocation(MsgCursor& c);
     int onTeleport(MsgCursor& c);
     int onReturnToStart(MsgCursor& c);
+    // Entering the world and saving (EnterWorldHandlers.cpp).
+    int onSaveCharacter(MsgCursor& c);
+    // GAME_COMMAND 142: the account's character of that slot enters the start region.
+    void enterWorld(const QEL_String& user, const QEL_String& password, int slot);
     // Chat and the region notice (ChatHandlers.cpp).
     int onChat(MsgCursor& c);
     int onSendRegionNotice(MsgCursor& c);
@@ -111,6 +115,8 @@ public:
 
     // The account this session has logged in to.
     AccountSession account;
+    // The last CLIENT_VERSION named the server's version; nobody enters the world before.
+    bool versionPassed = false;
 
 private:
     ServedClient* client_;

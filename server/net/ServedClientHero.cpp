@@ -1,4 +1,6 @@
-// The served client's hero: replacing it, giving it up and letting it go with the client.
+// The served client's hero: replacing it, and letting it go with the client (saved first when
+// the operator says so).
+#include "server/heroes/CharacterStore.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
@@ -11,10 +13,12 @@ void ServedClient::setHero(Hero* hero) {
 }
 
 void ServedClient::releaseHero() {
+    GameServer* server = GameServer::instance();
     if (hero_) {
+        if (server && server->saveOnDisconnect == 1)
+            saveHero(*hero_, handler.account, hero_->getCharacterSlot());
         hero_->broadcastPlayerList(1);
         setHero(nullptr);
     }
-    if (GameServer* server = GameServer::instance())
-        travel.releaseAll(server->mapsMovingTo, server->mapsMovingFrom);
+    if (server) travel.releaseAll(server->mapsMovingTo, server->mapsMovingFrom);
 }

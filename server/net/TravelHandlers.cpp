@@ -4,6 +4,8 @@
 // A client only completes journeys the server started: the arrival sub-commands of GAME_COMMAND
 // need the journey the server expects for this client (its TravelState), and a TELEPORT needs a
 // place the server sent the client to. The operator's debug setting lifts both rules.
+#include "server/net/TravelHandlers.h"
+
 #include <cstdio>
 #include <string>
 
@@ -78,21 +80,12 @@ void announceArrival(Hero* hero, int placedFlag) {
     hero->sendRegionEntities();
     hero->broadcastAppearance();
     if (!region) return;
-    auto resendTreasures = [&] {
-        ShapeMap* map = region->getShapeMap();
-        if (!map) return;
-        PtrListItem* c;
-        for (Treasure* t = region->firstTreasure(c); t; t = region->nextTreasure(c)) {
-            const int table = t->getType() == T_QUEST_ITEM ? QUEST_ITEM_SHAPE_TABLE : ITEM_SHAPE_TABLE;
-            map->updateTile(region, t->getCell(), ITEM_OBJECT_LAYER, table, t->getGraphic(), 1);
-        }
-    };
     if (placedFlag == 0) {
-        resendTreasures();
+        resendTreasures(region);
         region->sendMonstersTo(hero);
     } else {
         region->sendMonstersTo(hero);
-        resendTreasures();
+        resendTreasures(region);
     }
     hero->notifyMonsters(0);
 }
@@ -102,6 +95,16 @@ int shapeMapId(ShapeMap* map) {
 }
 
 }  // namespace
+
+void resendTreasures(Region* region) {
+    ShapeMap* map = region ? region->getShapeMap() : nullptr;
+    if (!map) return;
+    PtrListItem* c;
+    for (Treasure* t = region->firstTreasure(c); t; t = region->nextTreasure(c)) {
+        const int table = t->getType() == T_QUEST_ITEM ? QUEST_ITEM_SHAPE_TABLE : ITEM_SHAPE_TABLE;
+        map->updateTile(region, t->getCell(), ITEM_OBJECT_LAYER, table, t->getGraphic(), 1);
+    }
+}
 
 void ClientMsgHandler::sendMapError(bool afterLink) {
     Hero* hero = client_ ? client_->getHero() : nullptr;
@@ -328,7 +331,7 @@ int ClientMsgHandler::onGameCommand(MsgCursor& c) {
             int slot = 0;
             c.readString(user);
             c.readString(password);
-            c.readInt(slot);
+            if (c.readInt(slot)) enterWorld(user, password, slot);
             return c.result();
         }
         default:

@@ -58,6 +58,8 @@ const std::map<int, std::string>& layouts() {
         {MsgType::PLAYER_LIST_ENTRY, "iis"},
         {MsgType::CHAT_MESSAGE, "iss"},
         {MsgType::RETURN_POSITION, "iis"},
+        {MsgType::VERSION_CHECK, "i"},
+        {MsgType::CHARACTER_SAVED, ""},
     };
     return l;
 }

@@ -13,6 +13,7 @@
 #include "qel/foundation/CompressedFile.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/TimeReq.h"
+#include "server/heroes/AccountStore.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/Treasure.h"
 #include "server/net/ClientMsgTypes.h"
@@ -89,12 +90,17 @@ protected:
 
     GameServer& server() { return world.server(); }
 
-    // A player standing in the start region at (x, y), as the login leaves it.
-    Player& enter(int x, int y, const std::string& name) {
+    // A connected client without a hero.
+    Player& connect() {
         players.push_back(std::make_unique<Player>());
         Player& p = *players.back();
         p.client = server().connectClient(200 + static_cast<int>(players.size()));
         p.client->msgBuffer()->setSender(&p.sent);
+        return p;
+    }
+    // A player standing in the start region at (x, y), as the login leaves it.
+    Player& enter(int x, int y, const std::string& name) {
+        Player& p = connect();
         p.hero = new Hero(p.client, Location(start, x, y));
         p.hero->setName(name.c_str());
         p.hero->setBodyPoints(900);
@@ -484,6 +490,173 @@ TEST_F(Travel, ReturnToStartTakesALivingHeroToTheStartMap) {
     a.hero->setBodyPoints(0);
     a.send(Out(ClientMsgType::RETURN_TO_START).i(0).i(0));
     EXPECT_EQ(findMsg(a.received(), MsgType::MAP_START), nullptr);
+}
+
+// ---- Entering the world and saving.
+
+class EnterWorld : public Travel {
+protected:
+    EnterWorld() {
+        AccountSettings cheap;
+        cheap.hashMemoryBytes = 0;
+        cheap.hashPasses = 0;
+        resetAccountStore(cheap);
+    }
+    ~EnterWorld() override { resetAccountStore(); }
+
+    // A client that passed the version check and has a character in slot 1 of its account.
+    Player& withCharacter(const std::string& account, const std::string& name) {
+        Player& p = connect();
+        p.send(Out(ClientMsgType::CLIENT_VERSION).i(124));
+        p.send(Out(ClientMsgType::CREATE_CHARACTER)
+                   .s(account)
+                   .s("pw")
+                   .i(1)
+                   .s(name)
+                   .i(0)
+                   .i(CLASS_KNIGHT)
+                   .i(0)
+                   .i(0));
+        p.received();
+        return p;
+    }
+    static Out enterCommand(const std::string& account, const std::string& password, int slot) {
+        return std::move(Out(ClientMsgType::GAME_COMMAND).i(142).s(account).s(password).i(slot));
+    }
+    static Out save(int slot, int confirm) {
+        Out m(ClientMsgType::SAVE_CHARACTER);
+        m.i(slot).i(confirm);
+        for (int k = 1; k <= 6; ++k) m.i(10 * k);
+        return m;
+    }
+};
+
+TEST_F(EnterWorld, TheCharacterEntersTheStartRegionAndTheOthersSeeIt) {
+    Player& a = withCharacter("acct", "Ann");
+    a.send(enterCommand("acct", "pw", 1));
+    const auto msgs = a.received();
+    ASSERT_NE(a.client->getHero(), nullptr);
+    Hero* ann = a.client->getHero();
+    EXPECT_EQ(ann->getName(), QEL_String("Ann"));
+    EXPECT_EQ(ann->getCharacterSlot(), 1);
+    EXPECT_EQ(start->findHero(ann->getSpriteId()), ann);
+    EXPECT_NE(findMsg(msgs, MsgType::HERO_RECORD), nullptr);
+    EXPECT_NE(findMsg(msgs, MsgType::HERO_STATS), nullptr);
+    ASSERT_NE(findMsg(msgs, MsgType::ENTER_GAME), nullptr);
+    EXPECT_EQ(findMsg(msgs, MsgType::ENTER_GAME)->ints, (std::vector<int>{0, 20000, 10000}));
+    EXPECT_EQ(a.client->user, "acct");
+    EXPECT_TRUE(a.client->password.empty());  // proved, and kept only as the session's digest
+
+    Player& b = withCharacter("bee", "Bob");
+    b.send(enterCommand("bee", "pw", 1));
+    const auto seen = a.received();
+    EXPECT_NE(findMsg(seen, MsgType::SPRITE_APPEAR), nullptr);
+    ASSERT_NE(findMsg(seen, MsgType::PLAYER_LIST_ENTRY), nullptr);
+    EXPECT_EQ(findMsg(seen, MsgType::PLAYER_LIST_ENTRY)->texts[0], "Bob");
+    EXPECT_EQ(countOf(b.received(), MsgType::PLAYER_LIST_ENTRY), 1);
+
+    // A second entry replaces the hero: one hero per client in the region.
+    a.send(enterCommand("acct", "pw", 1));
+    EXPECT_EQ(start->heroCount(), 2);
+    EXPECT_NE(a.client->getHero(), ann);
+}
+
+TEST_F(EnterWorld, EntryNeedsTheVersionCheckAndTheAccount) {
+    Player& a = withCharacter("acct", "Ann");
+    Player& fresh = connect();
+    struct Case {
+        const char* what;
+        Player* player;
+        Out msg;
+    };
+    const Case cases[] = {
+        {"no version check", &fresh, enterCommand("acct", "pw", 1)},
+        {"wrong password", &a, enterCommand("acct", "wrong", 1)},
+        {"another account", &a, enterCommand("other", "pw", 1)},
+        {"slot outside 0..4", &a, enterCommand("acct", "pw", 7)},
+    };
+    for (const Case& c : cases) {
+        c.player->send(c.msg);
+        EXPECT_EQ(c.player->client->getHero(), nullptr) << c.what;
+        EXPECT_EQ(findMsg(c.player->received(), MsgType::ENTER_GAME), nullptr) << c.what;
+    }
+    EXPECT_EQ(start->heroCount(), 0);
+}
+
+TEST_F(EnterWorld, TheLevelLimitsApplyToTheLoadedCharacter) {
+    Player& a = withCharacter("acct", "Ann");
+    a.send(enterCommand("acct", "pw", 1));
+    a.client->getHero()->setLevel(50);
+    a.send(save(1, 1));
+    EXPECT_NE(findMsg(a.received(), MsgType::CHARACTER_SAVED), nullptr);
+
+    server().minLevel = 2;
+    server().maxLevel = 10;
+    // The client claims a level inside the limits: the download starts, the entry is refused.
+    a.send(Out(ClientMsgType::PLAY_CHARACTER).i(5));
+    EXPECT_NE(findMsg(a.received(), MsgType::MAP_START), nullptr);
+    Hero* present = a.client->getHero();
+    a.send(enterCommand("acct", "pw", 1));
+    auto msgs = a.received();
+    const HeroMsg* answer = findMsg(msgs, MsgType::ENTER_GAME);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->ints[0], 1);
+    EXPECT_EQ(a.client->getHero(), present);
+    EXPECT_EQ(start->heroCount(), 1);
+
+    Player& b = withCharacter("bee", "Bob");  // level 1
+    b.send(enterCommand("bee", "pw", 1));
+    msgs = b.received();
+    answer = findMsg(msgs, MsgType::ENTER_GAME);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->ints[0], 2);
+    EXPECT_EQ(b.client->getHero(), nullptr);
+}
+
+TEST_F(EnterWorld, ASaveWritesTheHerosOwnSlotAndTheNextEntryLoadsIt) {
+    Player& a = withCharacter("acct", "Ann");
+    a.send(enterCommand("acct", "pw", 1));
+    Hero* ann = a.client->getHero();
+    ann->takeTreasure(new Ring(0, nullptr, 0));
+    ann->base().strength = 77;
+    ann->setLevel(3);
+    a.received();
+    a.send(save(1, 0));
+    EXPECT_TRUE(a.received().empty());
+    EXPECT_FALSE(world.readFile("characters/61636374/1.dat").empty());
+    // Another slot of the account is not the hero's to write.
+    {
+        DiagCapture diag;
+        a.send(save(2, 1));
+        EXPECT_NE(diag.out().find("SAVE_CHARACTER - slot 2"), std::string::npos);
+    }
+    EXPECT_TRUE(a.received().empty());
+    EXPECT_TRUE(world.readFile("characters/61636374/2.dat").empty());
+
+    a.send(enterCommand("acct", "pw", 1));
+    Hero* again = a.client->getHero();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->getEquipment(EQUIP_RING), nullptr);
+    EXPECT_EQ(again->base().strength, 77);
+    EXPECT_EQ(again->getLevel(), 3);
+    EXPECT_EQ(again->clientValues()[5], 60);
+}
+
+TEST_F(EnterWorld, DeathSavesBeforeTheDropsWhenTheServerSaysSo) {
+    server().saveWhenKilled = 1;
+    Player& a = withCharacter("acct", "Ann");
+    a.send(enterCommand("acct", "pw", 1));
+    Hero* ann = a.client->getHero();
+    ann->takeTreasure(new Ring(0, nullptr, 0));
+    {
+        ScriptedRandom allFall(ScriptedRandom::WhenEmpty::High);
+        ann->setBodyPoints(0);
+        ann->die();
+    }
+    EXPECT_EQ(ann->getEquipment(EQUIP_RING), nullptr);
+    a.send(enterCommand("acct", "pw", 1));
+    ASSERT_NE(a.client->getHero(), nullptr);
+    EXPECT_NE(a.client->getHero()->getEquipment(EQUIP_RING), nullptr);
 }
 
 }  // namespace
