@@ -113,7 +113,7 @@ struct HandlerTable {
         t[ClientMsgType::LIST_CHARACTERS] = &ClientMsgHandler::onListCharacters;
         t[ClientMsgType::CREATE_CHARACTER] = &ClientMsgHandler::onCreateCharacter;
         t[ClientMsgType::REQUEST_MAP] = &ClientMsgHandler::onRequestMap;
-        t[ClientMsgType::REQUEST_NAMED_MAP] = &ClientMsgHandler::onRequestNamedMap;
+        t[ClientMsgType::REQUEST_NAMED_MAP] = &ClientMsgHandler::onRequestMap;
         t[ClientMsgType::FOLLOW_MAP_LINK] = &ClientMsgHandler::onFollowMapLink;
         t[ClientMsgType::GAME_COMMAND] = &ClientMsgHandler::onGameCommand;
         t[ClientMsgType::SET_HERO_LOCATION] = &ClientMsgHandler::onSetHeroLocation;

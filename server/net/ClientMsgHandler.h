@@ -89,8 +89,8 @@ public:
     int onCreateCharacter(MsgCursor& c);
 
     // Map requests, links and travel (TravelHandlers.cpp).
+    // REQUEST_MAP and REQUEST_NAMED_MAP.
     int onRequestMap(MsgCursor& c);
-    int onRequestNamedMap(MsgCursor& c);
     int onFollowMapLink(MsgCursor& c);
     int onGameCommand(MsgCursor& c);
     int onSetHeroLocation(MsgCursor& c);

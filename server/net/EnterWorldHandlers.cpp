@@ -87,6 +87,8 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
         return;
     }
     client_->setHero(hero);
+    // A journey of the hero replaced is no journey of this one.
+    client_->travel.expect(TravelState::NONE);
     hero->updateSprite();
     hero->setSprite(hero->getGraphic(), 0);
     hero->sendHeroRecord();

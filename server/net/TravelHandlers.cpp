@@ -145,17 +145,10 @@ int ClientMsgHandler::onRequestMap(MsgCursor& c) {
     c.readByte(type);
     QEL_String name;
     if (!c.readString(name)) return c.result();
-    if (!acceptableMapName(name, "REQUEST_MAP")) return c.result();
-    if (!openMap(name)) sendMapError(false);
-    return c.result();
-}
-
-int ClientMsgHandler::onRequestNamedMap(MsgCursor& c) {
-    int type = 0;
-    c.readByte(type);
-    QEL_String name;
-    if (!c.readString(name) || name.length() == 0) return c.result();
-    if (!acceptableMapName(name, "REQUEST_NAMED_MAP")) return c.result();
+    // REQUEST_NAMED_MAP ignores an empty name; REQUEST_MAP answers it like a missing map.
+    if (type == ClientMsgType::REQUEST_NAMED_MAP && name.length() == 0) return c.result();
+    if (!acceptableMapName(name, type == ClientMsgType::REQUEST_MAP ? "REQUEST_MAP" : "REQUEST_NAMED_MAP"))
+        return c.result();
     if (!openMap(name)) sendMapError(false);
     return c.result();
 }
@@ -214,10 +207,14 @@ void arriveThroughLink(ClientMsgHandler& handler, ServedClient* client, Hero* he
     Location arrival;
     if (!destMap || !arrivalLink || !destRegion || !linkArrival(destRegion, *arrivalLink, arrival)) {
         hero->setArrival(startOffset(server.startX, 4, 8, 1, 8), startOffset(server.startY, 2, 9, 2, 7));
-        // Out of every region, the hero needs the way back to its map.
+        // Out of every region, the hero needs the way back to its map, which must stay loaded
+        // until then.
+        if (originMap) client->travel.holdMovingFrom(server.mapsMovingFrom, originMap->getId());
         handler.sendMapError(true);
         return;
     }
+    // Never in two hero lists, whatever happened since the link was followed.
+    if (Region* present = hero->getRegion()) present->removeHero(hero);
     destRegion->addHero(hero);
     takeArrivalCell(hero, arrival);
     announceArrival(hero, 0);

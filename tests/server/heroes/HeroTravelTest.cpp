@@ -23,6 +23,7 @@
 #include "server/world/ShapeMap.h"
 #include "tests/server/heroes/HeroFixture.h"
 #include "tests/support/CapturingSender.h"
+#include "tests/support/CheapAccounts.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/MapFiles.h"
 #include "tests/support/ScriptedClient.h"
@@ -496,12 +497,7 @@ TEST_F(Travel, ReturnToStartTakesALivingHeroToTheStartMap) {
 
 class EnterWorld : public Travel {
 protected:
-    EnterWorld() {
-        AccountSettings cheap;
-        cheap.hashMemoryBytes = 0;
-        cheap.hashPasses = 0;
-        resetAccountStore(cheap);
-    }
+    EnterWorld() { resetAccountStore(cheapAccountSettings()); }
     ~EnterWorld() override { resetAccountStore(); }
 
     // A client that passed the version check and has a character in slot 1 of its account.
@@ -559,6 +555,17 @@ TEST_F(EnterWorld, TheCharacterEntersTheStartRegionAndTheOthersSeeIt) {
     a.send(enterCommand("acct", "pw", 1));
     EXPECT_EQ(start->heroCount(), 2);
     EXPECT_NE(a.client->getHero(), ann);
+}
+
+TEST_F(EnterWorld, ANewEntryEndsTheJourneyOfTheHeroItReplaces) {
+    Player& a = withCharacter("acct", "Ann");
+    a.send(enterCommand("acct", "pw", 1));
+    a.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToDarkWood"));
+    a.send(enterCommand("acct", "pw", 1));
+    a.send(Out(ClientMsgType::GAME_COMMAND).i(9).s("").s(""));
+    EXPECT_EQ(Region::findByName("DarkWood")->heroCount(), 0);
+    EXPECT_EQ(start->heroCount(), 1);
+    EXPECT_EQ(start->findHero(a.client->getHero()->getSpriteId()), a.client->getHero());
 }
 
 TEST_F(EnterWorld, EntryNeedsTheVersionCheckAndTheAccount) {

@@ -19,6 +19,7 @@
 #include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
 #include "tests/server/net/LiveServerFixture.h"
+#include "tests/support/CheapAccounts.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace {
@@ -150,10 +151,7 @@ bool readHero(LiveServer& live, uint32_t clientId, Kept& out, const std::functio
 class LoginRoadThreaded : public ::testing::Test {
 protected:
     LoginRoadThreaded() {
-        AccountSettings cheap;
-        cheap.hashMemoryBytes = 0;
-        cheap.hashPasses = 0;
-        resetAccountStore(cheap);
+        resetAccountStore(cheapAccountSettings());
         teachLayouts();
     }
     ~LoginRoadThreaded() override { resetAccountStore(); }
