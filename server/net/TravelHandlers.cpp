@@ -16,6 +16,7 @@
 #include "qel/foundation/Quest.h"
 #include "qel/foundation/Random.h"
 #include "server/heroes/Hero.h"
+#include "server/heroes/HeroQuests.h"
 #include "server/heroes/items/ItemTypes.h"
 #include "server/heroes/items/Treasure.h"
 #include "server/net/ClientMsgHandler.h"
@@ -87,7 +88,14 @@ void announceArrival(Hero* hero, int placedFlag) {
         region->sendMonstersTo(hero);
         resendTreasures(region);
     }
-    hero->notifyMonsters(0);
+}
+
+// The link leads the hero on its quest: a quest link whose quest map is the map of the hero's
+// current special quest.
+bool questRoute(const RegionMapLink& link, const Hero* hero) {
+    const auto* quest = dynamic_cast<const SpecialQuest*>(hero->getCurrentQuest());
+    return link.getQuestFlag() > 0 && quest &&
+           link.getString(RegionMapLink::QUEST_DEST_MAP) == quest->mapName;
 }
 
 int shapeMapId(ShapeMap* map) {
@@ -165,13 +173,11 @@ int ClientMsgHandler::onFollowMapLink(MsgCursor& c) {
     if (!current || client_->travel.pending() == TravelState::LINK) return c.result();
     const RegionMapLink* link = current->findLinkByName(linkName);
     if (!link) return c.result();
-    const auto* quest = dynamic_cast<const SpecialQuest*>(hero->getCurrentQuest());
-    const bool questRoute =
-        link->getQuestFlag() > 0 && quest && link->getString(RegionMapLink::QUEST_DEST_MAP) == quest->mapName;
+    const bool onQuest = questRoute(*link, hero);
     const QEL_String& destination =
-        link->getString(questRoute ? RegionMapLink::QUEST_DEST_MAP : RegionMapLink::DEST_MAP);
+        link->getString(onQuest ? RegionMapLink::QUEST_DEST_MAP : RegionMapLink::DEST_MAP);
     const QEL_String& arrivalLink =
-        link->getString(questRoute ? RegionMapLink::QUEST_DEST_LINK : RegionMapLink::DEST_LINK);
+        link->getString(onQuest ? RegionMapLink::QUEST_DEST_LINK : RegionMapLink::DEST_LINK);
     GameServer& server = gameServer();
     client_->toMap = destination.getText();
     client_->toLink = arrivalLink.getText();
@@ -218,6 +224,11 @@ void arriveThroughLink(ClientMsgHandler& handler, ServedClient* client, Hero* he
     destRegion->addHero(hero);
     takeArrivalCell(hero, arrival);
     announceArrival(hero, 0);
+    const RegionMapLink* originLink =
+        originMap ? originMap->findLinkByName(client->fromLink.c_str()) : nullptr;
+    if (originLink && questRoute(*originLink, hero) && !carriesQuestItem(*hero) && !hasFoundQuestItem(*hero))
+        placeQuestItem(*hero, destRegion);
+    hero->notifyMonsters(0);
 }
 
 // Sub-commands 48, 96 and 153: the hero arrives on the named map at (x, y).
@@ -243,6 +254,7 @@ void arriveAt(ServedClient* client, Hero* hero, int x, int y, const QEL_String& 
     wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
     takeArrivalCell(hero, arrival);
     announceArrival(hero, 1);
+    hero->notifyMonsters(0);
     hero->setMapChange(0);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/clock/FakeClock.h"
 #include "qel/foundation/CompressedFile.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/Quest.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/Hero.h"
@@ -251,6 +252,39 @@ TEST_F(Travel, TwoHeroesThroughOneLinkLandOnDifferentCellsNearTheArrivalLink) {
     a.send(Out(ClientMsgType::GAME_COMMAND).i(9).s("").s(""));
     EXPECT_EQ(wood->heroCount(), heroes);
     EXPECT_EQ(findMsg(a.received(), MsgType::HERO_PLACED), nullptr);
+}
+
+TEST_F(Travel, AQuestLinkLeadsAHeroOnItsQuestToTheQuestMapAndItsItem) {
+    auto* fork = new RegionMapLink;
+    fork->setCell(9);
+    fork->setString(RegionMapLink::NAME, "Fork");
+    fork->setString(RegionMapLink::DEST_MAP, "StartMap");
+    fork->setString(RegionMapLink::DEST_LINK, "ToDarkWood");
+    fork->setString(RegionMapLink::QUEST_DEST_MAP, "DarkWood");
+    fork->setString(RegionMapLink::QUEST_DEST_LINK, "ToTown");
+    fork->setInt(0, 1);
+    start->getShapeMap()->replaceLink(fork);
+    SpecialQuest quest;
+    quest.mapName = "DarkWood";
+    quest.itemName = "Lost Locket";
+
+    Player& plain = enter(30, 40, "Ann");
+    plain.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("Fork"));
+    EXPECT_EQ(plain.client->toMap, "StartMap");
+    EXPECT_EQ(plain.client->toLink, "ToDarkWood");
+
+    Player& seeker = enter(32, 40, "Bob");
+    seeker.hero->setCurrentQuest(&quest);
+    seeker.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("Fork"));
+    EXPECT_EQ(seeker.client->toMap, "DarkWood");
+    EXPECT_EQ(seeker.client->toLink, "ToTown");
+    ASSERT_GT(finishDownload(seeker), 0);
+    seeker.send(Out(ClientMsgType::GAME_COMMAND).i(9).s("").s(""));
+    Region* wood = Region::findByName("DarkWood");
+    ASSERT_NE(wood, nullptr);
+    EXPECT_EQ(seeker.hero->getRegion(), wood);
+    EXPECT_TRUE(wood->hasQuestItem("Lost Locket"));
+    seeker.hero->setCurrentQuest(nullptr);
 }
 
 TEST_F(Travel, ALinkToAMapThatCannotBeLoadedSendsTheWayBack) {
