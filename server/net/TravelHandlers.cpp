@@ -114,6 +114,17 @@ void resendTreasures(Region* region) {
     }
 }
 
+void sendReturnPosition(ServedClient* client, int x, int y, const std::string& map) {
+    if (!client) return;
+    MsgBuffer* b = client->msgBuffer();
+    b->putByte(MsgType::RETURN_POSITION);
+    b->pushInt(x);
+    b->pushInt(y);
+    b->pushString(map.c_str());
+    b->send();
+    client->travel.grant({x, y, map});
+}
+
 void ClientMsgHandler::sendMapError(bool afterLink) {
     Hero* hero = client_ ? client_->getHero() : nullptr;
     if (!hero || !msgBuffer_) return;
@@ -140,12 +151,7 @@ void ClientMsgHandler::sendMapError(bool afterLink) {
          {"Please Report a bad map link at", line.c_str(), second.c_str(), "", "", "Map Link Error"})
         msgBuffer_->pushString(s);
     msgBuffer_->send();
-    msgBuffer_->putByte(MsgType::RETURN_POSITION);
-    msgBuffer_->pushInt(x);
-    msgBuffer_->pushInt(y);
-    msgBuffer_->pushString(back.c_str());
-    msgBuffer_->send();
-    client_->travel.grant({x, y, back});
+    sendReturnPosition(client_, x, y, back);
 }
 
 int ClientMsgHandler::onRequestMap(MsgCursor& c) {

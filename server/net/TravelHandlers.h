@@ -1,7 +1,16 @@
-// What the travel and login handlers share.
+// What the travel and login handlers share, and what other code that sends a client travelling
+// uses.
 #pragma once
 
+#include <string>
+
 class Region;
+class ServedClient;
 
 // Every treasure of the region sends its map tile update again, to every hero of the region.
 void resendTreasures(Region* region);
+
+// RETURN_POSITION: the client is to come back to (x, y) on the map, which it does with TELEPORT.
+// Every place the server sends a client to goes through here (the way back after a failed
+// journey, the recall marks), so that the TELEPORT that follows is accepted.
+void sendReturnPosition(ServedClient* client, int x, int y, const std::string& map);
