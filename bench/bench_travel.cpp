@@ -1,0 +1,326 @@
+// Players travelling and chatting: the server host's core on the sample world with its sockets,
+// and 500 scripted clients over loopback (each on its own address) that log in by the whole road
+// (version check, character, game data, start map, GAME_COMMAND 142), then for 60 s each follow
+// the link between the two maps every few seconds (the download of the other map and the
+// arrival) and chat to everybody every ten seconds, answering every heartbeat.
+//
+// Measured side by side in the same run: the same crowd standing idle for 15 s first (heartbeats
+// only) is the baseline of the travel phase. Figures: the heartbeat round trip as the server
+// measures it (beats every second), and how late a 10 ms tick on the world's time-request queue
+// runs, which is how long the world's passes keep a due request waiting. p50, p99 and max of
+// both phases and the travel phase's ratio to the idle one.
+//
+// ORRIN_TRAVEL_CLIENTS and ORRIN_TRAVEL_SECONDS change the crowd and the travel phase.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock/Clock.h"
+#include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/TimeReq.h"
+#include "server/heroes/AccountStore.h"
+#include "server/net/ClientMsgTypes.h"
+#include "server/net/NetSettings.h"
+#include "server/net/SocketServer.h"
+#include "server/net/hbServer.h"
+#include "server/world/GameServer.h"
+#include "server/world/ShapeMap.h"
+#include "tests/support/CheapAccounts.h"
+#include "tests/support/ScriptedClient.h"
+#include "tests/support/WorldFixture.h"
+#include "tools/worldgen/WorldGen.h"
+
+namespace {
+
+int envInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+// The server's heartbeat round trips, per phase.
+class PingBridge : public ServerGuiBridge {
+public:
+    void removeClient(int) override {}
+    void setPing(int, int ms) override {
+        std::lock_guard<std::mutex> lock(m_);
+        if (recording_) pings_.push_back(ms);
+    }
+    void addClientRows(int, const char*, const char*) override {}
+    void sendPlayerCount() override {}
+    void showNotice(const char*, const char*) override {}
+    std::vector<double> take(bool recordNext) {
+        std::lock_guard<std::mutex> lock(m_);
+        std::vector<double> out(pings_.begin(), pings_.end());
+        pings_.clear();
+        recording_ = recordNext;
+        return out;
+    }
+
+private:
+    std::mutex m_;
+    bool recording_ = false;
+    std::vector<int> pings_;
+};
+
+// A request due every 10 ms on the world's queue; how late each one ran.
+class LatenessTick : public QEL_Callback {
+public:
+    static constexpr int PERIOD_MS = 10;
+    void start() {
+        due_ = tickCount() + PERIOD_MS;
+        request_.schedule(QEL_Time::delay(PERIOD_MS), this, 0);
+    }
+    void stop() { request_.cancel(); }
+    void callback(int) override {
+        const uint32_t now = tickCount();
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (recording_) late_.push_back(static_cast<double>(tickDiff(now, due_)));
+        }
+        due_ = now + PERIOD_MS;
+        request_.schedule(QEL_Time::delay(PERIOD_MS), this, 0);
+    }
+    std::vector<double> take(bool recordNext) {
+        std::lock_guard<std::mutex> lock(m_);
+        std::vector<double> out;
+        out.swap(late_);
+        recording_ = recordNext;
+        return out;
+    }
+
+private:
+    std::mutex m_;
+    bool recording_ = false;
+    std::vector<double> late_;
+    uint32_t due_ = 0;
+    QEL_TimeReq request_;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+std::vector<unsigned char> msg(int type) {
+    return {static_cast<unsigned char>(type)};
+}
+
+// One scripted player's road and its travels.
+struct Player {
+    enum Step { VERSION, CHARACTER, GAME_DATA, START_MAP, ENTERING, STANDING, TRAVELLING, ARRIVING };
+    ScriptedClient* c = nullptr;
+    std::string account;
+    Step step = VERSION;
+    bool inWood = false;
+    uint32_t nextTravel = 0;
+    uint32_t nextChat = 0;
+    int travels = 0;
+
+    void send(const std::vector<unsigned char>& m) const { c->sendFrame(m); }
+    void sendAccount(int type) const {
+        auto m = msg(type);
+        pushTestString(m, account);
+        pushTestString(m, "pw");
+        if (type == ClientMsgType::CREATE_CHARACTER) {
+            pushTestInt(m, 0);
+            pushTestString(m, account);
+            for (int v : {0, 0, 0, 0}) pushTestInt(m, v);
+        }
+        send(m);
+    }
+    void begin() {
+        auto m = msg(ClientMsgType::CLIENT_VERSION);
+        pushTestInt(m, 124);
+        send(m);
+    }
+    // Reacts to one message; travelAllowed says whether the travel phase runs.
+    void handle(const ScriptedMsg& m, uint32_t now, int seed) {
+        switch (m.type) {
+            case MsgType::VERSION_CHECK:
+                sendAccount(ClientMsgType::CREATE_CHARACTER);
+                sendAccount(ClientMsgType::LIST_CHARACTERS);
+                step = CHARACTER;
+                return;
+            case MsgType::CHARACTER_SLOT:
+                if (step != CHARACTER) return;
+                step = GAME_DATA;
+                {
+                    auto d = msg(ClientMsgType::REQUEST_GAME_DATA);
+                    pushTestInt(d, 0);
+                    send(d);
+                    auto p = msg(ClientMsgType::PLAY_CHARACTER);
+                    pushTestInt(p, 1);
+                    send(p);
+                }
+                step = START_MAP;
+                return;
+            case MsgType::MAP_TILE:
+                if (m.bytes.size() > 5 && (m.bytes[5] == TILE_LIST_END || m.bytes[5] == TILE_LIST_LINKS))
+                    c->sendType(ClientMsgType::MAP_CHUNK_ACK);
+                return;
+            case MsgType::MAP_START:
+                c->sendType(ClientMsgType::MAP_CHUNK_ACK);
+                return;
+            case MsgType::MAP_COMPLETE:
+                if (step == START_MAP) {
+                    auto e = msg(ClientMsgType::GAME_COMMAND);
+                    pushTestInt(e, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
+                    pushTestString(e, account);
+                    pushTestString(e, "pw");
+                    pushTestInt(e, 0);
+                    send(e);
+                    step = ENTERING;
+                } else if (step == TRAVELLING) {
+                    auto a = msg(ClientMsgType::GAME_COMMAND);
+                    pushTestInt(a, ClientMsgType::GAME_COMMAND_MAP_LINK);
+                    pushTestString(a, "");
+                    pushTestString(a, "");
+                    send(a);
+                    step = ARRIVING;
+                }
+                return;
+            case MsgType::ENTER_GAME:
+                step = STANDING;
+                nextTravel = now + 1000 + static_cast<uint32_t>(seed % 4000);
+                nextChat = now + static_cast<uint32_t>(seed % 10000);
+                return;
+            case MsgType::HERO_PLACED:
+                if (step != ARRIVING) return;
+                inWood = !inWood;
+                ++travels;
+                step = STANDING;
+                nextTravel = now + 3000 + static_cast<uint32_t>(seed % 2000);
+                return;
+            default:
+                return;
+        }
+    }
+    void act(uint32_t now) {
+        if (step != STANDING) return;
+        if (tickDiff(now, nextChat) >= 0) {
+            auto m = msg(ClientMsgType::CHAT);
+            pushTestInt(m, -1);
+            pushTestString(m, "on the road");
+            send(m);
+            nextChat = now + 10000;
+        }
+        if (tickDiff(now, nextTravel) >= 0) {
+            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
+            pushTestString(m, inWood ? "ToTown" : "ToDarkWood");
+            send(m);
+            step = TRAVELLING;
+        }
+    }
+};
+
+void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs, bool travel) {
+    while (tickDiff(tickCount(), untilMs) < 0) {
+        crowd.pump(5);
+        const uint32_t now = tickCount();
+        for (size_t i = 0; i < players.size(); ++i) {
+            auto& inbox = crowd[i].inbox();
+            while (!inbox.empty()) {
+                players[i].handle(inbox.front(), now, static_cast<int>(i * 7919));
+                inbox.pop_front();
+            }
+            if (travel) players[i].act(now);
+        }
+    }
+}
+
+void report(const char* what, const std::vector<double>& idle, const std::vector<double>& load) {
+    const double i99 = percentile(idle, 0.99), l99 = percentile(load, 0.99);
+    std::printf(
+        "%-28s idle: n %zu p50 %.0f p99 %.0f max %.0f | travel: n %zu p50 %.0f p99 %.0f max %.0f | p99 ratio "
+        "%.2f\n",
+        what, idle.size(), percentile(idle, 0.5), i99, percentile(idle, 1.0), load.size(),
+        percentile(load, 0.5), l99, percentile(load, 1.0), i99 > 0 ? l99 / i99 : 0.0);
+}
+
+void BM_TravelLoad(benchmark::State& state) {
+    const int clients = envInt("ORRIN_TRAVEL_CLIENTS", 500);
+    const int seconds = envInt("ORRIN_TRAVEL_SECONDS", 60);
+    for (auto _ : state) {
+        resetAccountStore(cheapAccountSettings());
+        heartbeatSeconds = 1;
+        PingBridge bridge;
+        WorldFixture world;
+        writeSampleWorld(world.baseDir());
+        resetNetSettings();
+        netSettings().listenAddress = "127.0.0.1";
+        netSettings().connectBackPort = testPortBase() + 1;
+        world.settings.listenPort = testPortBase();
+        world.settings.playerLimit = clients + 100;
+        world.settings.gui = &bridge;
+        world.buildServer();
+        SocketServer sockets(world.server());
+        sockets.init();
+        sockets.start();
+        const int port = sockets.waitUntilListening(5000);
+
+        ScriptedClient::Options base;
+        base.serverPort = port;
+        base.connectBackPort = netSettings().connectBackPort;
+        base.answerHeartbeats = true;
+        ScriptedCrowd crowd;
+        if (port <= 0 || !crowd.open(clients, base)) {
+            state.SkipWithError("the server or the crowd did not start");
+            return;
+        }
+        const int ready = crowd.waitAll(MsgType::SERVER_INFO, 60000);
+        std::vector<Player> players(crowd.size());
+        for (size_t i = 0; i < players.size(); ++i) {
+            players[i].c = &crowd[i];
+            players[i].account = "p" + std::to_string(i);
+            players[i].begin();
+        }
+        // Every player through the road into the world.
+        const uint32_t loginStart = tickCount();
+        int entered = 0;
+        while (entered < clients && tickDiff(tickCount(), loginStart) < 120000) {
+            drive(crowd, players, tickCount() + 100, false);
+            entered = static_cast<int>(std::count_if(
+                players.begin(), players.end(), [](const Player& p) { return p.step == Player::STANDING; }));
+        }
+        const double loginSeconds = tickDiff(tickCount(), loginStart) / 1000.0;
+
+        LatenessTick tick;
+        tick.start();
+        bridge.take(true);
+        tick.take(true);
+        drive(crowd, players, tickCount() + 15000, false);
+        const auto idlePings = bridge.take(true);
+        const auto idleLate = tick.take(true);
+        drive(crowd, players, tickCount() + static_cast<uint32_t>(seconds) * 1000u, true);
+        const auto loadPings = bridge.take(false);
+        const auto loadLate = tick.take(false);
+        tick.stop();
+        int travels = 0;
+        for (const Player& p : players) travels += p.travels;
+
+        std::printf(
+            "travel load: %d clients, %d ready, %d entered the world in %.1f s, %d link travels in %d s\n",
+            clients, ready, entered, loginSeconds, travels, seconds);
+        report("heartbeat round trip (ms)", idlePings, loadPings);
+        report("world tick lateness (ms)", idleLate, loadLate);
+        state.counters["entered"] = entered;
+        state.counters["travels"] = travels;
+        state.counters["hb_p99_ms"] = percentile(loadPings, 0.99);
+        state.counters["idle_hb_p99_ms"] = percentile(idlePings, 0.99);
+        state.counters["tick_late_p99_ms"] = percentile(loadLate, 0.99);
+        state.counters["idle_tick_late_p99_ms"] = percentile(idleLate, 0.99);
+        crowd.clear();
+        sockets.shutdown();
+    }
+    resetAccountStore();
+    resetNetSettings();
+}
+BENCHMARK(BM_TravelLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
