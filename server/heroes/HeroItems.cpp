@@ -486,17 +486,13 @@ void Hero::recalcStats(int placed) {
 }
 
 void Hero::broadcastBodyPoints() {
-    Region* region = getRegion();
-    if (!region) return;
-    PtrListItem* c;
-    for (Hero* hero = region->firstHero(c); hero; hero = region->nextHero(c)) {
-        if (MsgBuffer* b = hero->out()) {
-            b->putByte(MsgType::SPRITE_HIT_POINTS);
-            b->pushInt(spriteId_);
-            b->pushInt(bodyPoints_);
-            b->send();
-        }
-    }
+    if (Region* region = getRegion())
+        region->sendToHeroes(nullptr, [this](Hero&, MsgBuffer& b) {
+            b.putByte(MsgType::SPRITE_HIT_POINTS);
+            b.pushInt(spriteId_);
+            b.pushInt(bodyPoints_);
+            b.send();
+        });
 }
 
 void Hero::updateSprite() {

@@ -378,15 +378,7 @@ int Entity::findDropCell(int x, int y) const {
 
 template <class Build>
 void Entity::toHeroes(bool includeSelf, Build build) {
-    Region* region = getRegion();
-    if (!region) return;
-    PtrListItem* c;
-    for (Hero* hero = region->firstHero(c); hero; hero = region->nextHero(c)) {
-        if (!includeSelf && hero == asHero()) continue;
-        ServedClient* client = hero->getClient();
-        if (!client) continue;
-        build(*hero, *client->msgBuffer());
-    }
+    if (Region* region = getRegion()) region->sendToHeroes(includeSelf ? nullptr : asHero(), build);
 }
 
 void Entity::broadcastPosition() {

@@ -7,6 +7,7 @@
 #include "qel/foundation/PathFinder.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/Treasure.h"
+#include "server/net/ServedClient.h"
 #include "server/world/Monster.h"
 #include "server/world/MonsterSource.h"
 #include "server/world/ShapeMap.h"
@@ -278,4 +279,12 @@ int Region::buildPathGrid(QEL_PathFinder& finder, int& x0, int& y0, int x1, int 
         if (c < cols && r < rows) finder.setBlocked(r, c);
     }
     return 1;
+}
+
+void Region::sendToHeroes(const Hero* except, const std::function<void(Hero&, MsgBuffer&)>& build) const {
+    PtrListItem* c;
+    for (Hero* hero = firstHero(c); hero; hero = nextHero(c)) {
+        if (hero == except) continue;
+        if (ServedClient* client = hero->getClient()) build(*hero, *client->msgBuffer());
+    }
 }

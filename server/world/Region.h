@@ -11,6 +11,8 @@
 // world thread. The region never owns its map or the objects in its lists.
 #pragma once
 
+#include <functional>
+
 #include "qel/foundation/List.h"
 #include "qel/foundation/QEL_String.h"
 #include "qel/foundation/Subject.h"
@@ -19,6 +21,7 @@
 
 class Entity;
 class Hero;
+class MsgBuffer;
 class Monster;
 class MonsterSource;
 class MonsterSourceType;
@@ -99,6 +102,8 @@ public:
     // is the caller's business (take the next one first).
     Hero* firstHero(PtrListItem*& cursor) const { return first<Hero>(heroes_, cursor); }
     Hero* nextHero(PtrListItem*& cursor) const { return next<Hero>(cursor); }
+    // Builds one message for each hero of the region that has a client, but `except`.
+    void sendToHeroes(const Hero* except, const std::function<void(Hero&, MsgBuffer&)>& build) const;
     Monster* firstMonster(PtrListItem*& cursor) const { return first<Monster>(monsters_, cursor); }
     Monster* nextMonster(PtrListItem*& cursor) const { return next<Monster>(cursor); }
     MonsterSource* firstMonsterSource(PtrListItem*& cursor) const {

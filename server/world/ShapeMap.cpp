@@ -480,25 +480,17 @@ bool ShapeMap::changeTile(Region* region, int cell, int layer, int table, int sh
 
 void ShapeMap::updateTile(Region* region, int cell, int layer, int table, int shape, int walk) {
     if (!changeTile(region, cell, layer, table, shape, walk)) return;
-    PtrListItem* c;
-    for (Hero* hero = region->firstHero(c); hero; hero = region->nextHero(c)) {
-        ServedClient* client = hero->getClient();
-        if (!client) continue;
-        MsgBuffer& buffer = *client->msgBuffer();
+    region->sendToHeroes(nullptr, [&](Hero&, MsgBuffer& buffer) {
         buffer.putByte(MsgType::MAP_TILE_UPDATE);
         for (int v : {cell, layer, table, shape, walk}) buffer.pushInt(v);
         buffer.send();
-    }
+    });
 }
 
 void ShapeMap::updateTileBy(Entity* entity, Region* region, int cell, int layer, int table, int shape,
                             int walk) {
     if (!changeTile(region, cell, layer, table, shape, walk)) return;
-    PtrListItem* c;
-    for (Hero* hero = region->firstHero(c); hero; hero = region->nextHero(c)) {
-        ServedClient* client = hero->getClient();
-        if (!client) continue;
-        MsgBuffer& buffer = *client->msgBuffer();
+    region->sendToHeroes(nullptr, [&](Hero&, MsgBuffer& buffer) {
         buffer.putByte(MsgType::MAP_CELL_CHANGE);
         buffer.pushInt(entity ? entity->getSpriteId() : 0);
         buffer.pushInt(entity ? entity->getLocation().getX() : 0);
@@ -509,7 +501,7 @@ void ShapeMap::updateTileBy(Entity* entity, Region* region, int cell, int layer,
         buffer.pushInt(shape);
         pushByteField(buffer, walk);
         buffer.send();
-    }
+    });
 }
 
 // --- the registry ------------------------------------------------------------------------------
