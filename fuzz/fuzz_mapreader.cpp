@@ -7,21 +7,13 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/log/Diag.h"
+#include "fuzz/QuietDiag.h"
 #include "qel/foundation/CompressedFile.h"
 #include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
 
-namespace {
-class Silent : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Silent silent;
-    setDiagSink(&silent);
+    quietDiagnostics();
     CompressedFile image(static_cast<int>(size));
     if (size) std::memcpy(image.getImage(), data, size);
     ShapeMap map(nullptr, image, "Fuzz");

@@ -5,21 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/log/Diag.h"
+#include "fuzz/QuietDiag.h"
 #include "qel/graphics/PictureFile.h"
 #include "qel/graphics/RasterFont.h"
 #include "qel/graphics/Surface.h"
 
-namespace {
-class Quiet : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Quiet quiet;
-    setDiagSink(&quiet);
+    quietDiagnostics();
     if (size < 1) return 0;
     static auto surface = Surface::create(80, 60, 16);
     const uint8_t* p = data + 1;

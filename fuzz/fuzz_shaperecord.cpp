@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log/Diag.h"
-#include "platform/ui/HeadlessWindow.h"
+#include "fuzz/FuzzGraphics.h"
+#include "fuzz/QuietDiag.h"
 #include "qel/foundation/CompressedFile.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/graphics/GraphicsLibrary.h"
@@ -20,35 +20,6 @@
 #include "qel/graphics/QEL_MapShape.h"
 
 namespace {
-class Quiet : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-
-std::string& folder() {
-    static std::string f;
-    return f;
-}
-const char* base() {
-    return folder().c_str();
-}
-
-void setUp() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static Quiet quiet;
-    setDiagSink(&quiet);
-    // The library's log and configuration live in a folder of the fuzzer's own.
-    char pattern[] = "/tmp/orrin-fuzz-XXXXXX";
-    folder() = mkdtemp(pattern) ? pattern : "/tmp";
-    setBasePathProvider(base);
-    initGraphicsLibrary();
-    static HeadlessWindow window(64, 48);
-    graphicsSystemFor(0)->initOnWindow(64, 48, &window);
-    setGraphicsSystem(0);
-}
-
 void exercise(QEL_Shape& s) {
     const int at[][2] = {{0, 0}, {-7, -5}, {50, 40}, {-300, 10}};
     for (auto& p : at) s.draw(p[0], p[1]);
@@ -64,7 +35,8 @@ void exercise(QEL_Shape& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    setUp();
+    quietDiagnostics();
+    fuzzGraphics();
     if (size < 1) return 0;
     int form = data[0] % 3;
     std::vector<uint8_t> body(data + 1, data + size);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log/Diag.h"
-#include "platform/ui/HeadlessWindow.h"
+#include "fuzz/FuzzGraphics.h"
+#include "fuzz/QuietDiag.h"
 #include "qel/foundation/CompressedFile.h"
 #include "qel/graphics/FileCache.h"
 #include "qel/graphics/GraphicsLibrary.h"
@@ -21,23 +21,6 @@
 #include "qel/graphics/tables/QEL_ShapeTable.h"
 
 namespace {
-class Quiet : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-
-void setUp() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static Quiet quiet;
-    setDiagSink(&quiet);
-    initGraphicsLibrary();
-    static HeadlessWindow window(64, 48);
-    graphicsSystemFor(0)->initOnWindow(64, 48, &window);
-    setGraphicsSystem(0);
-}
-
 void drawAll(QEL_BaseTable& t) {
     int n = t.getCount();
     for (int i = 0; i < n && i < 64; ++i)
@@ -51,7 +34,8 @@ void drawAll(QEL_BaseTable& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    setUp();
+    quietDiagnostics();
+    fuzzGraphics();
     if (size < 1) return 0;
     std::vector<uint8_t> body(data + 1, data + size);
     switch (data[0] % 3) {
@@ -72,11 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default: {
-            static const std::string path = "/tmp/orrin-fuzz-" + std::to_string(getpid()) + ".ptb";
-            FILE* f = std::fopen(path.c_str(), "wb");
-            if (!f) return 0;
-            std::fwrite(body.data(), 1, body.size(), f);
-            std::fclose(f);
+            static const std::string path = fuzzBase() + "/input.ptb";
+            writeFuzzFile("input.ptb", body.data(), body.size());
             FileCache cache(1);
             QEL_PicTable t(&cache, path.c_str());
             drawAll(t);
