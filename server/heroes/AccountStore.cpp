@@ -75,49 +75,95 @@ void AccountStore::digest(const std::string& password, unsigned char out[32]) co
                        digestKey_, sizeof digestKey_);
 }
 
+AccountCheck::~AccountCheck() {
+    if (!password.empty()) sodium_memzero(password.data(), password.size());
+}
+
+void AccountCheck::run() {
+    if (!create) {
+        verified = crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
+        return;
+    }
+    char stored[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(stored, password.data(), password.size(), passes, memory,
+                              crypto_pwhash_ALG_ARGON2ID13) == 0)
+        newHash = stored;
+}
+
 AccountResult AccountStore::login(AccountSession& session, const std::string& address,
                                   const std::string& name, const std::string& password, bool create) {
-    if (blocked(address)) return AccountResult::REFUSED;
-    if (!validName(name) || !validPassword(password) || !sodiumReady()) return AccountResult::NO_ACCOUNT;
+    AccountResult result;
+    AccountCheck check;
+    if (beginLogin(session, address, name, password, create, result, check)) return result;
+    check.run();
+    return finishLogin(session, check);
+}
 
-    unsigned char given[32];
-    digest(password, given);
+bool AccountStore::beginLogin(AccountSession& session, const std::string& address, const std::string& name,
+                              const std::string& password, bool create, AccountResult& result,
+                              AccountCheck& check) {
+    result = AccountResult::NO_ACCOUNT;
+    if (blocked(address)) {
+        result = AccountResult::REFUSED;
+        return true;
+    }
+    if (!validName(name) || !validPassword(password) || !sodiumReady()) return true;
+
     if (session.loggedIn_) {
         // Checked once per session; a session keeps the account it proved.
-        if (name == session.name_ && sodium_memcmp(given, session.digest_, sizeof given) == 0)
-            return AccountResult::LOGGED_IN;
-        return fail(address);
+        unsigned char given[32];
+        digest(password, given);
+        const bool same = name == session.name_ && sodium_memcmp(given, session.digest_, sizeof given) == 0;
+        sodium_memzero(given, sizeof given);
+        result = same ? AccountResult::LOGGED_IN : fail(address);
+        return true;
     }
 
     const std::string folder = accountFolder(name);
-    if (folder.empty()) return AccountResult::NO_ACCOUNT;
-    const std::string hash = readHashFile(folder + "/account");
+    if (folder.empty()) return true;
+    std::string hash = readHashFile(folder + "/account");
+    if (hash.empty() && !create) return true;
+    check.address = address;
+    check.name = name;
+    check.password = password;
+    check.create = hash.empty();
+    check.folder = folder;
+    check.storedHash = std::move(hash);
+    check.memory = std::max(settings_.hashMemoryBytes, size_t(crypto_pwhash_MEMLIMIT_MIN));
+    check.passes = std::max(settings_.hashPasses, (unsigned long long)crypto_pwhash_argon2id_OPSLIMIT_MIN);
+    return false;
+}
+
+AccountResult AccountStore::finishLogin(AccountSession& session, AccountCheck& check) {
+    if (session.loggedIn_) {
+        // Proved meanwhile by another check of the same session: the remembered rules hold.
+        AccountResult result;
+        AccountCheck unused;
+        beginLogin(session, check.address, check.name, check.password, false, result, unused);
+        return result;
+    }
     AccountResult result = AccountResult::LOGGED_IN;
-    if (hash.empty()) {
-        if (!create) return AccountResult::NO_ACCOUNT;
-        char stored[crypto_pwhash_STRBYTES];
-        const size_t memory = std::max(settings_.hashMemoryBytes, size_t(crypto_pwhash_MEMLIMIT_MIN));
-        const unsigned long long passes =
-            std::max(settings_.hashPasses, (unsigned long long)crypto_pwhash_argon2id_OPSLIMIT_MIN);
-        if (crypto_pwhash_str_alg(stored, password.data(), password.size(), passes, memory,
-                                  crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    if (check.create) {
+        if (check.newHash.empty()) {
             diagOut("Could not hash the password of a new account\n");
             return AccountResult::FAILED;
         }
+        // Another session may have made the account while this one hashed: its password holds.
+        if (!readHashFile(check.folder + "/account").empty()) return AccountResult::REFUSED;
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        std::string text = std::string(stored) + "\n";
-        if (ec || !writeFileAtomically(folder + "/account", text.data(), text.size())) {
-            diagOut("Could not write the account file in %s\n", folder.c_str());
+        std::filesystem::create_directories(check.folder, ec);
+        std::string text = check.newHash + "\n";
+        if (ec || !writeFileAtomically(check.folder + "/account", text.data(), text.size())) {
+            diagOut("Could not write the account file in %s\n", check.folder.c_str());
             return AccountResult::FAILED;
         }
         result = AccountResult::CREATED;
-    } else if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) != 0) {
-        return fail(address);
+    } else if (!check.verified) {
+        return fail(check.address);
     }
     session.loggedIn_ = true;
-    session.name_ = name;
-    memcpy(session.digest_, given, sizeof given);
+    session.name_ = check.name;
+    digest(check.password, session.digest_);
     return result;
 }
 

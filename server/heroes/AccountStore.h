@@ -11,7 +11,7 @@
 // an address with more than failureLimit failures within failureWindowMs is refused for
 // blockMs, whatever it sends.
 //
-// World thread only.
+// World thread only, but for AccountCheck::run, which the password worker runs.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +52,29 @@ enum class AccountResult {
     NO_ACCOUNT,  // no such account, or a name or password outside the rules
     REFUSED,     // wrong password, another account than the session's, or the address is blocked
     FAILED,      // the account could not be written
+    BUSY,        // the password checks are too many to take another now (not a failure)
+};
+
+// A log-in between its cheap checks on the world thread and its slow hash: what beginLogin
+// found, what run needs and what run found. The password copy is wiped when the check goes.
+struct AccountCheck {
+    AccountCheck() = default;
+    ~AccountCheck();
+    AccountCheck(const AccountCheck&) = delete;
+    AccountCheck& operator=(const AccountCheck&) = delete;
+
+    std::string address, name, password;
+    bool create = false;
+    std::string folder;
+    std::string storedHash;  // the account file's hash; empty when the account is to be made
+    size_t memory = 0;
+    unsigned long long passes = 0;
+
+    // The slow part, on any thread: verifies the password against storedHash, or hashes it for
+    // a new account into newHash.
+    void run();
+    bool verified = false;
+    std::string newHash;  // empty when hashing failed
 };
 
 class AccountStore {
@@ -73,8 +96,18 @@ public:
 
     // Logs the session in to the account. With create, an account that does not exist is made
     // with this password. address is the client's address, for counting failures.
+    // Checks the password in place (slow): for a session that has proved its account, or where
+    // no password worker runs.
     AccountResult login(AccountSession& session, const std::string& address, const std::string& name,
                         const std::string& password, bool create);
+
+    // login in two halves around the slow hash. beginLogin does the cheap checks (address
+    // blocked, name and password rules, the session's proved account, the account file): true
+    // with result set when that settles it; false when check must run, after which finishLogin,
+    // on the world thread, counts a failure or logs the session in (writing a new account).
+    bool beginLogin(AccountSession& session, const std::string& address, const std::string& name,
+                    const std::string& password, bool create, AccountResult& result, AccountCheck& check);
+    AccountResult finishLogin(AccountSession& session, AccountCheck& check);
 
     // The account's folder and a slot's character file, as full paths under the base folder;
     // empty when the session is not logged in or the slot is outside 0..4.

@@ -1,27 +1,94 @@
 // LIST_CHARACTERS and CREATE_CHARACTER: the characters of an account, before a hero exists.
 // Both prove the account through the account store first; a session that has logged in keeps
-// its account, so neither message can reach another account's characters.
+// its account, so neither message can reach another account's characters. The first proof of a
+// session hashes its password on the password worker; the message's work continues when the
+// answer is back on the world thread.
+#include <memory>
+
+#include "platform/log/Diag.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/CharacterStore.h"
+#include "server/heroes/PasswordWorker.h"
 #include "server/net/ClientMsgHandler.h"
+#include "server/net/InboundQueue.h"
 #include "server/net/ServedClient.h"
+#include "server/world/GameServer.h"
 
 namespace {
-std::string addressOf(ServedClient* client) {
-    return client ? client->peerAddress : std::string();
-}
+
+// One session's log-in on the worker. It names the client by id: the client may be gone when
+// the answer comes back, and then the answer is dropped.
+class CharacterLoginJob : public PasswordJob {
+public:
+    CharacterLoginJob(int clientId, const NewCharacter* request) : clientId_(clientId) {
+        if (request) {
+            request_ = *request;
+            create_ = true;
+        }
+    }
+
+    void done() override {
+        // The session's messages that waited for the answer run at the next pass (or, when the
+        // session is gone, are dropped there).
+        InboundQueue::get().wakeHeld();
+        GameServer* server = GameServer::instance();
+        ServedClient* client = server ? server->findClient(clientId_) : nullptr;
+        if (client) client->handler.accountChecked(check, create_ ? &request_ : nullptr);
+    }
+
+private:
+    int clientId_;
+    bool create_ = false;
+    NewCharacter request_;
+};
+
 }  // namespace
 
-int ClientMsgHandler::onListCharacters(MsgCursor& c) {
-    int type = 0;
-    c.readByte(type);
-    QEL_String name, password;
-    c.readString(name);
-    if (!c.readString(password)) return c.result();
-    const AccountResult r =
-        accountStore().login(account, addressOf(client_), name.getText(), password.getText(), false);
-    if (r != AccountResult::LOGGED_IN || !msgBuffer_) return c.result();
+bool ClientMsgHandler::startLogin(const QEL_String& name, const QEL_String& password,
+                                  const NewCharacter* request, AccountResult& result) {
+    const std::string address = client_ ? client_->peerAddress : std::string();
+    AccountStore& store = accountStore();
+    auto job = std::make_unique<CharacterLoginJob>(client_ ? client_->getId() : 0, request);
+    if (store.beginLogin(account, address, name.getText(), password.getText(), request != nullptr, result,
+                         job->check))
+        return true;
+    PasswordWorker& worker = passwordWorker();
+    if (!client_ || !worker.running()) {
+        // No server around this session (tools, fuzzing): the check runs in place.
+        job->check.run();
+        result = store.finishLogin(account, job->check);
+        return true;
+    }
+    if (!worker.submit(std::move(job))) {
+        diagOut("Too many password checks waiting: a log-in from %s was turned away\n", address.c_str());
+        result = AccountResult::BUSY;
+        return true;
+    }
+    checkPending_ = true;
+    return false;
+}
+
+void ClientMsgHandler::accountChecked(AccountCheck& check, const NewCharacter* request) {
+    checkPending_ = false;
+    const AccountResult result = accountStore().finishLogin(account, check);
+    // A session that is leaving gets nothing more, but keeps what its account proved.
+    if (client_ && client_->dead != 0) return;
+    afterLogin(result, request);
+}
+
+void ClientMsgHandler::afterLogin(AccountResult result, const NewCharacter* request) {
+    if (request) {
+        // Nothing is sent back: the client lists the account again when it returns to its slots.
+        if (result == AccountResult::LOGGED_IN || result == AccountResult::CREATED)
+            createCharacter(account, *request);
+        return;
+    }
+    if (result == AccountResult::LOGGED_IN) sendCharacterList();
+}
+
+void ClientMsgHandler::sendCharacterList() {
+    if (!msgBuffer_) return;
     for (int slot = 0; slot < AccountStore::SLOTS; ++slot) {
         CharacterSummary summary;
         if (!readCharacterSummary(account, slot, summary)) continue;
@@ -33,6 +100,16 @@ int ClientMsgHandler::onListCharacters(MsgCursor& c) {
         msgBuffer_->pushInt(summary.creationChoice);
         msgBuffer_->send();
     }
+}
+
+int ClientMsgHandler::onListCharacters(MsgCursor& c) {
+    int type = 0;
+    c.readByte(type);
+    QEL_String name, password;
+    c.readString(name);
+    if (!c.readString(password)) return c.result();
+    AccountResult r;
+    if (startLogin(name, password, nullptr, r)) afterLogin(r, nullptr);
     return c.result();
 }
 
@@ -49,11 +126,8 @@ int ClientMsgHandler::onCreateCharacter(MsgCursor& c) {
     c.readInt(request.heroClass);
     c.readInt(request.creationChoice);
     if (!c.readInt(request.magicSkill)) return c.result();
-    // Nothing is sent back: the client lists the account again when it returns to its slots.
     if (!AccountStore::validSlot(request.slot)) return c.result();
-    const AccountResult r =
-        accountStore().login(account, addressOf(client_), name.getText(), password.getText(), true);
-    if (r != AccountResult::LOGGED_IN && r != AccountResult::CREATED) return c.result();
-    createCharacter(account, request);
+    AccountResult r;
+    if (startLogin(name, password, &request, r)) afterLogin(r, &request);
     return c.result();
 }

@@ -84,6 +84,7 @@ bool ClientMsg::runInbound() {
     }
     bytes_.erase(bytes_.begin(), bytes_.begin() + done);
     resumed_ = true;
+    parked_ = client->handler.accountCheckPending();
     return false;
 }
 

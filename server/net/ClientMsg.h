@@ -26,6 +26,7 @@ public:
     // The inbound queue's run: as callback, within the client's budget for the pass.
     int inboundClientId() const override { return clientId_; }
     bool runInbound() override;
+    bool inboundParked() const override { return parked_; }
 
     int getClientId() const { return clientId_; }
     const std::vector<unsigned char>& bytes() const { return bytes_; }
@@ -42,4 +43,5 @@ private:
     int clientId_;
     std::vector<unsigned char> bytes_;
     bool resumed_ = false;  // part of the payload ran in an earlier pass
+    bool parked_ = false;   // kept while the client's log-in is checked
 };

@@ -9,6 +9,7 @@
 #include "qel/foundation/Path.h"
 #include "qel/foundation/QEL_String.h"
 #include "server/heroes/AccountStore.h"
+#include "server/heroes/CharacterStore.h"
 
 class ServedClient;
 class ShapeMap;
@@ -118,8 +119,23 @@ public:
     // The last CLIENT_VERSION named the server's version; nobody enters the world before.
     bool versionPassed = false;
 
+    // While the password worker checks this session's log-in, the session's later messages wait
+    // (the dispatcher stops before them), so that they still run after it, in order.
+    bool accountCheckPending() const { return checkPending_; }
+    // World thread: the worker's answer to the log-in of a LIST_CHARACTERS (request null) or a
+    // CREATE_CHARACTER; continues that message's work.
+    void accountChecked(AccountCheck& check, const NewCharacter* request);
+
 private:
     ServedClient* client_;
     MsgBuffer* msgBuffer_;
     uint64_t pongedPayload_ = 0;  // the payload whose PINGs were answered
+    bool checkPending_ = false;
+
+    // Logs the session in for a character message: true with result set when that is settled
+    // now; false when the check went to the password worker (accountChecked follows).
+    bool startLogin(const QEL_String& name, const QEL_String& password, const NewCharacter* request,
+                    AccountResult& result);
+    void afterLogin(AccountResult result, const NewCharacter* request);
+    void sendCharacterList();
 };

@@ -77,6 +77,7 @@ void InboundQueue::drain() {
     ++passSerial_;
     draining_ = true;
     std::unordered_set<int> held;  // clients whose input waits for the next pass
+    bool busy = false;             // some of it waits for the next pass only
     for (InboundItem* item : items) {
         const int id = item->inboundClientId();
         if (!held.empty() && held.count(id)) {
@@ -86,10 +87,17 @@ void InboundQueue::drain() {
         if (!item->runInbound()) {
             held.insert(id);
             carried_.push_back(item);
+            if (!item->inboundParked()) busy = true;
         }
     }
     draining_ = false;
-    if (!carried_.empty()) pending_.store(true);
+    if (busy) pending_.store(true);
+}
+
+void InboundQueue::wakeHeld() {
+    if (carried_.empty()) return;
+    pending_.store(true);
+    QEL_TimeReq::signalWake();
 }
 
 void InboundQueue::clear() {

@@ -21,6 +21,9 @@ public:
     // World thread, inside a pass. True when the item is done (it has deleted itself); false
     // when it has kept itself, whole or in part, for the next pass.
     virtual bool runInbound() = 0;
+    // After runInbound kept the item: true when it waits for something other than the next pass
+    // (its client's log-in check), so that it does not keep the world thread passing.
+    virtual bool inboundParked() const { return false; }
 };
 
 class InboundQueue {
@@ -43,6 +46,8 @@ public:
 
     // World thread (the pass hook): runs every item that waits.
     void drain();
+    // World thread: what waited parked may go on; the next pass runs it.
+    void wakeHeld();
     // Whether items wait (for the world thread's sleep).
     bool pending() const { return pending_.load(); }
     // Counts the passes that ran items; a client's budget is per pass.

@@ -17,6 +17,8 @@ int ServedClient::processMessages(const unsigned char* bytes, int length, bool r
     int p = 0;
     int unknown = 0;
     while (p < length) {
+        // What follows a log-in under check waits for its answer, in order.
+        if (handler.accountCheckPending() && InboundQueue::get().draining()) return p;
         if (!spendPassBudget()) return p;
         int n = handler.dispatch(bytes + p, length - p);
         if (n > 0) {

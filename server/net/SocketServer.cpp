@@ -9,6 +9,7 @@
 #include "platform/log/Diag.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
+#include "server/heroes/PasswordWorker.h"
 #include "server/net/ClientMsg.h"
 #include "server/net/InboundQueue.h"
 #include "server/net/NetSettings.h"
@@ -91,6 +92,7 @@ int SocketServer::start(const char*) {
 
 void SocketServer::startThreads() {
     startPeriodicWork();
+    passwordWorker().start();
     pump_.start();
     world_ = std::make_unique<WorldThread>(server_);
     world_->start();
@@ -193,6 +195,7 @@ void SocketServer::shutdown() {
     stopPeriodicWork();
     if (world_) world_->stop();
     stopReadThread();
+    passwordWorker().stop();
     pump_.stop();
     // Nothing runs the queue any more: what was received and not yet run goes unrun.
     {
