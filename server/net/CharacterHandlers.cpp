@@ -21,7 +21,8 @@ namespace {
 // the answer comes back, and then the answer is dropped.
 class CharacterLoginJob : public PasswordJob {
 public:
-    CharacterLoginJob(int clientId, const NewCharacter* request) : clientId_(clientId) {
+    CharacterLoginJob(int clientId, uint64_t serial, const NewCharacter* request)
+        : clientId_(clientId), serial_(serial) {
         if (request) {
             request_ = *request;
             create_ = true;
@@ -34,14 +35,27 @@ public:
         InboundQueue::get().wakeHeld();
         GameServer* server = GameServer::instance();
         ServedClient* client = server ? server->findClient(clientId_) : nullptr;
-        if (client) client->handler.accountChecked(check, create_ ? &request_ : nullptr);
+        if (client && client->handler.accountChecked(serial_, check, create_ ? &request_ : nullptr)) return;
+        // Nobody waits for the answer: no account is made for it, but a wrong password still
+        // counts against its address.
+        if (!check.create) {
+            AccountSession nobody;
+            accountStore().finishLogin(nobody, check);
+        }
     }
 
 private:
     int clientId_;
+    uint64_t serial_;
     bool create_ = false;
     NewCharacter request_;
 };
+
+// Names every check; a client id comes back when its address logs in again.
+uint64_t nextCheckSerial() {
+    static uint64_t serial = 0;
+    return ++serial;
+}
 
 }  // namespace
 
@@ -49,7 +63,8 @@ bool ClientMsgHandler::startLogin(const QEL_String& name, const QEL_String& pass
                                   const NewCharacter* request, AccountResult& result) {
     const std::string address = client_ ? client_->peerAddress : std::string();
     AccountStore& store = accountStore();
-    auto job = std::make_unique<CharacterLoginJob>(client_ ? client_->getId() : 0, request);
+    const uint64_t serial = nextCheckSerial();
+    auto job = std::make_unique<CharacterLoginJob>(client_ ? client_->getId() : 0, serial, request);
     if (store.beginLogin(account, address, name.getText(), password.getText(), request != nullptr, result,
                          job->check))
         return true;
@@ -66,15 +81,16 @@ bool ClientMsgHandler::startLogin(const QEL_String& name, const QEL_String& pass
         return true;
     }
     checkPending_ = true;
+    checkSerial_ = serial;
     return false;
 }
 
-void ClientMsgHandler::accountChecked(AccountCheck& check, const NewCharacter* request) {
+bool ClientMsgHandler::accountChecked(uint64_t serial, AccountCheck& check, const NewCharacter* request) {
+    if (!checkPending_ || serial != checkSerial_) return false;
     checkPending_ = false;
-    const AccountResult result = accountStore().finishLogin(account, check);
-    // A session that is leaving gets nothing more, but keeps what its account proved.
-    if (client_ && client_->dead != 0) return;
-    afterLogin(result, request);
+    if (client_ && client_->dead != 0) return false;
+    afterLogin(accountStore().finishLogin(account, check), request);
+    return true;
 }
 
 void ClientMsgHandler::afterLogin(AccountResult result, const NewCharacter* request) {

@@ -123,14 +123,17 @@ public:
     // (the dispatcher stops before them), so that they still run after it, in order.
     bool accountCheckPending() const { return checkPending_; }
     // World thread: the worker's answer to the log-in of a LIST_CHARACTERS (request null) or a
-    // CREATE_CHARACTER; continues that message's work.
-    void accountChecked(AccountCheck& check, const NewCharacter* request);
+    // CREATE_CHARACTER; continues that message's work. serial names the check. False when no
+    // one waits for the answer: it was meant for an earlier session of the same client id, or
+    // the session is leaving.
+    bool accountChecked(uint64_t serial, AccountCheck& check, const NewCharacter* request);
 
 private:
     ServedClient* client_;
     MsgBuffer* msgBuffer_;
     uint64_t pongedPayload_ = 0;  // the payload whose PINGs were answered
     bool checkPending_ = false;
+    uint64_t checkSerial_ = 0;  // the pending check's
 
     // Logs the session in for a character message: true with result set when that is settled
     // now; false when the check went to the password worker (accountChecked follows).

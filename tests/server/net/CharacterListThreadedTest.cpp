@@ -6,6 +6,7 @@
 
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
+#include "server/heroes/PasswordWorker.h"
 #include "server/net/ClientMsgTypes.h"
 #include "tests/server/net/LiveServerFixture.h"
 #include "tests/support/DiagCapture.h"
@@ -34,6 +35,7 @@ protected:
         ASSERT_TRUE(live->started());
     }
     void TearDown() override {
+        passwordWorker().holdForTests(false);
         live.reset();
         resetAccountStore();
     }
@@ -129,6 +131,65 @@ TEST_F(CharacterListThreaded, UnfitNamesAndSlotsTouchNoFile) {
     EXPECT_TRUE(exchange(*c, create("Fred", "pw", 5, "X", 0, 0)).empty());
     EXPECT_TRUE(exchange(*c, create("Fred", "pw", -1, "X", 0, 0)).empty());
     EXPECT_FALSE(std::filesystem::exists(live->world().path("characters")));
+}
+
+// While log-ins wait for their password checks, the world thread goes on with its passes: other
+// sessions are answered, and each waiting session's later messages run after its check, in order.
+TEST_F(CharacterListThreaded, WorldAnswersWhileLogInsWaitForTheirChecks) {
+    constexpr int N = 6;
+    std::vector<std::unique_ptr<ScriptedClient>> users;
+    for (int k = 0; k < N; ++k) {
+        users.push_back(live->session("127.0.1." + std::to_string(k + 1)));
+        ASSERT_TRUE(users.back());
+    }
+    auto watcher = live->session("127.0.2.1");
+    ASSERT_TRUE(watcher);
+    passwordWorker().holdForTests(true);
+    for (int k = 0; k < N; ++k) {
+        const std::string user = "User" + std::to_string(k);
+        std::vector<unsigned char> m = create(user, "pw", 1, "Hero" + std::to_string(k), 2, 0);
+        const auto l = list(user, "pw");
+        m.insert(m.end(), l.begin(), l.end());
+        m.push_back(ClientMsgType::PING);
+        ASSERT_TRUE(users[k]->sendFrame(m));
+    }
+    ASSERT_TRUE(LiveServer::waitUntil([] { return passwordWorker().outstanding() == N; }, 5000));
+    for (int k = 0; k < 5; ++k) EXPECT_GE(pingRoundTripMs(*watcher, 5000), 0.0);
+    for (auto& u : users) {
+        u->pump();
+        EXPECT_EQ(u->countInInbox(MsgType::PONG), 0);
+    }
+    passwordWorker().holdForTests(false);
+    for (auto& u : users) {
+        ScriptedMsg m;
+        ASSERT_TRUE(u->waitFor(MsgType::PONG, m, 10000));
+        EXPECT_EQ(u->countInInbox(MsgType::CHARACTER_SLOT), 1);
+    }
+}
+
+// A client that leaves while its check waits: no account is made, nothing reaches the next
+// session of its address, and nothing breaks.
+TEST_F(CharacterListThreaded, AClientGoneDuringItsCheckGetsNothing) {
+    DiagCapture diag;
+    const std::string address = "127.0.0.9";
+    auto c = live->session(address);
+    ASSERT_TRUE(c);
+    passwordWorker().holdForTests(true);
+    std::vector<unsigned char> m = create("Gone", "pw", 0, "Ghost", 0, 0);
+    const auto l = list("Gone", "pw");
+    m.insert(m.end(), l.begin(), l.end());
+    ASSERT_TRUE(c->sendFrame(m));
+    ASSERT_TRUE(LiveServer::waitUntil([] { return passwordWorker().outstanding() == 1; }, 5000));
+    c.reset();
+    ASSERT_TRUE(LiveServer::waitUntil([&] { return !live->hasClient(address); }, 10000));
+    auto again = live->session(address);
+    ASSERT_TRUE(again);
+    passwordWorker().holdForTests(false);
+    ASSERT_TRUE(LiveServer::waitUntil([] { return passwordWorker().outstanding() == 0; }, 10000));
+    EXPECT_TRUE(exchange(*again, {}).empty());
+    EXPECT_FALSE(std::filesystem::exists(live->world().path("characters/476f6e65")));
+    // The new session proved nothing: the account it would list does not exist.
+    EXPECT_TRUE(exchange(*again, list("Gone", "pw")).empty());
 }
 
 }  // namespace
