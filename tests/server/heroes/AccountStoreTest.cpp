@@ -47,6 +47,24 @@ TEST_F(AccountStoreTest, CreatesOnceAndChecksThePasswordAfterwards) {
     EXPECT_FALSE(diag.contains("secret"));
 }
 
+// Two sessions making one account while both hash (the checks run off the world thread): the
+// first answer makes it, the second is refused and changes nothing.
+TEST_F(AccountStoreTest, TwoSessionsMakingOneAccountAtOnceGiveItToTheFirst) {
+    AccountSession first, second;
+    AccountCheck a, b;
+    AccountResult r;
+    ASSERT_FALSE(store.beginLogin(first, "10.0.0.1", "Bob", "one", true, r, a));
+    ASSERT_FALSE(store.beginLogin(second, "10.0.0.2", "Bob", "two", true, r, b));
+    b.run();
+    a.run();
+    EXPECT_EQ(store.finishLogin(first, a), AccountResult::CREATED);
+    EXPECT_EQ(store.finishLogin(second, b), AccountResult::REFUSED);
+    EXPECT_TRUE(first.loggedIn());
+    EXPECT_FALSE(second.loggedIn());
+    EXPECT_EQ(login("Bob", "one", false), AccountResult::LOGGED_IN);
+    EXPECT_EQ(login("Bob", "two", false), AccountResult::REFUSED);
+}
+
 TEST_F(AccountStoreTest, NameAndPasswordDoNotRunTogether) {
     ASSERT_EQ(login("ab", "c", true), AccountResult::CREATED);
     EXPECT_EQ(login("a", "bc", false), AccountResult::NO_ACCOUNT);
