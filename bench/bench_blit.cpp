@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchKit.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/HeadlessWindow.h"
 #include "qel/foundation/FileIO.h"
@@ -21,11 +22,6 @@
 namespace {
 
 constexpr int W = 96, H = 48;
-
-class QuietDiag : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
 
 std::string& folder() {
     static std::string f;
@@ -45,9 +41,7 @@ int figure(int x, int y) {
 
 struct Scene {
     Scene() {
-        setDiagSink(&quiet);
-        char pattern[] = "/tmp/orrin-bench-XXXXXX";
-        folder() = mkdtemp(pattern) ? pattern : "/tmp";
+        folder() = makeBenchFolder();
         setBasePathProvider(base);
         initGraphicsLibrary();
         window = std::make_unique<HeadlessWindow>(646, 506);
@@ -68,9 +62,8 @@ struct Scene {
     ~Scene() {
         shutdownGraphicsLibrary();
         setBasePathProvider(nullptr);
-        setDiagSink(nullptr);
     }
-    QuietDiag quiet;
+    QuietDiagnostics quiet;
     std::unique_ptr<HeadlessWindow> window;
     MGL_Shape keyed, runLength;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchKit.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/CompressedFile.h"
 
@@ -34,16 +35,9 @@ std::vector<unsigned char> mapImage() {
     return image;
 }
 
-class QuietDiag : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-
 struct BenchFolder {
     BenchFolder() {
-        char pattern[] = "/tmp/orrin-bench-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        path = made ? made : "/tmp";
+        path = makeBenchFolder();
         file = path + "/bench.map";
     }
     ~BenchFolder() {
@@ -76,14 +70,12 @@ void BM_Load(benchmark::State& state) {
         out.cWrite(image.data(), IMAGE_SIZE);
         out.compressAndFlush(folder.file.c_str());
     }
-    QuietDiag quiet;
-    DiagSink* previous = setDiagSink(&quiet);
+    QuietDiagnostics quiet;
     for (auto _ : state) {
         CompressedFile in(folder.file.c_str());
         if (in.getSize() != IMAGE_SIZE) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(in.getImage());
     }
-    setDiagSink(previous);
     state.counters["image_bytes"] = IMAGE_SIZE;
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(folder.file));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * IMAGE_SIZE);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchKit.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/CompressedFile.h"
 #include "qel/foundation/FileIO.h"
@@ -34,17 +35,10 @@ namespace {
 
 constexpr int SIDE = 500;
 
-class QuietSink : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-
 // A base folder with the big map as "Big", and the server on it.
 struct MapBench {
     MapBench() {
-        previous = setDiagSink(&quiet);
-        char tmpl[] = "/tmp/orrin-bench-maps-XXXXXX";
-        base = mkdtemp(tmpl) ? tmpl : "/tmp";
+        base = makeBenchFolder();
         std::filesystem::create_directories(base + "/maps");
         map = patternedMap(SIDE, SIDE, 3, 0, 2);
         storeMap(*map, base + "/maps/Big");
@@ -64,7 +58,6 @@ struct MapBench {
         server.reset();
         QEL_TimeReq::resetForTests();
         std::filesystem::remove_all(base);
-        setDiagSink(previous);
     }
     void startSockets() {
         sockets = std::make_unique<SocketServer>(*server);
@@ -73,8 +66,7 @@ struct MapBench {
         port = sockets->waitUntilListening(5000);
     }
 
-    QuietSink quiet;
-    DiagSink* previous = nullptr;
+    QuietDiagnostics quiet;
     std::string base;
     std::unique_ptr<ShapeMap> map;
     std::unique_ptr<GameServer> server;

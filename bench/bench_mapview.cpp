@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchKit.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/HeadlessWindow.h"
 #include "qel/foundation/FileIO.h"
@@ -31,11 +32,6 @@ namespace {
 
 constexpr int FIGURES = 400;
 
-class QuietDiag : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-
 std::string& folder() {
     static std::string f;
     return f;
@@ -46,9 +42,7 @@ const char* base() {
 
 struct Scene {
     Scene(int width, int height) : width(width), height(height) {
-        setDiagSink(&quiet);
-        char pattern[] = "/tmp/orrin-bench-XXXXXX";
-        folder() = mkdtemp(pattern) ? pattern : "/tmp";
+        folder() = makeBenchFolder();
         setBasePathProvider(base);
         initGraphicsLibrary();
         window = std::make_unique<HeadlessWindow>(width, height);
@@ -97,14 +91,13 @@ struct Scene {
         view.setMap(nullptr);
         shutdownGraphicsLibrary();
         setBasePathProvider(nullptr);
-        setDiagSink(nullptr);
     }
     long frameBytes() const {
         return 2L * width * height + 2L * FIGURES * assets::FIGURE_W * assets::FIGURE_H * 2;
     }
 
     int width, height;
-    QuietDiag quiet;
+    QuietDiagnostics quiet;
     std::unique_ptr<HeadlessWindow> window;
     std::vector<std::unique_ptr<MGL_Shape>> ground, figures;
     std::vector<std::unique_ptr<QEL_MapShape>> objects;

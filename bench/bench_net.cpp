@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/BenchKit.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/TimeReq.h"
@@ -27,16 +28,9 @@ namespace {
 
 constexpr int CLIENTS = 500;
 
-class QuietSink : public DiagSink {
-public:
-    void write(DiagStream, const std::string&) override {}
-};
-
 struct BenchServer {
     BenchServer() {
-        previous = setDiagSink(&quiet);
-        char tmpl[] = "/tmp/orrin-bench-net-XXXXXX";
-        base = mkdtemp(tmpl) ? tmpl : "/tmp";
+        base = makeBenchFolder();
         QEL_TimeReq::resetForTests();
         resetNetSettings();
         netSettings().listenAddress = "127.0.0.1";
@@ -56,7 +50,6 @@ struct BenchServer {
         server.reset();
         QEL_TimeReq::resetForTests();
         rmdir(base.c_str());
-        setDiagSink(previous);
     }
     ScriptedClient::Options options() const {
         ScriptedClient::Options o;
@@ -66,8 +59,7 @@ struct BenchServer {
         return o;
     }
 
-    QuietSink quiet;
-    DiagSink* previous = nullptr;
+    QuietDiagnostics quiet;
     std::string base;
     std::unique_ptr<GameServer> server;
     std::unique_ptr<SocketServer> sockets;
