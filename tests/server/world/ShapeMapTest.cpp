@@ -204,7 +204,9 @@ TEST_F(MapFilesTest, DamagedImagesFailOrDropTheBadRecords) {
             EXPECT_EQ(map.getCellCount(), 0);
             EXPECT_EQ(map.links().getCount() + map.npcs().getCount() + map.monsterSources().getCount(), 0);
         }
-        if (c.message) EXPECT_TRUE(diag.contains(c.message)) << diag.out();
+        if (c.message) {
+            EXPECT_TRUE(diag.contains(c.message)) << diag.out();
+        }
     }
 }
 
