@@ -48,7 +48,7 @@ AtomicFile::~AtomicFile() {
     abandon();
 }
 
-bool AtomicFile::open(const std::string& path, bool binary) {
+bool AtomicFile::open(const std::string& path, bool binary, int mode) {
     (void)binary;  // no text translation on this platform
     abandon();
     if (path.empty()) {
@@ -63,9 +63,11 @@ bool AtomicFile::open(const std::string& path, bool binary) {
         return false;
     }
     // mkstemp makes the file private; keep the mode of the file being replaced, or the usual one.
-    struct stat st;
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
+    if (mode < 0) {
+        struct stat st;
+        mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    }
+    ::fchmod(fd, static_cast<mode_t>(mode));
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         diagErr("AtomicFile: cannot open temporary file for %s: %s\n", path.c_str(), std::strerror(errno));

@@ -20,8 +20,10 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside path. False (with a diagnostic) when it cannot.
-    bool open(const std::string& path, bool binary = true);
+    // Creates the temporary file beside path. False (with a diagnostic) when it cannot. The new
+    // file gets the mode of the file it replaces, or 0644; with a mode given, that one (0600 for a
+    // file that holds a secret, which is then never readable by others, not even for a moment).
+    bool open(const std::string& path, bool binary = true, int mode = -1);
     // The temporary file's stream for writers that use stdio; null when not open.
     FILE* file() const { return file_; }
     // Appends bytes; false on a short write (the failure is also remembered for commit()).
