@@ -3,19 +3,15 @@
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-#include <wx/strconv.h>
+
+#include "platform/ui/wx/WxControls.h"
 
 namespace {
 
-wxString fromProgram(const std::string& text) {
-    static wxCSConv cp1252(wxFONTENCODING_CP1252);
-    return wxString(text.data(), cp1252, text.size());
-}
-
-std::string toProgram(const wxString& text) {
-    static wxCSConv cp1252(wxFONTENCODING_CP1252);
-    wxCharBuffer bytes = text.mb_str(cp1252);
-    return bytes.data() ? std::string(bytes.data(), bytes.length()) : std::string();
+// Paths cross as the file system's own bytes: a folder or file whose name is not Windows-1252
+// text must still open.
+wxString fileName(const std::string& path) {
+    return wxString(path.c_str(), *wxConvFileName);
 }
 
 wxWindow* topWindow() {
@@ -60,7 +56,7 @@ BoxAnswer WxOperatorUi::messageBox(const std::string& text, const std::string& c
         case BoxIcon::None:
             break;
     }
-    wxMessageDialog box(topWindow(), fromProgram(text), fromProgram(caption), style);
+    wxMessageDialog box(topWindow(), toWx(text), toWx(caption), style);
     if (buttons == BoxButtons::RetryCancel) box.SetOKCancelLabels("&Retry", wxID_CANCEL);
     switch (box.ShowModal()) {
         case wxID_OK:
@@ -77,9 +73,9 @@ BoxAnswer WxOperatorUi::messageBox(const std::string& text, const std::string& c
 std::optional<std::string> WxOperatorUi::chooseFile(const FileChoice& choice) {
     long style = choice.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     wxString filter =
-        choice.filter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : fromProgram(choice.filter);
-    wxFileDialog dialog(topWindow(), fromProgram(choice.title), fromProgram(choice.folder),
-                        fromProgram(choice.defaultName), filter, style);
+        choice.filter.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : toWx(choice.filter);
+    wxFileDialog dialog(topWindow(), toWx(choice.title), fileName(choice.folder), toWx(choice.defaultName),
+                        filter, style);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
-    return withDefaultExtension(toProgram(dialog.GetPath()), choice.defaultExtension);
+    return withDefaultExtension(std::string(dialog.GetPath().fn_str()), choice.defaultExtension);
 }

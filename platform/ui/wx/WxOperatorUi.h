@@ -1,5 +1,6 @@
 // The desktop form of the operator questions: wx message dialogs and file dialogs, modal on the
-// program's top window. Texts cross as Windows-1252 both ways.
+// program's top window. Texts cross as Windows-1252 both ways (WxControls); folders and chosen
+// paths as the file system's bytes.
 #pragma once
 
 #include "platform/ui/OperatorUi.h"

@@ -23,30 +23,11 @@
 #include "tests/platform/ui/wx/XKeyRepeat.h"
 #include "tests/support/GraphicsFixture.h"
 #include "tests/support/WidgetKit.h"
+#include "tests/support/wx/GuiTestKit.h"
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { ASSERT_TRUE(WxSession::start()) << "no display (run under xvfb-run)"; }
-    void TearDown() override { WxSession::stop(); }
-};
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-// Pumps the window events until the condition holds; false after the timeout.
-bool waitFor(const std::function<bool()>& condition, uint32_t timeoutMs = 10000) {
-    uint32_t start = tickCount();
-    while (!condition()) {
-        if (tickDiff(tickCount(), start) > static_cast<int32_t>(timeoutMs)) return false;
-        graphicsSystemFor(0)->pumpMessages();
-        sleepMs(1);
-    }
-    return true;
-}
-
-int xdotool(const std::string& args) {
-    return std::system(("xdotool " + args).c_str());
-}
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxSessionEnvironment);
 
 // Counts what the host delivered before handing it to the system.
 struct CountingEvents : SystemEvents {
