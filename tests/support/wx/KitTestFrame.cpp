@@ -10,18 +10,19 @@
 
 #include "platform/ui/wx/WxControls.h"
 #include "platform/ui/wx/WxHostWindow.h"
+#include "tests/support/wx/GuiTestKit.h"
 
 KitTestFrame::KitTestFrame() {
-    frame_ = new wxFrame(nullptr, wxID_ANY, "Kit", wxPoint(20, 20), wxSize(420, 360));
+    frame_ = new wxFrame(nullptr, wxID_ANY, "Kit", wxPoint(20, 20), wxSize(420, 420));
     auto* panel = new wxPanel(frame_);
     edit_ = new wxTextCtrl(panel, wxIdOf(EDIT), "", wxDefaultPosition, wxSize(300, -1));
     notes_ = new wxTextCtrl(panel, wxIdOf(NOTES), "", wxDefaultPosition, wxSize(300, 80), wxTE_MULTILINE);
     auto* button = new wxButton(panel, wxIdOf(BUTTON), "Press");
-    auto* list = new wxListBox(panel, wxIdOf(LIST), wxDefaultPosition, wxSize(300, 60));
+    auto* list = new wxListBox(panel, wxIdOf(LIST), wxDefaultPosition, wxSize(300, 90));
     list->Append("first");
     list->Append("second");
     list->Append("third");
-    auto* view = new wxListCtrl(panel, wxIdOf(VIEW), wxDefaultPosition, wxSize(300, 80), wxLC_REPORT);
+    auto* view = new wxListCtrl(panel, wxIdOf(VIEW), wxDefaultPosition, wxSize(300, 120), wxLC_REPORT);
     view->InsertColumn(0, "Player Name", wxLIST_FORMAT_LEFT, 180);
     view->InsertItem(0, "Aldo");
     view->InsertItem(1, "Brin");
@@ -30,6 +31,7 @@ KitTestFrame::KitTestFrame() {
     for (wxWindow* w : std::initializer_list<wxWindow*>{edit_, notes_, button, list, view})
         column->Add(w, 0, wxALL, 4);
     panel->SetSizer(column);
+    frame_->Layout();
 
     button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         ++clicks;
@@ -50,4 +52,18 @@ KitTestFrame::KitTestFrame() {
 KitTestFrame::~KitTestFrame() {
     frame_->Destroy();
     WxSession::pump();
+}
+
+void KitFrameTest::SetUp() {
+    kit = std::make_unique<KitTestFrame>();
+    ASSERT_TRUE(waitFor([&] { return kit->frame()->IsShownOnScreen(); }));
+}
+
+void KitFrameTest::focus(wxTextCtrl* edit) {
+    ASSERT_TRUE(clickWindow(edit));
+    ASSERT_TRUE(waitFor([&] { return edit->HasFocus(); }));
+}
+
+void KitFrameTest::settle() {
+    for (int i = 0; i < 5; ++i) WxSession::pump();
 }

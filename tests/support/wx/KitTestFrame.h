@@ -3,6 +3,9 @@
 // record what reached them.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -34,4 +37,16 @@ private:
     wxFrame* frame_;
     wxTextCtrl* edit_;
     wxTextCtrl* notes_;
+};
+
+// A test with the frame shown on the screen, and the small steps the GUI tests take on it.
+class KitFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { kit.reset(); }
+    // Focuses an edit with a real click, so that typed keys go to it.
+    void focus(wxTextCtrl* edit);
+    // Handles what is pending now, several times over, so that a second event would have arrived.
+    static void settle();
+    std::unique_ptr<KitTestFrame> kit;
 };

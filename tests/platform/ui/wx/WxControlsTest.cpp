@@ -19,20 +19,7 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxSessionEnvironment);
 
-class WxControlsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kit = std::make_unique<KitTestFrame>();
-        ASSERT_TRUE(waitFor([&] { return kit->frame()->IsShownOnScreen(); }));
-    }
-    void TearDown() override { kit.reset(); }
-    // Focuses an edit with a real click, so that typed keys go to it.
-    void focus(wxTextCtrl* edit) {
-        ASSERT_TRUE(clickWindow(edit));
-        ASSERT_TRUE(waitFor([&] { return edit->HasFocus(); }));
-    }
-    std::unique_ptr<KitTestFrame> kit;
-};
+using WxControlsTest = KitFrameTest;
 
 TEST_F(WxControlsTest, ControlsShowAndGiveBackProgramText) {
     EXPECT_TRUE(pushControlText(kit->edit(), "\x80 10"));

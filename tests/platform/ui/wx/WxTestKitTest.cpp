@@ -22,19 +22,7 @@ namespace {
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxSessionEnvironment);
 
-class WxTestKitTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kit = std::make_unique<KitTestFrame>();
-        ASSERT_TRUE(waitFor([&] { return kit->frame()->IsShownOnScreen(); }));
-    }
-    void TearDown() override { kit.reset(); }
-    // Handles what is pending now, several times over, so that a second event would have arrived.
-    static void settle() {
-        for (int i = 0; i < 5; ++i) WxSession::pump();
-    }
-    std::unique_ptr<KitTestFrame> kit;
-};
+using WxTestKitTest = KitFrameTest;
 
 TEST_F(WxTestKitTest, PostedEventsReachTheHandlers) {
     wxFrame* top = kit->frame();
