@@ -1,8 +1,8 @@
 // The desktop form of the poster: each call becomes a wx event queued on a handler of its own
 // (CallAfter) and runs when the user-interface thread handles its pending events, whether from
 // wx's main loop or from WxSession::pump. Made and destroyed on the user-interface thread, after
-// wx has started; destroying it drops the calls not run yet, so a call never outlives what it
-// was posted to.
+// wx has started, never from inside one of its own calls; destroying it drops the calls not run
+// yet, so a call never outlives what it was posted to.
 #pragma once
 
 #include <mutex>
