@@ -1,6 +1,7 @@
 #include "tests/support/wx/KitTestFrame.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -13,11 +14,12 @@
 #include "tests/support/wx/GuiTestKit.h"
 
 KitTestFrame::KitTestFrame() {
-    frame_ = new wxFrame(nullptr, wxID_ANY, "Kit", wxPoint(20, 20), wxSize(420, 420));
+    frame_ = new wxFrame(nullptr, wxID_ANY, "Kit", wxPoint(20, 20), wxSize(420, 460));
     auto* panel = new wxPanel(frame_);
     edit_ = new wxTextCtrl(panel, wxIdOf(EDIT), "", wxDefaultPosition, wxSize(300, -1));
     notes_ = new wxTextCtrl(panel, wxIdOf(NOTES), "", wxDefaultPosition, wxSize(300, 80), wxTE_MULTILINE);
     auto* button = new wxButton(panel, wxIdOf(BUTTON), "Press");
+    auto* check = new wxCheckBox(panel, wxIdOf(CHECK), "Player Killers Allowed");
     auto* list = new wxListBox(panel, wxIdOf(LIST), wxDefaultPosition, wxSize(300, 90));
     list->Append("first");
     list->Append("second");
@@ -28,7 +30,7 @@ KitTestFrame::KitTestFrame() {
     view->InsertItem(1, "Brin");
 
     auto* column = new wxBoxSizer(wxVERTICAL);
-    for (wxWindow* w : std::initializer_list<wxWindow*>{edit_, notes_, button, list, view})
+    for (wxWindow* w : std::initializer_list<wxWindow*>{edit_, notes_, button, check, list, view})
         column->Add(w, 0, wxALL, 4);
     panel->SetSizer(column);
     frame_->Layout();
@@ -36,6 +38,10 @@ KitTestFrame::KitTestFrame() {
     button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         ++clicks;
         clickThread = std::this_thread::get_id();
+    });
+    check->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
+        ++checks;
+        checked = e.IsChecked();
     });
     list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) {
         ++listEvents;

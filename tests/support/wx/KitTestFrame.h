@@ -1,5 +1,5 @@
-// A small window for the GUI kit's own tests: an edit, a multi-line edit, a button, a list box and
-// a list view, each under a control id as the console's pages have them, with handlers that
+// A small window for the GUI kit's own tests: an edit, a multi-line edit, a button, a check box, a
+// list box and a list view, each under a control id as the console's pages have them, with handlers that
 // record what reached them.
 #pragma once
 
@@ -16,7 +16,7 @@ class wxTextCtrl;
 
 class KitTestFrame {
 public:
-    enum Id { EDIT = 1008, NOTES = 1103, BUTTON = 1007, LIST = 1006, VIEW = 1012 };
+    enum Id { EDIT = 1008, NOTES = 1103, BUTTON = 1007, CHECK = 1030, LIST = 1006, VIEW = 1012 };
 
     KitTestFrame();
     ~KitTestFrame();
@@ -28,6 +28,8 @@ public:
     wxTextCtrl* notes() const { return notes_; }
 
     int clicks = 0;
+    int checks = 0;
+    bool checked = false;
     std::thread::id clickThread;
     int listSelection = -1, viewSelection = -1;
     int listEvents = 0, viewEvents = 0;

@@ -31,6 +31,11 @@ TEST_F(WxTestKitTest, PostedEventsReachTheHandlers) {
     ASSERT_TRUE(waitFor([&] { return kit->clicks == 1; }));
     EXPECT_EQ(kit->clickThread, std::this_thread::get_id());
 
+    ASSERT_TRUE(postButtonClick(top, KitTestFrame::CHECK));
+    ASSERT_TRUE(waitFor([&] { return kit->checks == 1; }));
+    EXPECT_TRUE(kit->checked);
+    EXPECT_EQ(kit->clicks, 1);
+
     ASSERT_TRUE(postSelection(top, KitTestFrame::LIST, 2));
     ASSERT_TRUE(postSelection(top, KitTestFrame::VIEW, 1));
     ASSERT_TRUE(waitFor([&] { return kit->listSelection == 2 && kit->viewSelection == 1; }));
