@@ -160,7 +160,7 @@ TEST_F(Development, TheStockClientsSpendingLeavesThePoolItShows) {
 TEST_F(Development, PointsAreHeldToThePoolTheServerCounts) {
     Played p = play(CLASS_REAVER, 10, 0, 2);
     const int body = p.hero->base().body;
-    p.send(statPoint(2, 0, 3));  // more than the pool
+    p.send(statPoint(2, 0, 3));   // more than the pool
     p.send(statPoint(2, 1, -1));  // back from a row that got nothing
     EXPECT_EQ(p.hero->base(), (HeroValues{body, 75, 50, 100, 80, 90, 10, 100}));
     EXPECT_EQ(p.received().back(), (HeroMsg{MsgType::STAT_POINTS, {2}, {}}));
@@ -199,7 +199,8 @@ TEST_F(Development, SkillPointsFollowTheSlotsAndTheClassRules) {
 
     p.send(skillPoint(9, key, 3));
     auto msgs = p.received();
-    EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](const HeroMsg& m) { return m.type == MsgType::SKILL_VALUES; }),
+    EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(),
+                            [](const HeroMsg& m) { return m.type == MsgType::SKILL_VALUES; }),
               HERO_SKILL_SLOTS);
     EXPECT_EQ(msgs.back(), (HeroMsg{MsgType::SKILL_POINTS, {9}, {}}));
     EXPECT_EQ(p.hero->skillIds()[0], key);
@@ -238,9 +239,14 @@ TEST_F(Development, ClassChangeNeedsLevel21AndOneOfTheDialogsClasses) {
         int cls, level, to;
     };
     const Case refused[] = {
-        {CLASS_KNIGHT, 5, CLASS_FIRE_MAGE},  {CLASS_KNIGHT, 20, CLASS_FIRE_MAGE}, {CLASS_KNIGHT, 30, CLASS_ELF},
-        {CLASS_KNIGHT, 30, CLASS_MREM},      {CLASS_KNIGHT, 30, CLASS_KNIGHT},    {CLASS_KNIGHT, 30, CLASS_UNUSED},
-        {CLASS_KNIGHT, 30, -1},              {CLASS_MREM, 40, CLASS_KNIGHT},
+        {CLASS_KNIGHT, 5, CLASS_FIRE_MAGE},
+        {CLASS_KNIGHT, 20, CLASS_FIRE_MAGE},
+        {CLASS_KNIGHT, 30, CLASS_ELF},
+        {CLASS_KNIGHT, 30, CLASS_MREM},
+        {CLASS_KNIGHT, 30, CLASS_KNIGHT},
+        {CLASS_KNIGHT, 30, CLASS_UNUSED},
+        {CLASS_KNIGHT, 30, -1},
+        {CLASS_MREM, 40, CLASS_KNIGHT},
     };
     for (const Case& k : refused) {
         SCOPED_TRACE(testing::Message() << "class " << k.cls << " level " << k.level << " to " << k.to);
