@@ -6,7 +6,9 @@
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "qel/foundation/CompressedFile.h"
@@ -20,6 +22,7 @@
 #include "server/world/GameServer.h"
 #include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
+#include "tests/server/net/LiveServerFixture.h"
 #include "tests/support/CapturingSender.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/MapFiles.h"
@@ -305,6 +308,83 @@ TEST_F(Editing, TableRowsAndSaves) {
     EXPECT_TRUE(diag.contains("Error: table 3 not saved"));
     c->send(Out(ClientMsgType::SAVE_TABLE).i(7));
     EXPECT_TRUE(diag.contains("SAVE_TABLE - no table 7"));
+}
+
+// Over TCP, from a client on this machine.
+
+TEST(EditingThreaded, WithoutTheSettingEveryEditingMessageIsDropped) {
+    LiveServer live([](WorldFixture& w) { std::filesystem::create_directories(w.path("maps")); });
+    ASSERT_TRUE(live.started());
+    auto c = live.session("127.0.0.2");
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->sendFrame(everyEditingMessage().bytes));
+    ScriptedMsg m;
+    EXPECT_TRUE(c->waitFor(MsgType::PONG, m, 5000));
+    const ShapeMap* editMap = nullptr;
+    int rows = -1;
+    ASSERT_TRUE(live.world().runOnWorld([&] {
+        for (ServedClient* client : ServedClient::servedClients()) editMap = client->handler.editMap();
+        rows = live.server().dataTables.rowCount(CHARACTER_TABLE);
+    }));
+    EXPECT_EQ(editMap, nullptr);
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(mapSaveWorker().waitIdle(5000));
+    EXPECT_FALSE(std::filesystem::exists(live.world().path("maps/newmap")));
+}
+
+TEST(EditingThreaded, ABuiltMapIsSavedAndDownloadedWithItsCells) {
+    LiveServer live([](WorldFixture& w) {
+        w.settings.clientEditing = 1;
+        std::filesystem::create_directories(w.path("maps"));
+    });
+    ASSERT_TRUE(live.started());
+    auto c = live.session("127.0.0.2");
+    ASSERT_TRUE(c);
+
+    using Tile = std::tuple<int, int, int, int, int>;  // cell, layer, table, shape, walk
+    std::set<Tile> placed;
+    Out build = newMap(500, 500, 2);
+    for (int k = 0; k < 40; k++) {
+        const int cell = k * 6247 % 250000, layer = k % 3, walk = k % 4 == 0 ? 0 : 1;
+        build.then(setLayer(cell, layer, 1 + k % 5, 100 + k, walk));
+        placed.insert({cell, layer, 1 + k % 5, 100 + k, walk});
+    }
+    build.then(link(3, "Gate", "Elsewhere"))
+        .then(Out(ClientMsgType::EDIT_MAP_ADD_MONSTER_SOURCE).i(7).i(2).s("ab"))
+        .then(npc(10, 12, 100, "Morla"))
+        .then(saveMap("newmap"));
+    ASSERT_LE(build.bytes.size(), 2028u);
+    ASSERT_TRUE(c->sendFrame(build.bytes));
+    ASSERT_TRUE(LiveServer::waitUntil(
+        [&] { return std::filesystem::exists(live.world().path("maps/newmap")); }, 20000));
+
+    Out request(ClientMsgType::REQUEST_MAP);
+    request.s("newmap");
+    ASSERT_TRUE(c->sendFrame(request.bytes));
+    ScriptedMsg m;
+    ASSERT_TRUE(c->waitFor(MsgType::MAP_START, m, 5000));
+    EXPECT_EQ(readTestInt(m.bytes, 1), 500);
+    EXPECT_EQ(readTestInt(m.bytes, 5), 500);
+    std::set<Tile> tiles;
+    for (bool more = true; more;) {
+        c->inbox().clear();
+        ASSERT_TRUE(c->sendType(ClientMsgType::MAP_CHUNK_ACK));
+        for (;;) {
+            ASSERT_TRUE(c->waitFor(MsgType::MAP_TILE, m, 5000));
+            const int layer = m.bytes[5];
+            if (layer == TILE_LIST_END) break;
+            if (layer == TILE_LIST_LINKS) {
+                more = false;
+                break;
+            }
+            tiles.insert({readTestInt(m.bytes, 1), layer, readTestInt(m.bytes, 6), readTestInt(m.bytes, 10),
+                          m.bytes[14]});
+        }
+    }
+    EXPECT_EQ(tiles, placed);
+    ASSERT_TRUE(c->waitFor(MsgType::MAP_COMPLETE, m, 5000));
+    EXPECT_EQ(c->countInInbox(MsgType::MAP_LINK), 1);
+    EXPECT_EQ(c->countInInbox(MsgType::MAP_NPC), 1);
 }
 
 }  // namespace
