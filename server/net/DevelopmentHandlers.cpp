@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
@@ -75,48 +76,36 @@ int bodyReduction(int characterClass, int level) {
     }
 }
 
-// Raises stat row i by `amount` points; false for a row without a stat.
-bool raiseStat(Hero& hero, int row, int amount) {
-    HeroValues& b = hero.base();
-    const int cls = hero.getCharacterClass();
-    auto byColumn = [&](int& value, int column) {
-        raise(value, static_cast<int64_t>(amount) * characterValue(cls, column));
-    };
-    switch (row) {
-        case 0:
-            raise(b.body, static_cast<int64_t>(amount) *
-                              (characterValue(cls, COLUMN_BODY) - bodyReduction(cls, hero.getLevel())));
-            return true;
-        case 1:
-            byColumn(b.strength, COLUMN_STRENGTH);
-            return true;
-        case 2:
-            byColumn(b.dexterity, COLUMN_DEXTERITY);
-            return true;
-        case 3:
-            byColumn(b.accuracy, COLUMN_ACCURACY);
-            return true;
-        case 4:
-            byColumn(b.defense, COLUMN_DEFENSE);
-            return true;
-        case 5:
-            byColumn(b.concentration, COLUMN_CONCENTRATION);
-            return true;
-        case 6:
-            byColumn(b.willPower, COLUMN_WILL_POWER);
-            return true;
-        case 7:
-            byColumn(b.mana, COLUMN_MANA);
-            return true;
-        case STAT_MAGIC_SKILL: {
-            int magic = hero.getBaseMagicSkill();
-            raise(magic, amount);
-            hero.setBaseMagicSkill(magic);
-            return true;
-        }
-        default:
-            return false;
+// The base value each stat row raises and the column that gives one point's worth; Body (row 0)
+// and Magic Skill (row 9) have rules of their own, row 8 has no stat.
+struct StatRow {
+    int HeroValues::*value;
+    int column;
+};
+constexpr StatRow STAT_ROWS[] = {
+    {&HeroValues::body, COLUMN_BODY},
+    {&HeroValues::strength, COLUMN_STRENGTH},
+    {&HeroValues::dexterity, COLUMN_DEXTERITY},
+    {&HeroValues::accuracy, COLUMN_ACCURACY},
+    {&HeroValues::defense, COLUMN_DEFENSE},
+    {&HeroValues::concentration, COLUMN_CONCENTRATION},
+    {&HeroValues::willPower, COLUMN_WILL_POWER},
+    {&HeroValues::mana, COLUMN_MANA},
+};
+
+// Raises stat row i by `amount` points.
+void raiseStat(Hero& hero, int row, int amount) {
+    if (row == STAT_MAGIC_SKILL) {
+        int magic = hero.getBaseMagicSkill();
+        raise(magic, amount);
+        hero.setBaseMagicSkill(magic);
+        return;
     }
+    if (row < 0 || row >= static_cast<int>(std::size(STAT_ROWS))) return;
+    const int cls = hero.getCharacterClass();
+    int worth = characterValue(cls, STAT_ROWS[row].column);
+    if (row == 0) worth -= bodyReduction(cls, hero.getLevel());
+    raise(hero.base().*STAT_ROWS[row].value, static_cast<int64_t>(amount) * worth);
 }
 
 // The client's rule of which skills a class is offered: the skill's class value for the class

@@ -18,21 +18,11 @@
 #include "tests/support/GameDataFiles.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/TestMessage.h"
 
 namespace {
 
-struct Out {
-    explicit Out(int type) { bytes.push_back(static_cast<unsigned char>(type)); }
-    Out& i(int v) {
-        pushTestInt(bytes, v);
-        return *this;
-    }
-    Out& s(const std::string& t) {
-        pushTestString(bytes, t);
-        return *this;
-    }
-    std::vector<unsigned char> bytes;
-};
+using Out = TestMessage;
 
 constexpr int BODY_COLUMN_VALUE = 7;
 

@@ -27,37 +27,14 @@
 #include "tests/support/DiagCapture.h"
 #include "tests/support/MapFiles.h"
 #include "tests/support/ScriptedClient.h"
+#include "tests/support/TestMessage.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-struct Out {
-    explicit Out(int type) { bytes.push_back(static_cast<unsigned char>(type)); }
-    Out& i(int v) {
-        pushTestInt(bytes, v);
-        return *this;
-    }
-    Out& b(int v) {
-        bytes.push_back(static_cast<unsigned char>(v));
-        return *this;
-    }
-    Out& s(const std::string& t) {
-        pushTestString(bytes, t);
-        return *this;
-    }
-    Out& ints(const std::vector<int>& values) {
-        i(static_cast<int>(values.size()));
-        for (int v : values) i(v);
-        return *this;
-    }
-    Out& then(const Out& next) {
-        bytes.insert(bytes.end(), next.bytes.begin(), next.bytes.end());
-        return *this;
-    }
-    Bytes bytes;
-};
+using Out = TestMessage;
 
 Out newMap(int width, int height, int value = 3) {
     return Out(ClientMsgType::EDIT_MAP_NEW).i(width).i(height).i(value);
