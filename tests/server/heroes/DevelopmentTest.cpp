@@ -360,4 +360,43 @@ TEST_F(Development, UnlockedCellsStayInsideTheRegionAndBounded) {
     EXPECT_TRUE(p.hero->unlockedCells().empty());
 }
 
+TEST_F(Development, FamilyAndQuestMessagesNeedAHero) {
+    // Without a hero every one of these is consumed and answered by nothing.
+    HeroPlayer& bare = addPlayer(8, 8);
+    Out all = statPoint(1, 0, 1);
+    all.then(skillPoint(1, 5, 1))
+        .then(applyPoints(0, 0))
+        .then(Out(ClientMsgType::CHANGE_CLASS).i(4))
+        .then(Out(ClientMsgType::FAMILY_ACTION).s("Clan").i(1))
+        .then(Out(ClientMsgType::BOOST_HERO))
+        .then(Out(ClientMsgType::QUEST_TALK).i(1))
+        .then(Out(ClientMsgType::QUEST_TURN_IN).s("Morla"))
+        .then(Out(ClientMsgType::CANCEL_QUEST))
+        .then(Out(ClientMsgType::REQUEST_QUEST_STATUS))
+        .then(Out(ClientMsgType::REQUEST_NPC_TEXT).i(1))
+        .then(Out(ClientMsgType::CLEAR_UNLOCKED_TILES))
+        .then(Out(ClientMsgType::UNLOCK_TILE).i(1).i(1))
+        .then(Out(ClientMsgType::RELOCK_TILE).i(1).i(1))
+        .then(Out(ClientMsgType::QUERY_TILE).i(1).i(1).i(0).i(0).i(0).i(0))
+        .then(Out(ClientMsgType::SKILL_ROLL).i(0).i(0).i(7).i(8));
+    server().debugCommands = 1;
+    bare.client.processMessages(all.bytes.data(), static_cast<int>(all.bytes.size()));
+    const auto msgs = bare.received();
+    ASSERT_EQ(msgs.size(), 1u);  // the roll, which needs no hero, shows the payload was read to its end
+    EXPECT_EQ(msgs[0].type, MsgType::SKILL_ROLL_RESULT);
+
+    Played p = play(CLASS_KNIGHT, 10);
+    p.send(Out(ClientMsgType::FAMILY_ACTION).s("Clan").i(1));
+    EXPECT_EQ(p.hero->getFamilyName(), QEL_String("Clan"));
+    EXPECT_EQ(p.hero->getFamilyFlag(), 1);
+    const auto types = typesOf(p.received());
+    EXPECT_NE(std::find(types.begin(), types.end(), MsgType::FAMILY), types.end());
+    EXPECT_EQ(types.back(), MsgType::HERO_STATS);
+
+    Quest quest;
+    p.hero->setCurrentQuest(&quest);
+    p.send(Out(ClientMsgType::CANCEL_QUEST));
+    EXPECT_EQ(p.hero->getCurrentQuest(), nullptr);
+}
+
 }  // namespace
