@@ -237,13 +237,13 @@ public:
     int getPendingPoints() const { return pendingPoints_; }
     void setPendingPoints(int p) { pendingPoints_ = p; }
     int getNextLevel() const { return nextLevel_; }
+    void setNextLevel(int n) { nextLevel_ = n; }
     // The stat and skill points spent since the last APPLY_POINTS, and the pool they come from.
     PointSpending& pointSpending() { return pointSpending_; }
     int64_t pointPool() const { return static_cast<int64_t>(levelsUp_) * 3 + pendingPoints_; }
     // Levels Up and pending points as a character file keeps them: with the points spent and
     // not yet settled taken off, so that leaving before APPLY_POINTS gives nothing back.
     void settledPoints(int& levelsUp, int& pendingPoints) const;
-    void setNextLevel(int n) { nextLevel_ = n; }
     int getActiveHand() const { return activeHand_; }
     int* skillIds() { return skillIds_; }
     int* skillLevels() { return skillLevels_; }

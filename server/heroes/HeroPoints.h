@@ -29,9 +29,6 @@ public:
     // points spent; the lowering counts as settled. Every row and skill starts afresh then.
     bool settle(int64_t oldPool, int64_t newPool);
 
-    // Everything forgotten (a new character).
-    void reset() { *this = PointSpending(); }
-
 private:
     bool step(int& counter, int points, int64_t pool);
 

@@ -170,8 +170,8 @@ int ClientMsgHandler::dispatch(const unsigned char* msg, int remaining) {
     return (this->*fn)(c);
 }
 
-// These read their fields and do nothing more yet: their effects need heroes, maps and, for the
-// editing messages, the operator's switch.
+// These read their fields and do nothing more yet; the dispatcher also drops refused editing
+// messages through here.
 int ClientMsgHandler::decodeOnly(MsgCursor& c) {
     int type = 0;
     if (!c.readByte(type)) return c.result();

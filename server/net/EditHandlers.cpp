@@ -157,8 +157,10 @@ int ClientMsgHandler::onEditMapSave(MsgCursor& c) {
     MapSaveJob job;
     job.path = fullPath(joined.c_str());
     diagOut("1FileName for Map = %s\n", job.path.c_str());
-    job.image.reset(editMap_->write());
-    if (job.image) mapSaveWorker().submit(std::move(job));
+    // Building the image costs the world thread a copy of the map: not for a save that could
+    // not be queued anyway. A job without an image is refused, and reported, by the worker.
+    if (mapSaveWorker().hasRoom()) job.image.reset(editMap_->write());
+    mapSaveWorker().submit(std::move(job));
     return c.result();
 }
 

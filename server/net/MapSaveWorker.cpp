@@ -50,6 +50,11 @@ size_t MapSaveWorker::outstanding() {
     return queue_.size() + (writing_ ? 1 : 0);
 }
 
+bool MapSaveWorker::hasRoom() {
+    std::lock_guard<std::mutex> lock(m_);
+    return thread_.joinable() && !stopping_ && queue_.size() < queueMax_;
+}
+
 bool MapSaveWorker::waitIdle(int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_);
     return idle_.wait_for(lock, std::chrono::milliseconds(timeoutMs),

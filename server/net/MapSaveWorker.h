@@ -46,6 +46,8 @@ public:
     bool submit(MapSaveJob job);
     // Saves queued or being written.
     size_t outstanding();
+    // Running, with room in the queue for one more save (so that no image is built in vain).
+    bool hasRoom();
     // Waits until nothing is outstanding; false when that took longer than timeoutMs.
     bool waitIdle(int timeoutMs);
 

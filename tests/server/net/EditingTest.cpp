@@ -248,6 +248,14 @@ TEST_F(Editing, AFailedMapWriteIsReported) {
     EXPECT_TRUE(diag.contains("Error: map not saved - " + world.path("maps/newmap")));
     EXPECT_FALSE(diag.contains("Map saved"));
     EXPECT_NE(c->served.handler.editMap(), nullptr);
+
+    // A worker without room refuses the save at once, and says so.
+    std::filesystem::create_directories(world.path("maps"));
+    mapSaveWorker().stop();
+    mapSaveWorker().start(0);
+    c->send(saveMap("other"));
+    EXPECT_TRUE(diag.contains("Error: map not saved - " + world.path("maps/other") + " (no room"));
+    EXPECT_FALSE(exists("maps/other"));
 }
 
 TEST_F(Editing, TableRowsAndSaves) {
