@@ -72,6 +72,14 @@ constexpr int MOVEMENT_STOPPED = 177;
 constexpr int COMBAT_RELEASE = 180;
 constexpr int SPRITE_HIT_POINTS = 185;
 
+// Development, quests, riddles and closed cells.
+constexpr int STAT_POINTS = 80;
+constexpr int SKILL_POINTS = 82;
+constexpr int RIDDLE = 125;
+constexpr int NO_QUEST = 150;
+constexpr int TILE_STATUS = 152;
+constexpr int SKILL_ROLL_RESULT = 155;
+
 // Players online, chat and the way back after a failed journey.
 constexpr int PLAYER_LIST_ENTRY = 174;
 constexpr int CHAT_MESSAGE = 184;

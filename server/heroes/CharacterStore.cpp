@@ -84,8 +84,7 @@ void characterRecordOf(Hero& hero, CharacterRecord& r) {
     r.level = hero.getLevel();
     r.kills = hero.getKills();
     r.experience = hero.getExperience();
-    r.levelsUp = hero.getLevelsUp();
-    r.pendingPoints = hero.getPendingPoints();
+    hero.settledPoints(r.levelsUp, r.pendingPoints);
     r.nextLevel = hero.getNextLevel();
     r.activeHand = hero.getActiveHand();
     r.familyFlag = hero.getFamilyFlag();

@@ -306,13 +306,14 @@ void Hero::notifyMonsters(int kind) {
 
 void Hero::unlockCell(int x, int y) {
     Region* region = getRegion();
-    if (!region || isUnlockedCell(x, y)) return;
+    if (!region || !region->contains(x, y) || isUnlockedCell(x, y)) return;
+    if (unlockedCells_.size() >= MAX_UNLOCKED_CELLS) return;
     unlockedCells_.push_back(region->cellIndex(x, y));
 }
 
 void Hero::relockCell(int x, int y) {
     Region* region = getRegion();
-    if (!region) return;
+    if (!region || !region->contains(x, y)) return;
     const int index = region->cellIndex(x, y);
     unlockedCells_.erase(std::remove(unlockedCells_.begin(), unlockedCells_.end(), index),
                          unlockedCells_.end());
@@ -320,8 +321,20 @@ void Hero::relockCell(int x, int y) {
 
 bool Hero::isUnlockedCell(int x, int y) const {
     Region* region = getRegion();
-    return region && std::find(unlockedCells_.begin(), unlockedCells_.end(), region->cellIndex(x, y)) !=
-                         unlockedCells_.end();
+    return region && region->contains(x, y) &&
+           std::find(unlockedCells_.begin(), unlockedCells_.end(), region->cellIndex(x, y)) !=
+               unlockedCells_.end();
+}
+
+void Hero::settledPoints(int& levelsUp, int& pendingPoints) const {
+    levelsUp = levelsUp_;
+    pendingPoints = pendingPoints_;
+    const int64_t spent = pointSpending_.spent();
+    if (spent <= 0) return;
+    const int64_t rest = pointPool() - spent;
+    if (rest < 0) return;  // a pool lowered under what was spent: nothing sensible to take off
+    levelsUp = static_cast<int>(rest / 3);
+    pendingPoints = static_cast<int>(rest % 3);
 }
 
 void Hero::handControlTo(int spriteId) {

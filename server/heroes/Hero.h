@@ -27,6 +27,7 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/QEL_String.h"
+#include "server/heroes/HeroPoints.h"
 #include "server/heroes/items/ItemTypes.h"
 #include "server/net/ServedClient.h"
 #include "server/world/Entity.h"
@@ -237,6 +238,12 @@ public:
     void setPendingPoints(int p) { pendingPoints_ = p; }
     int getNextLevel() const { return nextLevel_; }
     void setNextLevel(int n) { nextLevel_ = n; }
+    // The stat and skill points spent since the last APPLY_POINTS, and the pool they come from.
+    PointSpending& pointSpending() { return pointSpending_; }
+    int64_t pointPool() const { return static_cast<int64_t>(levelsUp_) * 3 + pendingPoints_; }
+    // Levels Up and pending points as a character file keeps them: with the points spent and
+    // not yet settled taken off, so that leaving before APPLY_POINTS gives nothing back.
+    void settledPoints(int& levelsUp, int& pendingPoints) const;
     int getActiveHand() const { return activeHand_; }
     int* skillIds() { return skillIds_; }
     int* skillLevels() { return skillLevels_; }
@@ -284,7 +291,9 @@ public:
     // CHAT_MESSAGE to the player of that client id, or to every player for -1.
     void sendChat(int target, const QEL_String& text);
 
-    // Cells of the current region the hero may pass.
+    // Cells of the current region the hero may pass: at most MAX_UNLOCKED_CELLS, and only cells
+    // inside the region (any other is ignored).
+    static constexpr size_t MAX_UNLOCKED_CELLS = 1000;
     void clearUnlockedCells() { unlockedCells_.clear(); }
     void unlockCell(int x, int y);
     void relockCell(int x, int y);
@@ -419,6 +428,7 @@ private:
     uint32_t lastMissileTime_ = 0;
     uint32_t lastSpellTime_ = 0;
     std::vector<int> unlockedCells_;
+    PointSpending pointSpending_;
     std::vector<QEL_String> foundQuestItems_;
     int mapChange_ = 0;
     int arrivalX_ = 0;

@@ -122,6 +122,32 @@ struct HandlerTable {
         t[ClientMsgType::CHAT] = &ClientMsgHandler::onChat;
         t[ClientMsgType::SEND_REGION_NOTICE] = &ClientMsgHandler::onSendRegionNotice;
         t[ClientMsgType::SAVE_CHARACTER] = &ClientMsgHandler::onSaveCharacter;
+        t[ClientMsgType::ADD_STAT_POINT] = &ClientMsgHandler::onAddStatPoint;
+        t[ClientMsgType::ADD_SKILL_POINT] = &ClientMsgHandler::onAddSkillPoint;
+        t[ClientMsgType::APPLY_POINTS] = &ClientMsgHandler::onApplyPoints;
+        t[ClientMsgType::CHANGE_CLASS] = &ClientMsgHandler::onChangeClass;
+        t[ClientMsgType::FAMILY_ACTION] = &ClientMsgHandler::onFamilyAction;
+        t[ClientMsgType::BOOST_HERO] = &ClientMsgHandler::onBoostHero;
+        t[ClientMsgType::QUEST_TALK] = &ClientMsgHandler::onQuestTalk;
+        t[ClientMsgType::QUEST_TURN_IN] = &ClientMsgHandler::onQuestTurnIn;
+        t[ClientMsgType::CANCEL_QUEST] = &ClientMsgHandler::onCancelQuest;
+        t[ClientMsgType::REQUEST_QUEST_STATUS] = &ClientMsgHandler::onRequestQuestStatus;
+        t[ClientMsgType::REQUEST_NPC_TEXT] = &ClientMsgHandler::onRequestNpcText;
+        t[ClientMsgType::REQUEST_RIDDLE] = &ClientMsgHandler::onRequestRiddle;
+        t[ClientMsgType::SKILL_ROLL] = &ClientMsgHandler::onSkillRoll;
+        t[ClientMsgType::CLEAR_UNLOCKED_TILES] = &ClientMsgHandler::onClearUnlockedTiles;
+        t[ClientMsgType::UNLOCK_TILE] = &ClientMsgHandler::onUnlockTile;
+        t[ClientMsgType::RELOCK_TILE] = &ClientMsgHandler::onRelockTile;
+        t[ClientMsgType::QUERY_TILE] = &ClientMsgHandler::onQueryTile;
+        t[ClientMsgType::EDIT_MAP_NEW] = &ClientMsgHandler::onEditMapNew;
+        t[ClientMsgType::EDIT_MAP_SET_LAYER] = &ClientMsgHandler::onEditMapSetLayer;
+        t[ClientMsgType::EDIT_MAP_SET_CELL] = &ClientMsgHandler::onEditMapSetCell;
+        t[ClientMsgType::EDIT_MAP_ADD_LINK] = &ClientMsgHandler::onEditMapAddLink;
+        t[ClientMsgType::EDIT_MAP_ADD_MONSTER_SOURCE] = &ClientMsgHandler::onEditMapAddMonsterSource;
+        t[ClientMsgType::EDIT_MAP_ADD_NPC] = &ClientMsgHandler::onEditMapAddNpc;
+        t[ClientMsgType::EDIT_MAP_SAVE] = &ClientMsgHandler::onEditMapSave;
+        t[ClientMsgType::SAVE_TABLE] = &ClientMsgHandler::onSaveTable;
+        t[ClientMsgType::SET_TABLE_ROW] = &ClientMsgHandler::onSetTableRow;
     }
 };
 
@@ -137,11 +163,15 @@ int ClientMsgHandler::dispatch(const unsigned char* msg, int remaining) {
     HandlerFn fn = handlerTable().t[*msg];
     if (!fn) return UNHANDLED;
     MsgCursor c(msg, remaining);
+    // The editing messages run only where the operator allows them; elsewhere they are read
+    // and dropped.
+    const ClientMsgLayout* row = handlerTable().layout[*msg];
+    if (row && row->editing && !editingAllowed()) return refuseEditing(c, *msg);
     return (this->*fn)(c);
 }
 
-// These read their fields and do nothing more yet: their effects need heroes, maps and, for the
-// editing messages, the operator's switch.
+// These read their fields and do nothing more yet; the dispatcher also drops refused editing
+// messages through here.
 int ClientMsgHandler::decodeOnly(MsgCursor& c) {
     int type = 0;
     if (!c.readByte(type)) return c.result();

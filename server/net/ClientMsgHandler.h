@@ -3,7 +3,9 @@
 // number of bytes it read; a field that runs past the payload ends the payload.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <memory>
 
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/Path.h"
@@ -54,7 +56,9 @@ private:
 
 class ClientMsgHandler {
 public:
-    ClientMsgHandler(ServedClient* client, MsgBuffer* msgBuffer) : client_(client), msgBuffer_(msgBuffer) {}
+    ClientMsgHandler(ServedClient* client, MsgBuffer* msgBuffer);
+    // Deletes the edit map.
+    ~ClientMsgHandler();
     ClientMsgHandler(const ClientMsgHandler&) = delete;
     ClientMsgHandler& operator=(const ClientMsgHandler&) = delete;
 
@@ -105,6 +109,47 @@ public:
     int onChat(MsgCursor& c);
     int onSendRegionNotice(MsgCursor& c);
 
+    // Hero development, quests, NPC texts, riddles, skill rolls and closed cells
+    // (DevelopmentHandlers.cpp).
+    int onAddStatPoint(MsgCursor& c);
+    int onAddSkillPoint(MsgCursor& c);
+    int onApplyPoints(MsgCursor& c);
+    int onChangeClass(MsgCursor& c);
+    int onFamilyAction(MsgCursor& c);
+    int onBoostHero(MsgCursor& c);
+    int onQuestTalk(MsgCursor& c);
+    int onQuestTurnIn(MsgCursor& c);
+    int onCancelQuest(MsgCursor& c);
+    int onRequestQuestStatus(MsgCursor& c);
+    int onRequestNpcText(MsgCursor& c);
+    int onRequestRiddle(MsgCursor& c);
+    int onSkillRoll(MsgCursor& c);
+    int onClearUnlockedTiles(MsgCursor& c);
+    int onUnlockTile(MsgCursor& c);
+    int onRelockTile(MsgCursor& c);
+    int onQueryTile(MsgCursor& c);
+
+    // Map and table editing (EditHandlers.cpp). The dispatcher runs these only while
+    // editingAllowed() holds.
+    int onEditMapNew(MsgCursor& c);
+    int onEditMapSetLayer(MsgCursor& c);
+    int onEditMapSetCell(MsgCursor& c);
+    int onEditMapAddLink(MsgCursor& c);
+    int onEditMapAddMonsterSource(MsgCursor& c);
+    int onEditMapAddNpc(MsgCursor& c);
+    int onEditMapSave(MsgCursor& c);
+    int onSaveTable(MsgCursor& c);
+    int onSetTableRow(MsgCursor& c);
+    // A blank edit map of width x height cells replaces the present one; any size outside
+    // 2..500 wide or 1..500 high keeps it.
+    void newEditMap(int width, int height, int mapValue);
+    ShapeMap* editMap() const { return editMap_.get(); }
+    // The operator's client-editing setting is on and the client's peer is this machine.
+    bool editingAllowed() const;
+    // An editing message that editingAllowed() refused: consumed without effect; the first
+    // refusal of each type is logged.
+    int refuseEditing(MsgCursor& c, int type);
+
     // The map of that name, loaded when it is not, with MAP_START sent to the client and the map
     // recorded as a travel target; null when it can be neither found nor loaded, or when the
     // name is not a plain file name.
@@ -134,6 +179,8 @@ private:
     uint64_t pongedPayload_ = 0;  // the payload whose PINGs were answered
     bool checkPending_ = false;
     uint64_t checkSerial_ = 0;  // the pending check's
+    std::unique_ptr<ShapeMap> editMap_;
+    std::bitset<256> refusalLogged_;  // by message type
 
     // Logs the session in for a character message: true with result set when that is settled
     // now; false when the check went to the password worker (accountChecked follows).

@@ -122,8 +122,9 @@ struct ClientMsgLayout {
     int type;
     const char* name;
     const char* fields;
-    // Messages a player's client must never be trusted with (map and table editing, item and
-    // gold creation, stat changes): their effect waits for an operator setting, off by default.
+    // The map and table editing messages, which the stock client never sends: the dispatcher
+    // runs them only with the operator's client-editing setting and from a loopback peer, and
+    // consumes them without effect otherwise.
     bool editing;
 };
 
@@ -174,16 +175,16 @@ inline constexpr ClientMsgLayout CLIENT_MSG_LAYOUTS[] = {
     {ClientMsgType::ADD_SKILL_POINT, "ADD_SKILL_POINT", "iii", false},
     {ClientMsgType::REQUEST_SELL_LIST, "REQUEST_SELL_LIST", "iii", false},
     {ClientMsgType::SELL_ITEM, "SELL_ITEM", "iiii", false},
-    {ClientMsgType::APPLY_POINTS, "APPLY_POINTS", "ii", true},
+    {ClientMsgType::APPLY_POINTS, "APPLY_POINTS", "ii", false},
     {ClientMsgType::CANCEL_QUEST, "CANCEL_QUEST", "", false},
-    {ClientMsgType::GRANT_GOLD, "GRANT_GOLD", "", true},
+    {ClientMsgType::GRANT_GOLD, "GRANT_GOLD", "", false},
     {ClientMsgType::REQUEST_NPC_TEXT, "REQUEST_NPC_TEXT", "i", false},
     {ClientMsgType::SELECT_HAND, "SELECT_HAND", "ii", false},
     {ClientMsgType::RETURN_TO_START, "RETURN_TO_START", "ii", false},
     {ClientMsgType::SELECT_SPELL, "SELECT_SPELL", "i", false},
     {ClientMsgType::DESELECT_SPELL, "DESELECT_SPELL", "", false},
     {ClientMsgType::FAMILY_ACTION, "FAMILY_ACTION", "si", false},
-    {ClientMsgType::BOOST_HERO, "BOOST_HERO", "", true},
+    {ClientMsgType::BOOST_HERO, "BOOST_HERO", "", false},
     {ClientMsgType::TREASURE_HOVER_ON, "TREASURE_HOVER_ON", "ii", false},
     {ClientMsgType::TREASURE_HOVER_OFF, "TREASURE_HOVER_OFF", "ii", false},
     {ClientMsgType::PING, "PING", "", false},
@@ -199,8 +200,8 @@ inline constexpr ClientMsgLayout CLIENT_MSG_LAYOUTS[] = {
     {ClientMsgType::SPELL_CHARGE_USED, "SPELL_CHARGE_USED", "", false},
     {ClientMsgType::REQUEST_GAME_DATA, "REQUEST_GAME_DATA", "i", false},
     {ClientMsgType::RESERVED_135, "RESERVED_135", "i", false},
-    {ClientMsgType::CREATE_ITEM, "CREATE_ITEM", "iiiisiiiiiiiii", true},
-    {ClientMsgType::CREATE_ITEM_BY_KIND, "CREATE_ITEM_BY_KIND", "iiiiii", true},
+    {ClientMsgType::CREATE_ITEM, "CREATE_ITEM", "iiiisiiiiiiiii", false},
+    {ClientMsgType::CREATE_ITEM_BY_KIND, "CREATE_ITEM_BY_KIND", "iiiiii", false},
     {ClientMsgType::PLAY_CHARACTER, "PLAY_CHARACTER", "i", false},
     {ClientMsgType::CREATE_CHARACTER, "CREATE_CHARACTER", "ssisiiii", false},
     {ClientMsgType::LIST_CHARACTERS, "LIST_CHARACTERS", "ss", false},
@@ -217,7 +218,7 @@ inline constexpr ClientMsgLayout CLIENT_MSG_LAYOUTS[] = {
     {ClientMsgType::USE_ITEM, "USE_ITEM", "iii", false},
     {ClientMsgType::GAME_COMMAND, "GAME_COMMAND", "G", false},
     {ClientMsgType::MAP_CHUNK_ACK, "MAP_CHUNK_ACK", "", false},
-    {ClientMsgType::CHANGE_CLASS, "CHANGE_CLASS", "i", true},
+    {ClientMsgType::CHANGE_CLASS, "CHANGE_CLASS", "i", false},
     {ClientMsgType::RESERVED_169, "RESERVED_169", "", false},
     {ClientMsgType::PATH_STEP, "PATH_STEP", "iii", false},
     {ClientMsgType::CLIENT_VERSION, "CLIENT_VERSION", "i", false},

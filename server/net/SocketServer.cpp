@@ -12,6 +12,7 @@
 #include "server/heroes/PasswordWorker.h"
 #include "server/net/ClientMsg.h"
 #include "server/net/InboundQueue.h"
+#include "server/net/MapSaveWorker.h"
 #include "server/net/NetSettings.h"
 #include "server/net/QEL_SOCK_ServerComm.h"
 #include "server/net/ServedClient.h"
@@ -93,6 +94,7 @@ int SocketServer::start(const char*) {
 void SocketServer::startThreads() {
     startPeriodicWork();
     passwordWorker().start();
+    mapSaveWorker().start();
     pump_.start();
     world_ = std::make_unique<WorldThread>(server_);
     world_->start();
@@ -196,6 +198,7 @@ void SocketServer::shutdown() {
     if (world_) world_->stop();
     stopReadThread();
     passwordWorker().stop();
+    mapSaveWorker().stop();
     pump_.stop();
     // Nothing runs the queue any more: what was received and not yet run goes unrun.
     {

@@ -135,6 +135,7 @@ void GameServer::applySettings(const ServerSettings& s) {
     saveWhenKilled = s.saveWhenKilled;
     cleanupPeriod = s.cleanupPeriod;
     debugCommands = s.debugCommands;
+    clientEditing = s.clientEditing;
     buyBackMaxPercent = s.buyBackMaxPercent;
     buyBackMinPercent = s.buyBackMinPercent;
     TreasureSettings::applyConsoleDistribution(treasure.mapDistribution, s.mapTreasureDistribution);

@@ -158,6 +158,7 @@ public:
     int saveWhenKilled = 0;     // (S)
     int cleanupPeriod = 3;      // (S), in units of 300 s
     int debugCommands = 0;      // (S), off by default
+    int clientEditing = 0;      // (S), off by default
     int buyBackMaxPercent = 100;
     int buyBackMinPercent = 1;
     // Treasure distributions and armour and shield requirements; (S) where the console gives them.

@@ -50,6 +50,9 @@ struct ServerSettings {
     int cleanupPeriod = 3;
     // The operator's "debug commands": lets clients place their heroes anywhere (off by default).
     int debugCommands = 0;
+    // The operator's "client editing": lets clients on this machine (loopback peers) build and
+    // save map files and change and save the numeric tables (off by default).
+    int clientEditing = 0;
     // The console copies its sell percentages with the other settings.
     int buyBackMaxPercent = 100;
     int buyBackMinPercent = 1;

@@ -106,6 +106,15 @@ void RegionMapLink::sendMsg(MsgBuffer& buffer) const {
     buffer.send();
 }
 
+bool RegionMapLink::readFromMessage(MsgReadCursor& cursor) {
+    if (!readInt(cursor, cell_)) return false;
+    for (QEL_String& s : strings_)
+        if (!readString(cursor, s)) return false;
+    for (int& v : ints_)
+        if (!readInt(cursor, v)) return false;
+    return true;
+}
+
 bool RegionMapLink::sameRecord(const RegionMapLink& o) const {
     for (int i = 0; i < STRINGS; i++)
         if (strings_[i] != o.strings_[i]) return false;

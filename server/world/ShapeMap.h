@@ -22,6 +22,7 @@ class Merchant;
 class MonsterSourceType;
 class MapNpc;
 class MsgBuffer;
+struct MsgReadCursor;
 class Region;
 class ServedClient;
 class Entity;
@@ -102,6 +103,9 @@ public:
     bool read(CompressedFile& file);
     // MAP_LINK in the same order, sent at once.
     void sendMsg(MsgBuffer& buffer) const;
+    // The record of EDIT_MAP_ADD_LINK (the MAP_LINK fields, after the type byte), read whole;
+    // false when a field was malformed (the cursor is not to be used further then).
+    bool readFromMessage(MsgReadCursor& cursor);
 
     bool sameRecord(const RegionMapLink& o) const;
 

@@ -24,7 +24,8 @@ namespace {
 void usage(FILE* to = stderr) {
     std::fprintf(to,
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
-                 "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n");
+                 "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
+                 "                  [--client-editing 0|1]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -62,6 +63,8 @@ void help() {
                  "  --players N            number of players allowed (default 1)\n"
                  "  --start-map NAME       map new heroes start on (default StartMap)\n"
                  "  --listen-address IP    address to listen on (default 0.0.0.0)\n"
+                 "  --client-editing 0|1   let clients on this machine build maps and change tables\n"
+                 "                         (default 0)\n"
                  "  --help                 this text\n");
 }
 
@@ -79,8 +82,9 @@ int main(int argc, char** argv) {
     ServerSettings settings;
     settings.listenPort = 3010;
     NetSettings& net = netSettings();
-    static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",     "--players",
-                                        "--start-map", "--listen-address",    "--max-lines"};
+    static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",
+                                        "--players",   "--start-map",         "--listen-address",
+                                        "--max-lines", "--client-editing"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -113,6 +117,8 @@ int main(int argc, char** argv) {
             net.listenAddress = value;
         } else if (flag == "--max-lines") {
             ok = parseInt(value, 0, 1000000, net.maxLines);
+        } else if (flag == "--client-editing") {
+            ok = parseInt(value, 0, 1, settings.clientEditing);
         }
         if (!ok) {
             std::fprintf(stderr, "serverhost: bad value for %s: %s\n", flag.c_str(), value);

@@ -60,6 +60,14 @@ const std::map<int, std::string>& layouts() {
         {MsgType::RETURN_POSITION, "iis"},
         {MsgType::VERSION_CHECK, "i"},
         {MsgType::CHARACTER_SAVED, ""},
+        // Development, texts, riddles, rolls and closed cells.
+        {MsgType::STAT_POINTS, "i"},
+        {MsgType::SKILL_POINTS, "i"},
+        {MsgType::TEXT_LINE, "iis"},
+        {MsgType::RIDDLE, "ssii"},
+        {MsgType::NO_QUEST, ""},
+        {MsgType::TILE_STATUS, "iiiii"},
+        {MsgType::SKILL_ROLL_RESULT, "iii"},
     };
     return l;
 }

@@ -29,24 +29,13 @@
 #include "tests/support/MapFiles.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/ScriptedRandom.h"
+#include "tests/support/TestMessage.h"
 #include "tests/support/WorldFixture.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace {
 
-// A client message built field by field.
-struct Out {
-    explicit Out(int type) { bytes.push_back(static_cast<unsigned char>(type)); }
-    Out& i(int v) {
-        pushTestInt(bytes, v);
-        return *this;
-    }
-    Out& s(const std::string& t) {
-        pushTestString(bytes, t);
-        return *this;
-    }
-    std::vector<unsigned char> bytes;
-};
+using Out = TestMessage;
 
 struct Player {
     CapturingSender sent;
