@@ -63,10 +63,9 @@ bool AtomicFile::open(const std::string& path, bool binary, int mode) {
         return false;
     }
     // mkstemp makes the file private; keep the mode of the file being replaced, or the usual one.
-    if (mode < 0) {
-        struct stat st;
-        mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    }
+    struct stat st;
+    if (mode == KEEP_MODE)
+        mode = ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : 0644;
     ::fchmod(fd, static_cast<mode_t>(mode));
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
@@ -136,12 +135,25 @@ void AtomicFile::abandon() {
     failed_ = false;
 }
 
-bool writeFileAtomically(const std::string& path, const void* data, size_t len) {
+bool writeFileAtomically(const std::string& path, const void* data, size_t len, int mode) {
     AtomicFile file;
-    if (!file.open(path)) return false;
+    if (!file.open(path, true, mode)) return false;
     if (!file.write(data, len)) {
         file.abandon();
         return false;
     }
     return file.commit();
+}
+
+bool createFolderSynced(const std::string& path, int mode) {
+    if (path.empty()) return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const std::string parent = folderOf(path);
+    if (parent != path && !createFolderSynced(parent, mode)) return false;
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+        diagErr("AtomicFile: cannot create folder %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return syncFolder(parent);
 }

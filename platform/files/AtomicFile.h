@@ -20,10 +20,13 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside path. False (with a diagnostic) when it cannot. The new
-    // file gets the mode of the file it replaces, or 0644; with a mode given, that one (0600 for a
-    // file that holds a secret, which is then never readable by others, not even for a moment).
-    bool open(const std::string& path, bool binary = true, int mode = -1);
+    // The mode the new file gets: the replaced file's own (0644 when there is none), or the
+    // mode given, whatever the replaced file had (0600 for a file that holds a secret, which is
+    // then never readable by others, not even for a moment).
+    static constexpr int KEEP_MODE = -1;
+
+    // Creates the temporary file beside path. False (with a diagnostic) when it cannot.
+    bool open(const std::string& path, bool binary = true, int mode = KEEP_MODE);
     // The temporary file's stream for writers that use stdio; null when not open.
     FILE* file() const { return file_; }
     // Appends bytes; false on a short write (the failure is also remembered for commit()).
@@ -49,4 +52,9 @@ private:
 };
 
 // One-shot form: the whole contents at once. True only when the file was replaced.
-bool writeFileAtomically(const std::string& path, const void* data, size_t len);
+bool writeFileAtomically(const std::string& path, const void* data, size_t len,
+                         int mode = AtomicFile::KEEP_MODE);
+
+// Makes the folder, and its missing parents, with the mode; each new folder is made durable by
+// syncing the folder it was made in. True when the folder exists afterwards (new or not).
+bool createFolderSynced(const std::string& path, int mode);

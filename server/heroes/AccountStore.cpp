@@ -1,11 +1,11 @@
 #include "server/heroes/AccountStore.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "platform/clock/Clock.h"
@@ -16,8 +16,9 @@
 
 namespace {
 
-// Failure records kept before old ones are swept out.
+// Failure and account-making records kept before old ones are swept out.
 constexpr size_t FAILURE_TABLE_SWEEP = 4096;
+constexpr int32_t DAY_MS = 24 * 60 * 60 * 1000;
 
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -123,6 +124,10 @@ bool AccountStore::beginLogin(AccountSession& session, const std::string& addres
     if (folder.empty()) return true;
     std::string hash = readHashFile(folder + "/account");
     if (hash.empty() && !create) return true;
+    if (hash.empty() && !mayMakeAccount(address)) {
+        result = AccountResult::REFUSED;
+        return true;
+    }
     check.address = address;
     check.name = name;
     check.password = password;
@@ -150,16 +155,20 @@ AccountResult AccountStore::finishLogin(AccountSession& session, AccountCheck& c
         }
         // Another session may have made the account while this one hashed: its password holds.
         if (!readHashFile(check.folder + "/account").empty()) return AccountResult::REFUSED;
-        std::error_code ec;
-        std::filesystem::create_directories(check.folder, ec);
+        if (!mayMakeAccount(check.address)) return AccountResult::REFUSED;
         std::string text = check.newHash + "\n";
-        if (ec || !writeFileAtomically(check.folder + "/account", text.data(), text.size())) {
+        if (!createFolderSynced(check.folder, FOLDER_MODE) ||
+            !writeFileAtomically(check.folder + "/account", text.data(), text.size(), FILE_MODE)) {
             diagOut("Could not write the account file in %s\n", check.folder.c_str());
             return AccountResult::FAILED;
         }
+        made_[check.address].push_back(tickCount());
         result = AccountResult::CREATED;
     } else if (!check.verified) {
         return fail(check.address);
+    } else {
+        // Folders made before they were private become so.
+        ::chmod(check.folder.c_str(), FOLDER_MODE);
     }
     session.loggedIn_ = true;
     session.name_ = check.name;
@@ -181,6 +190,22 @@ AccountResult AccountStore::fail(const std::string& address) {
                 settings_.blockMs / 1000);
     }
     return AccountResult::REFUSED;
+}
+
+bool AccountStore::mayMakeAccount(const std::string& address) {
+    const uint32_t now = tickCount();
+    if (made_.size() >= FAILURE_TABLE_SWEEP) {
+        for (auto it = made_.begin(); it != made_.end();)
+            it = it->second.empty() || tickDiff(now, it->second.back()) >= DAY_MS ? made_.erase(it)
+                                                                                  : std::next(it);
+    }
+    std::deque<uint32_t>& times = made_[address];
+    while (!times.empty() && tickDiff(now, times.front()) >= DAY_MS) times.pop_front();
+    if (static_cast<int>(times.size()) < settings_.accountsPerAddressPerDay) return true;
+    if (madeGate_.allow(now))
+        diagOut("%s has made %d accounts within a day; no more for now\n", address.c_str(),
+                static_cast<int>(times.size()));
+    return false;
 }
 
 bool AccountStore::blocked(const std::string& address) {
@@ -211,9 +236,10 @@ std::string AccountStore::slotPath(const AccountSession& session, int slot) cons
     return folder + "/" + std::to_string(slot) + ".dat";
 }
 
-std::string AccountStore::backupPath(const AccountSession& session, int slot) const {
+std::string AccountStore::backupPath(const AccountSession& session, int slot, int number) const {
     std::string path = slotPath(session, slot);
-    return path.empty() ? path : path + ".old";
+    if (path.empty() || number < 0 || number >= BACKUPS) return {};
+    return path + ".old" + (number == 0 ? std::string() : std::to_string(number + 1));
 }
 
 namespace {

@@ -3,13 +3,15 @@
 // (an Argon2id hash of the password, libsodium's string form) and the character files
 // "<slot>.dat" of slots 0..4. The name is hex-encoded so that no name can reach outside the
 // folder or clash with another after case folding; the password appears in no file name, no
-// log line and nowhere on disk but in its hash.
+// log line and nowhere on disk but in its hash. The folder and its files are the server's
+// user's alone (0700 and 0600).
 //
 // A session proves its account once (the hash check is slow on purpose) and keeps it: later
 // requests of the same session for the same name and password pass without hashing again, and
 // a session never switches to another account. Wrong passwords are counted per client address;
 // an address with more than failureLimit failures within failureWindowMs is refused for
-// blockMs, whatever it sends.
+// blockMs, whatever it sends. One address makes at most accountsPerAddressPerDay accounts in
+// any 24 hours.
 //
 // World thread only, but for AccountCheck::run, which the password worker runs.
 #pragma once
@@ -21,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "server/net/RateLimit.h"
+
 struct AccountSettings {
     // Cost of the password hash (libsodium's memory limit and pass count).
     size_t hashMemoryBytes = size_t(19) << 20;
@@ -28,6 +32,7 @@ struct AccountSettings {
     int failureLimit = 5;
     int failureWindowMs = 60000;
     int blockMs = 300000;
+    int accountsPerAddressPerDay = 20;
 };
 
 // What one client session has proved. Owned by the session's message handler.
@@ -50,7 +55,8 @@ enum class AccountResult {
     LOGGED_IN,   // the session holds this account now (also when it already did)
     CREATED,     // the account did not exist and was made for the session
     NO_ACCOUNT,  // no such account, or a name or password outside the rules
-    REFUSED,     // wrong password, another account than the session's, or the address is blocked
+    REFUSED,     // wrong password, another account than the session's, the address is blocked or
+                 // has made its accounts for the day
     FAILED,      // the account could not be written
     BUSY,        // the password checks are too many to take another now (not a failure)
 };
@@ -82,6 +88,10 @@ public:
     static constexpr int SLOTS = 5;
     static constexpr size_t ACCOUNT_NAME_MAX = 32;
     static constexpr size_t ACCOUNT_PASSWORD_MAX = 64;
+    static constexpr int FOLDER_MODE = 0700;
+    static constexpr int FILE_MODE = 0600;
+    // Old characters kept per slot: "<slot>.dat.old", then "<slot>.dat.old2" up to ".old10".
+    static constexpr int BACKUPS = 10;
 
     explicit AccountStore(const AccountSettings& settings = AccountSettings());
 
@@ -113,13 +123,17 @@ public:
     // empty when the session is not logged in or the slot is outside 0..4.
     std::string folderPath(const AccountSession& session) const;
     std::string slotPath(const AccountSession& session, int slot) const;
-    // The file an occupied slot's old character is kept in when a new one replaces it.
-    std::string backupPath(const AccountSession& session, int slot) const;
+    // The files an occupied slot's old characters are kept in when new ones replace them, by
+    // number 0..BACKUPS-1; empty outside those.
+    std::string backupPath(const AccountSession& session, int slot, int number = 0) const;
 
     // Whether the address is refused now.
     bool blocked(const std::string& address);
-    // Forgets every failure count (tests).
-    void reset() { failures_.clear(); }
+    // Forgets every failure count and account made (tests).
+    void reset() {
+        failures_.clear();
+        made_.clear();
+    }
 
 private:
     struct Failures {
@@ -133,10 +147,14 @@ private:
     void digest(const std::string& password, unsigned char out[32]) const;
     AccountResult fail(const std::string& address);
     void forgetOldFailures(uint32_t now);
+    // Whether the address may make another account now.
+    bool mayMakeAccount(const std::string& address);
 
     AccountSettings settings_;
     unsigned char digestKey_[32];
     std::map<std::string, Failures> failures_;
+    std::map<std::string, std::deque<uint32_t>> made_;  // when each address made its accounts
+    RateGate madeGate_;
 };
 
 // The server's account store. Tests that change its settings put them back with

@@ -200,10 +200,10 @@ bool readCharacterFile(const std::string& path, CharacterRecord& record, bool wi
     return readCharacterRecord(f.get(), record, withItems, path.c_str());
 }
 
-bool writeCharacterFile(const std::string& path, const CharacterRecord& record, int version) {
+bool writeCharacterFile(const std::string& path, const CharacterRecord& record, int version, int mode) {
     if (path.empty()) return false;
     AtomicFile file;
-    if (!file.open(path)) return false;
+    if (!file.open(path, true, mode)) return false;
     if (!writeCharacterRecord(file.file(), record, version)) {
         file.abandon();
         diagOut("Could not write the character file %s\n", path.c_str());

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/AtomicFile.h"
 #include "qel/foundation/QEL_String.h"
 
 class Treasure;
@@ -95,6 +96,7 @@ bool readCharacterRecord(FILE* f, CharacterRecord& record, bool withItems, const
 
 // The record of a file by its full path. False when it cannot be opened or is damaged.
 bool readCharacterFile(const std::string& path, CharacterRecord& record, bool withItems);
-// Replaces the file by its full path atomically (temporary file, sync, rename). True only when
-// the new file is in place; otherwise the old one is untouched.
-bool writeCharacterFile(const std::string& path, const CharacterRecord& record, int version);
+// Replaces the file by its full path atomically (temporary file, sync, rename), with the mode
+// (AtomicFile's). True only when the new file is in place; otherwise the old one is untouched.
+bool writeCharacterFile(const std::string& path, const CharacterRecord& record, int version,
+                        int mode = AtomicFile::KEEP_MODE);

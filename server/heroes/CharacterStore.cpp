@@ -27,17 +27,28 @@ bool fileExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// Keeps an occupied slot's character beside the new one. False when the copy could not be made.
+// Keeps an occupied slot's character beside the new one, in the first backup not yet taken: the
+// characters kept before stay as they are. False when the copy could not be made or every backup
+// of the slot is taken.
 bool keepOldCharacter(const AccountSession& session, int slot) {
     const std::string path = accountStore().slotPath(session, slot);
     std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "rb"), fclose);
     if (!f) return true;
+    std::string backup;
+    for (int k = 0; k < AccountStore::BACKUPS && backup.empty(); ++k) {
+        std::string candidate = accountStore().backupPath(session, slot, k);
+        if (!fileExists(candidate)) backup = std::move(candidate);
+    }
+    if (backup.empty()) {
+        diagOut("Slot %d keeps %d old characters already\n", slot, AccountStore::BACKUPS);
+        return false;
+    }
     std::vector<unsigned char> bytes;
     unsigned char chunk[4096];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
     if (ferror(f.get())) return false;
-    return writeFileAtomically(accountStore().backupPath(session, slot), bytes.data(), bytes.size());
+    return writeFileAtomically(backup, bytes.data(), bytes.size(), AccountStore::FILE_MODE);
 }
 
 }  // namespace
@@ -59,7 +70,7 @@ bool loadCharacterRecord(const AccountSession& session, int slot, CharacterRecor
 bool saveCharacterRecord(const AccountSession& session, int slot, const CharacterRecord& record) {
     const std::string path = accountStore().slotPath(session, slot);
     if (path.empty()) return false;
-    return writeCharacterFile(path, record, fileVersion());
+    return writeCharacterFile(path, record, fileVersion(), AccountStore::FILE_MODE);
 }
 
 const int CHARACTER_EQUIPMENT_ORDER[CharacterRecord::EQUIPMENT] = {
@@ -252,7 +263,7 @@ bool createCharacter(const AccountSession& session, const NewCharacter& request)
         diagOut("Could not keep the old character of slot %d; the new one is not created\n", request.slot);
         return false;
     }
-    return writeCharacterFile(path, record, fileVersion());
+    return writeCharacterFile(path, record, fileVersion(), AccountStore::FILE_MODE);
 }
 
 bool saveHeroAndConfirm(Hero& hero, const AccountSession& session, int slot, int confirm) {

@@ -1,7 +1,9 @@
 // The characters of an account: listing, creating, saving and loading the character files of
 // the account a session has logged in to (AccountStore). Every file is replaced atomically; a
-// slot that already holds a character keeps the old file beside the new one ("<slot>.dat.old")
-// when a new character is created into it, because the client offers creation on any slot.
+// slot that already holds a character keeps the old file beside the new one ("<slot>.dat.old",
+// then ".old2" and on, never over an earlier one) when a new character is created into it,
+// because the client offers creation on any slot. Once every backup of a slot is taken, no new
+// character is created into it.
 #pragma once
 
 #include "qel/foundation/QEL_String.h"

@@ -10,11 +10,12 @@ void PasswordJob::callback(int) {
     delete this;
 }
 
-bool PasswordWorker::start(int threads, size_t queueMax) {
+bool PasswordWorker::start(int threads, size_t queueMax, int perAddressMax) {
     std::lock_guard<std::mutex> lock(m_);
     if (!threads_.empty()) return true;
     stopping_ = false;
     queueMax_ = queueMax;
+    perAddressMax_ = perAddressMax;
     try {
         for (int k = 0; k < threads; ++k) threads_.emplace_back([this] { threadMain(); });
     } catch (const std::system_error&) {
@@ -43,6 +44,7 @@ void PasswordWorker::stop() {
         std::lock_guard<std::mutex> lock(m_);
         queued.swap(queue_);
         posted.swap(posted_);
+        perAddress_.clear();
         held_ = false;
     }
     for (PasswordJob* job : queued) delete job;
@@ -58,6 +60,9 @@ bool PasswordWorker::running() {
 bool PasswordWorker::submit(std::unique_ptr<PasswordJob> job) {
     std::lock_guard<std::mutex> lock(m_);
     if (threads_.empty() || stopping_ || queue_.size() >= queueMax_) return false;
+    int& mine = perAddress_[job->check.address];
+    if (mine >= perAddressMax_) return false;
+    ++mine;
     job->worker_ = this;
     queue_.push_back(job.release());
     wake_.notify_one();
@@ -101,7 +106,12 @@ void PasswordWorker::threadMain() {
 
 void PasswordWorker::taken(PasswordJob* job) {
     std::lock_guard<std::mutex> lock(m_);
-    posted_.erase(job);
+    if (posted_.erase(job)) forget(job);
+}
+
+void PasswordWorker::forget(PasswordJob* job) {
+    auto it = perAddress_.find(job->check.address);
+    if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
 }
 
 PasswordWorker& passwordWorker() {

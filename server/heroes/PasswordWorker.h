@@ -5,8 +5,10 @@
 // verifies the password and posts the job back to the world thread as a time request due at
 // once, where the job's done() continues the handler's work.
 //
-// The job queue is bounded: a full queue refuses the job at once (the log-in is answered as
-// "busy", counted as no failure) and never blocks the caller.
+// Every log-in that comes waits for its turn, however many come at once; what is bounded is the
+// checks of one client address (queued, hashing or answered and not yet taken), and, as a guard
+// of memory only, the whole queue. A job beyond either bound is refused at once (the log-in is
+// answered as "busy", counted as no failure); submit never blocks the caller.
 //
 // Threads: submit, running, outstanding from any thread; the worker's own threads hash. The
 // worker's lock is a leaf for the worker threads (held to take or count jobs, never while
@@ -16,9 +18,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -50,7 +54,10 @@ private:
 class PasswordWorker {
 public:
     static constexpr int THREADS = 2;
-    static constexpr size_t QUEUE_MAX = 64;
+    // Far above any crowd of log-ins the player limits allow: a guard of memory, not a rule.
+    static constexpr size_t QUEUE_MAX = 16384;
+    // A session has one check at a time; a few more are left from the address's ended sessions.
+    static constexpr int PER_ADDRESS_MAX = 4;
 
     PasswordWorker() = default;
     ~PasswordWorker() { stop(); }
@@ -58,13 +65,14 @@ public:
     PasswordWorker& operator=(const PasswordWorker&) = delete;
 
     // Starts the threads; false when they could not start (nothing runs then).
-    bool start(int threads = THREADS, size_t queueMax = QUEUE_MAX);
+    bool start(int threads = THREADS, size_t queueMax = QUEUE_MAX, int perAddressMax = PER_ADDRESS_MAX);
     // Joins the threads. Jobs not yet run and results not yet taken by the world thread are
     // deleted unrun: call it once no pass runs any more.
     void stop();
     bool running();
 
-    // Any thread. False, with the job deleted, when the queue is full or the worker is stopped.
+    // Any thread. False, with the job deleted, when the queue is full, the job's address
+    // (check.address) has its share of checks outstanding, or the worker is stopped.
     bool submit(std::unique_ptr<PasswordJob> job);
     // Jobs queued, hashing, or posted and not yet taken by the world thread.
     size_t outstanding();
@@ -76,7 +84,8 @@ public:
 private:
     friend class PasswordJob;
     void threadMain();
-    void taken(PasswordJob* job);  // the world thread took the result
+    void taken(PasswordJob* job);   // the world thread took the result
+    void forget(PasswordJob* job);  // lock held: the job no longer counts for its address
 
     std::mutex m_;
     std::condition_variable wake_;
@@ -84,6 +93,8 @@ private:
     std::set<PasswordJob*> posted_;
     std::vector<std::thread> threads_;
     size_t queueMax_ = QUEUE_MAX;
+    int perAddressMax_ = PER_ADDRESS_MAX;
+    std::map<std::string, int> perAddress_;  // outstanding checks of each address
     int hashing_ = 0;
     bool stopping_ = false;
     bool held_ = false;

@@ -2,9 +2,10 @@
 // Both prove the account through the account store first; a session that has logged in keeps
 // its account, so neither message can reach another account's characters. The first proof of a
 // session hashes its password on the password worker; the message's work continues when the
-// answer is back on the world thread.
+// answer is back on the world thread. GAME_COMMAND 142 proves its account the same way.
 #include <memory>
 
+#include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
@@ -12,6 +13,7 @@
 #include "server/heroes/PasswordWorker.h"
 #include "server/net/ClientMsgHandler.h"
 #include "server/net/InboundQueue.h"
+#include "server/net/RateLimit.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
 
@@ -21,13 +23,8 @@ namespace {
 // the answer comes back, and then the answer is dropped.
 class CharacterLoginJob : public PasswordJob {
 public:
-    CharacterLoginJob(int clientId, uint64_t serial, const NewCharacter* request)
-        : clientId_(clientId), serial_(serial) {
-        if (request) {
-            request_ = *request;
-            create_ = true;
-        }
-    }
+    CharacterLoginJob(int clientId, uint64_t serial, const LoginFollowUp& next)
+        : clientId_(clientId), serial_(serial), next_(next) {}
 
     void done() override {
         // The session's messages that waited for the answer run at the next pass (or, when the
@@ -35,7 +32,7 @@ public:
         InboundQueue::get().wakeHeld();
         GameServer* server = GameServer::instance();
         ServedClient* client = server ? server->findClient(clientId_) : nullptr;
-        if (client && client->handler.accountChecked(serial_, check, create_ ? &request_ : nullptr)) return;
+        if (client && client->handler.accountChecked(serial_, check, next_)) return;
         // Nobody waits for the answer: no account is made for it, but a wrong password still
         // counts against its address.
         if (!check.create) {
@@ -47,8 +44,7 @@ public:
 private:
     int clientId_;
     uint64_t serial_;
-    bool create_ = false;
-    NewCharacter request_;
+    LoginFollowUp next_;
 };
 
 // Names every check; a client id comes back when its address logs in again.
@@ -60,13 +56,13 @@ uint64_t nextCheckSerial() {
 }  // namespace
 
 bool ClientMsgHandler::startLogin(const QEL_String& name, const QEL_String& password,
-                                  const NewCharacter* request, AccountResult& result) {
+                                  const LoginFollowUp& next, AccountResult& result) {
     const std::string address = client_ ? client_->peerAddress : std::string();
     AccountStore& store = accountStore();
     const uint64_t serial = nextCheckSerial();
-    auto job = std::make_unique<CharacterLoginJob>(client_ ? client_->getId() : 0, serial, request);
-    if (store.beginLogin(account, address, name.getText(), password.getText(), request != nullptr, result,
-                         job->check))
+    auto job = std::make_unique<CharacterLoginJob>(client_ ? client_->getId() : 0, serial, next);
+    if (store.beginLogin(account, address, name.getText(), password.getText(),
+                         next.kind == LoginFollowUp::Kind::CREATE, result, job->check))
         return true;
     PasswordWorker& worker = passwordWorker();
     if (!client_ || !worker.running()) {
@@ -76,7 +72,9 @@ bool ClientMsgHandler::startLogin(const QEL_String& name, const QEL_String& pass
         return true;
     }
     if (!worker.submit(std::move(job))) {
-        diagOut("Too many password checks waiting: a log-in from %s was turned away\n", address.c_str());
+        static RateGate busyGate;
+        if (busyGate.allow(tickCount()))
+            diagOut("Too many password checks waiting: a log-in from %s was turned away\n", address.c_str());
         result = AccountResult::BUSY;
         return true;
     }
@@ -85,19 +83,40 @@ bool ClientMsgHandler::startLogin(const QEL_String& name, const QEL_String& pass
     return false;
 }
 
-bool ClientMsgHandler::accountChecked(uint64_t serial, AccountCheck& check, const NewCharacter* request) {
+bool ClientMsgHandler::accountChecked(uint64_t serial, AccountCheck& check, const LoginFollowUp& next) {
     if (!checkPending_ || serial != checkSerial_) return false;
     checkPending_ = false;
     if (client_ && client_->dead != 0) return false;
-    afterLogin(accountStore().finishLogin(account, check), request);
+    const AccountResult result = accountStore().finishLogin(account, check);
+    if (next.kind != LoginFollowUp::Kind::ENTER) {
+        afterLogin(result, next);
+    } else if (result == AccountResult::LOGGED_IN) {
+        // The entry runs again on the account now proved, which needs no second hash.
+        enterWorld(check.name.c_str(), check.password.c_str(), next.slot);
+    } else {
+        diagOut("GAME_COMMAND 142 - account not proved, client %d\n", client_ ? client_->getId() : 0);
+    }
     return true;
 }
 
-void ClientMsgHandler::afterLogin(AccountResult result, const NewCharacter* request) {
-    if (request) {
+bool ClientMsgHandler::accountReadyToEnter(const QEL_String& user, const QEL_String& password, int slot) {
+    AccountResult result = AccountResult::NO_ACCOUNT;
+    if (AccountStore::validSlot(slot)) {
+        LoginFollowUp next;
+        next.kind = LoginFollowUp::Kind::ENTER;
+        next.slot = slot;
+        if (!startLogin(user, password, next, result)) return false;
+    }
+    if (result == AccountResult::LOGGED_IN) return true;
+    diagOut("GAME_COMMAND 142 - account not proved, client %d\n", client_ ? client_->getId() : 0);
+    return false;
+}
+
+void ClientMsgHandler::afterLogin(AccountResult result, const LoginFollowUp& next) {
+    if (next.kind == LoginFollowUp::Kind::CREATE) {
         // Nothing is sent back: the client lists the account again when it returns to its slots.
         if (result == AccountResult::LOGGED_IN || result == AccountResult::CREATED)
-            createCharacter(account, *request);
+            createCharacter(account, next.request);
         return;
     }
     if (result == AccountResult::LOGGED_IN) sendCharacterList();
@@ -124,8 +143,9 @@ int ClientMsgHandler::onListCharacters(MsgCursor& c) {
     QEL_String name, password;
     c.readString(name);
     if (!c.readString(password)) return c.result();
+    const LoginFollowUp next;
     AccountResult r;
-    if (startLogin(name, password, nullptr, r)) afterLogin(r, nullptr);
+    if (startLogin(name, password, next, r)) afterLogin(r, next);
     return c.result();
 }
 
@@ -133,7 +153,9 @@ int ClientMsgHandler::onCreateCharacter(MsgCursor& c) {
     int type = 0;
     c.readByte(type);
     QEL_String name, password;
-    NewCharacter request;
+    LoginFollowUp next;
+    next.kind = LoginFollowUp::Kind::CREATE;
+    NewCharacter& request = next.request;
     c.readString(name);
     c.readString(password);
     c.readInt(request.slot);
@@ -144,6 +166,6 @@ int ClientMsgHandler::onCreateCharacter(MsgCursor& c) {
     if (!c.readInt(request.magicSkill)) return c.result();
     if (!AccountStore::validSlot(request.slot)) return c.result();
     AccountResult r;
-    if (startLogin(name, password, &request, r)) afterLogin(r, &request);
+    if (startLogin(name, password, next, r)) afterLogin(r, next);
     return c.result();
 }

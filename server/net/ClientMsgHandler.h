@@ -16,6 +16,14 @@
 class ServedClient;
 class ShapeMap;
 
+// What a message that logs in goes on to do once its account is proved.
+struct LoginFollowUp {
+    enum class Kind { LIST, CREATE, ENTER };
+    Kind kind = Kind::LIST;
+    NewCharacter request;  // CREATE: the character to make
+    int slot = 0;          // ENTER: the character to play
+};
+
 // A read cursor over the rest of one received payload, on the message buffer's readers. After
 // the first malformed field the cursor is spent: every further read fails, so a handler can read
 // its fields in a row and look at the outcome once.
@@ -105,6 +113,10 @@ public:
     int onSaveCharacter(MsgCursor& c);
     // GAME_COMMAND 142: the account's character of that slot enters the start region.
     void enterWorld(const QEL_String& user, const QEL_String& password, int slot);
+    // GAME_COMMAND 142's log-in (CharacterHandlers.cpp): true when the session holds the account
+    // and the slot is one; false when not (with a diagnostic), or when the password went to the
+    // password workers, after which the entry runs again with the answer.
+    bool accountReadyToEnter(const QEL_String& user, const QEL_String& password, int slot);
     // Chat and the region notice (ChatHandlers.cpp).
     int onChat(MsgCursor& c);
     int onSendRegionNotice(MsgCursor& c);
@@ -167,11 +179,11 @@ public:
     // While the password worker checks this session's log-in, the session's later messages wait
     // (the dispatcher stops before them), so that they still run after it, in order.
     bool accountCheckPending() const { return checkPending_; }
-    // World thread: the worker's answer to the log-in of a LIST_CHARACTERS (request null) or a
-    // CREATE_CHARACTER; continues that message's work. serial names the check. False when no
+    // World thread: the worker's answer to the log-in of a LIST_CHARACTERS, CREATE_CHARACTER or
+    // GAME_COMMAND 142; continues that message's work. serial names the check. False when no
     // one waits for the answer: it was meant for an earlier session of the same client id, or
     // the session is leaving.
-    bool accountChecked(uint64_t serial, AccountCheck& check, const NewCharacter* request);
+    bool accountChecked(uint64_t serial, AccountCheck& check, const LoginFollowUp& next);
 
 private:
     ServedClient* client_;
@@ -184,8 +196,9 @@ private:
 
     // Logs the session in for a character message: true with result set when that is settled
     // now; false when the check went to the password worker (accountChecked follows).
-    bool startLogin(const QEL_String& name, const QEL_String& password, const NewCharacter* request,
+    bool startLogin(const QEL_String& name, const QEL_String& password, const LoginFollowUp& next,
                     AccountResult& result);
-    void afterLogin(AccountResult result, const NewCharacter* request);
+    // LIST_CHARACTERS and CREATE_CHARACTER once the log-in is settled.
+    void afterLogin(AccountResult result, const LoginFollowUp& next);
     void sendCharacterList();
 };

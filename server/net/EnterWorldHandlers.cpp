@@ -53,12 +53,7 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
         diagOut("GAME_COMMAND 142 - no version check passed, client %d\n", client_->getId());
         return;
     }
-    if (!AccountStore::validSlot(slot) ||
-        accountStore().login(account, client_->peerAddress, user.getText(), password.getText(), false) !=
-            AccountResult::LOGGED_IN) {
-        diagOut("GAME_COMMAND 142 - account not proved, client %d\n", client_->getId());
-        return;
-    }
+    if (!accountReadyToEnter(user, password, slot)) return;
     // The password is proved and stays in the session's digest only.
     client_->user = user.getText();
     Region* region = Region::findByName(server->startMap);

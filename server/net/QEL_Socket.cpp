@@ -150,7 +150,15 @@ void QEL_Socket::eraseLine(std::map<int, std::unique_ptr<Line>>::iterator it) {
     poller_.remove(line.socket.fd());
     auto count = linesPerAddress_.find(line.clientId);
     if (count != linesPerAddress_.end() && --count->second <= 0) linesPerAddress_.erase(count);
+    closed_.emplace_back(it->first, line.clientId);
     lines_.erase(it);
+}
+
+void QEL_Socket::reportClosed() {
+    std::vector<std::pair<int, unsigned>> closed;
+    closed.swap(closed_);
+    if (!sink_) return;
+    for (const auto& [lineId, clientId] : closed) sink_->lineClosed(lineId, clientId);
 }
 
 void QEL_Socket::closeQueued() {
@@ -194,6 +202,7 @@ bool QEL_Socket::runOnce(int timeoutMs) {
     closeQueued();
     const uint32_t start = tickCount();
     closeIdleLines(start);
+    reportClosed();
     if (!accepting_ && static_cast<int32_t>(start - acceptResumeAt_) >= 0) setAccepting(true);
 
     int wait = timeoutMs;

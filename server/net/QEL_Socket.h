@@ -27,19 +27,26 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "server/net/RateLimit.h"
 
-// Where the read thread hands every packet. The socket server sets the callback.
+// Where the read thread hands every packet, and tells of every line it has closed (by its peer,
+// for its errors, idle or on request). The socket server sets the callbacks.
 class MessageSink {
 public:
     using Callback = std::function<void(int lineId, unsigned clientId, const char* peerText,
                                         const unsigned char* bytes, int length)>;
+    using ClosedCallback = std::function<void(int lineId, unsigned clientId)>;
     void setCallback(Callback callback) { callback_ = std::move(callback); }
+    void setClosedCallback(ClosedCallback callback) { closed_ = std::move(callback); }
     void deliver(int lineId, unsigned clientId, const char* peerText, const unsigned char* bytes,
                  int length) {
         if (callback_) callback_(lineId, clientId, peerText, bytes, length);
     }
+    void lineClosed(int lineId, unsigned clientId) {
+        if (closed_) closed_(lineId, clientId);
+    }
 
 private:
     Callback callback_;
+    ClosedCallback closed_;
 };
 
 // The length framing of one line: bytes in, whole packets out.
@@ -129,6 +136,8 @@ private:
     void closeQueued();
     void closeIdleLines(uint32_t now);
     void eraseLine(std::map<int, std::unique_ptr<Line>>::iterator it);
+    // Tells the sink of the lines erased since the last call; lines mutex not held.
+    void reportClosed();
 
     MessageSink* sink_ = nullptr;
     int lastLineId_ = 0;
@@ -146,6 +155,7 @@ private:
     std::unordered_map<unsigned, int> linesPerAddress_;
     std::deque<std::pair<uint32_t, int>> acceptOrder_;  // (accepted at, line) for the idle rule
     std::vector<int> leftOver_;                         // lines with whole packets left over
+    std::vector<std::pair<int, unsigned>> closed_;      // (line, client) erased, not yet reported
     int spareFd_ = -1;  // given up to take and close a connection when descriptors run out
     bool accepting_ = true;
     uint32_t acceptResumeAt_ = 0;

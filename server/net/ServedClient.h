@@ -66,6 +66,13 @@ public:
     static std::vector<ServedClient*> servedClients();
     static int liveCount();
 
+    // Whether the socket server has let the session in. A session opened by a connect frame
+    // waits for its connect-back and the player limit; until it is let in, and for good once it
+    // is refused, nothing it sends is handled. Clients made outside the socket server are in.
+    // World thread only.
+    enum class Admission { ADMITTED, WAITING, REFUSED };
+    Admission admission = Admission::ADMITTED;
+
     // Written whole by several threads; nothing resets dead.
     std::atomic<int> dead{0};
     std::atomic<int> idleCount{0};

@@ -13,7 +13,7 @@ constexpr int UNKNOWN_LIMIT = 20;
 int ServedClient::processMessages(const unsigned char* bytes, int length, bool resumed) {
     idleCount = 0;
     if (!resumed) ++payloadSerial_;
-    if (!bytes) return length;
+    if (!bytes || admission != Admission::ADMITTED) return length;
     int p = 0;
     int unknown = 0;
     while (p < length) {

@@ -83,6 +83,7 @@ void SocketServer::init() {
     diagOut("Socket Server SetAppMsg\n");
     sink_.setCallback([this](int lineId, unsigned clientId, const char* peer, const unsigned char* bytes,
                              int n) { onMessage(lineId, clientId, peer, bytes, n); });
+    sink_.setClosedCallback([this](int lineId, unsigned clientId) { onLineClosed(lineId, clientId); });
 }
 
 int SocketServer::start(const char*) {
@@ -322,6 +323,7 @@ void SocketServer::openSession(unsigned clientId, const std::string& peerText, i
         if (client) {
             client->peerAddress = peerText;
             client->lineNumber = lineId;
+            client->admission = ServedClient::Admission::WAITING;
             q.push_back(clientId);
         }
     }
@@ -413,25 +415,48 @@ void SocketServer::finishConnect(unsigned clientId) {
     diagOut("Finishing Connect to  = %s\n", client->peerAddress.c_str());
     if (!client->getComm()) return;
     if (server_.gui) server_.gui->addClientRows(static_cast<int>(clientId), "N/A", "0.0.0.0");
-    if (server_.playerCount.load() > server_.playerLimit.load()) {
+    if (liveSessions(client) >= server_.playerLimit.load()) {
         MsgBuffer* buffer = client->msgBuffer();
         buffer->putByte(MsgType::DISCONNECT);
         buffer->pushInt(REASON_SERVER_FULL);
         buffer->send();
         diagOut("Hit Max Players\n");
+        // The client answers with LOGOUT; one that does not is ended all the same: nothing it
+        // sends is handled, and the sweep closes its line and its connect-back.
+        client->admission = ServedClient::Admission::REFUSED;
+        client->dead = 1;
         return;
     }
+    client->admission = ServedClient::Admission::ADMITTED;
     client->startSession();
 }
 
+int SocketServer::liveSessions(const ServedClient* except) {
+    int live = 0;
+    for (ServedClient* c : ServedClient::servedClients()) {
+        if (c != except && c->dead.load() != 1 && c->admission == ServedClient::Admission::ADMITTED) ++live;
+    }
+    return live;
+}
+
 int SocketServer::sweepDeadSessions() {
+    // Every ended session goes at once, however many ended since the last sweep.
+    int ended = 0;
     for (ServedClient* c : ServedClient::servedClients()) {
         if (c->dead.load() != 1) continue;
         endSession(c, true);
-        if (server_.gui) server_.gui->sendPlayerCount();
-        break;
+        ++ended;
     }
+    if (ended > 0 && server_.gui) server_.gui->sendPlayerCount();
     return 0;
+}
+
+void SocketServer::onLineClosed(int lineId, unsigned clientId) {
+    // No frame can reach the session of a closed line any more (a new line opens a new session),
+    // so the session ends with it.
+    std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
+    ServedClient* client = server_.lookupClient(static_cast<int>(clientId));
+    if (client && client->lineNumber.load() == lineId) client->dead = 1;
 }
 
 void SocketServer::ageIdleClients() {

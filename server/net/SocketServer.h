@@ -5,6 +5,8 @@
 // frames of one address are rate-limited, since each replaces a session. Its periodic work (connect-back
 // steps every 250 ms, the dead sweep every 500 ms, the idle rule every second) runs as time requests on the
 // world thread, so that no client is ever deleted while a pass may use it; a console only shows the results.
+// A session ends with its LOGOUT, with its read line, or by the idle and heartbeat rules; the player limit
+// counts the sessions that have not ended, and each sweep removes every ended one.
 #pragma once
 
 #include <atomic>
@@ -57,12 +59,16 @@ public:
     // The read thread's sink: one packet of a line.
     void onMessage(int lineId, unsigned clientId, const char* peerText, const unsigned char* frame,
                    int length);
+    // The read thread's sink: a line is gone; the session reading from it ends.
+    void onLineClosed(int lineId, unsigned clientId);
 
     // The periodic work, on the world thread.
     void serviceConnectQueue();
     void finishConnect(unsigned clientId);
     int sweepDeadSessions();
     void ageIdleClients();
+    // Sessions let in whose end has not come, other than `except`: what the player limit counts.
+    int liveSessions(const ServedClient* except);
 
     // Whether a pending session opening or a live session other than `except` reads from the
     // line: such a line is not closed when an older session ends.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/log/Diag.h"
+#include "server/heroes/AccountStore.h"
 #include "server/net/NetSettings.h"
 #include "server/net/SocketServer.h"
 #include "server/world/GameServer.h"
@@ -25,7 +26,7 @@ void usage(FILE* to = stderr) {
     std::fprintf(to,
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
-                 "                  [--client-editing 0|1]\n");
+                 "                  [--client-editing 0|1] [--accounts-per-day N]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -65,6 +66,7 @@ void help() {
                  "  --listen-address IP    address to listen on (default 0.0.0.0)\n"
                  "  --client-editing 0|1   let clients on this machine build maps and change tables\n"
                  "                         (default 0)\n"
+                 "  --accounts-per-day N   accounts one client address may make in 24 hours (default 20)\n"
                  "  --help                 this text\n");
 }
 
@@ -82,9 +84,10 @@ int main(int argc, char** argv) {
     ServerSettings settings;
     settings.listenPort = 3010;
     NetSettings& net = netSettings();
+    AccountSettings accounts;
     static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",
                                         "--players",   "--start-map",         "--listen-address",
-                                        "--max-lines", "--client-editing"};
+                                        "--max-lines", "--accounts-per-day",  "--client-editing"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -119,6 +122,8 @@ int main(int argc, char** argv) {
             ok = parseInt(value, 0, 1000000, net.maxLines);
         } else if (flag == "--client-editing") {
             ok = parseInt(value, 0, 1, settings.clientEditing);
+        } else if (flag == "--accounts-per-day") {
+            ok = parseInt(value, 0, 1000000, accounts.accountsPerAddressPerDay);
         }
         if (!ok) {
             std::fprintf(stderr, "serverhost: bad value for %s: %s\n", flag.c_str(), value);
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
     }
 
     raiseDescriptorLimit(settings.playerLimit);
+    resetAccountStore(accounts);
 
     // The signals are taken by this thread alone: block them before any thread starts.
     sigset_t stopSignals;

@@ -1,10 +1,15 @@
 // Accounts: one folder per account name, the password only as its hash, a session that keeps
 // the account it proved, and addresses that guess too often refused for a while.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/clock/FakeClock.h"
+#include "platform/files/AtomicFile.h"
 #include "server/heroes/AccountStore.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/TempBase.h"
@@ -63,6 +68,58 @@ TEST_F(AccountStoreTest, TwoSessionsMakingOneAccountAtOnceGiveItToTheFirst) {
     EXPECT_FALSE(second.loggedIn());
     EXPECT_EQ(login("Bob", "one", false), AccountResult::LOGGED_IN);
     EXPECT_EQ(login("Bob", "two", false), AccountResult::REFUSED);
+}
+
+std::vector<std::string>& syncedFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+int recordingSync(int fd) {
+    char target[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    if (::readlink(link.c_str(), target, sizeof target - 1) > 0) syncedFolders().push_back(target);
+    return ::fsync(fd);
+}
+
+int modeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+// A new account's hash is readable by the server's user alone, and its folder is on disk before
+// the account is reported made: the folders it was made in are synced too.
+TEST_F(AccountStoreTest, ANewAccountIsPrivateAndDurable) {
+    syncedFolders().clear();
+    AtomicFile::setFolderSyncForTests(&recordingSync);
+    ASSERT_EQ(login("Dora", "pw", true), AccountResult::CREATED);
+    AtomicFile::setFolderSyncForTests(nullptr);
+    char real[4096] = {};
+    ASSERT_NE(::realpath(base.path().c_str(), real), nullptr);
+    const std::string root = real;
+    for (const std::string& folder : {root, root + "/characters", root + "/characters/446f7261"}) {
+        EXPECT_NE(std::find(syncedFolders().begin(), syncedFolders().end(), folder), syncedFolders().end())
+            << folder;
+    }
+    EXPECT_EQ(modeOf(base.pathOf("characters/446f7261")), 0700);
+    EXPECT_EQ(modeOf(base.pathOf("characters/446f7261/account")), 0600);
+}
+
+TEST_F(AccountStoreTest, OneAddressMakesOnlySoManyAccountsADay) {
+    AccountSettings s = store.settings();
+    s.accountsPerAddressPerDay = 3;
+    store.setSettings(s);
+    for (const char* name : {"A1", "A2", "A3"}) EXPECT_EQ(login(name, "pw", true), AccountResult::CREATED);
+    EXPECT_EQ(login("A4", "pw", true), AccountResult::REFUSED);
+    EXPECT_FALSE(base.exists("characters/4134"));
+    EXPECT_TRUE(diag.contains("10.0.0.1 has made 3 accounts within a day; no more for now\n"));
+    // Logging in to the accounts made goes on; another address makes its own.
+    EXPECT_EQ(login("A1", "pw", false), AccountResult::LOGGED_IN);
+    EXPECT_EQ(login("A4", "pw", true, "10.0.0.2"), AccountResult::CREATED);
+    clock.advance(23 * 3600 * 1000);
+    EXPECT_EQ(login("A5", "pw", true), AccountResult::REFUSED);
+    clock.advance(3600 * 1000);
+    EXPECT_EQ(login("A5", "pw", true), AccountResult::CREATED);
 }
 
 TEST_F(AccountStoreTest, NameAndPasswordDoNotRunTogether) {

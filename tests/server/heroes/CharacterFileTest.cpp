@@ -2,6 +2,7 @@
 // place, damaged files, failed saves, and new characters with their gold and class kit.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -294,6 +295,35 @@ TEST_F(CharacterFile, ANewFireMageGetsItsKitAndGoldInPiles) {
     EXPECT_EQ(k.hero->getName(), "Bolt");
     EXPECT_FALSE(k.hero->getInventoryItem(0));
     EXPECT_EQ(spellsOf(*k.hero), (std::vector<int>{323, 322, 321, 320, 319, 318, 27, 3}));
+}
+
+// Each creation into a taken slot keeps the character it replaces in a backup of its own, never
+// over an earlier one; once every backup is taken the slot stays as it is. The files are the
+// server's user's alone.
+TEST_F(CharacterFile, CreatingIntoATakenSlotKeepsEveryOldCharacter) {
+    DiagCapture diag;
+    NewCharacter request;
+    request.slot = 1;
+    std::vector<std::string> made;
+    for (int k = 0; k <= AccountStore::BACKUPS; ++k) {
+        request.name = ("Hero" + std::to_string(k)).c_str();
+        ASSERT_TRUE(createCharacter(session, request)) << k;
+        made.push_back(fileBytes(1));
+    }
+    const std::string backups[] = {".old",  ".old2", ".old3", ".old4", ".old5",
+                                   ".old6", ".old7", ".old8", ".old9", ".old10"};
+    static_assert(std::size(backups) == AccountStore::BACKUPS);
+    for (int k = 0; k < AccountStore::BACKUPS; ++k)
+        EXPECT_EQ(world.readFile(slotFile(1) + backups[k]), made[k]) << backups[k];
+    request.name = "OneTooMany";
+    EXPECT_FALSE(createCharacter(session, request));
+    EXPECT_EQ(fileBytes(1), made.back());
+    EXPECT_TRUE(diag.contains("Slot 1 keeps 10 old characters already\n"));
+    for (const std::string& file : {slotFile(1), slotFile(1) + ".old", slotFile(1) + ".old10"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(world.path(file).c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+    }
 }
 
 TEST_F(CharacterFile, StoredGoldMergesAndRefusedEquipmentKeepsItsPlace) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,8 @@ struct Probe {
 
 class ProbeJob : public PasswordJob {
 public:
-    ProbeJob(Probe& probe, int id) : probe_(probe), id_(id) {
+    ProbeJob(Probe& probe, int id, const std::string& address = "10.0.0.1") : probe_(probe), id_(id) {
+        check.address = address;
         check.create = true;
         check.password = "pw";
         check.memory = 8192;
@@ -57,6 +59,26 @@ TEST(PasswordWorkerThreaded, AFullQueueRefusesAtOnceAndAnswersComeOnThePassThrea
     ASSERT_TRUE(runUntilAnswered(worker));
     EXPECT_EQ(probe.answered, (std::vector<int>{1, 2}));
     EXPECT_EQ(probe.deleted, 4);
+    worker.stop();
+}
+
+TEST(PasswordWorkerThreaded, OneAddressHasOnlyItsShareOfChecksWaiting) {
+    QEL_TimeReq::resetForTests();
+    Probe probe;
+    PasswordWorker worker;
+    ASSERT_TRUE(worker.start(1, 100, 2));
+    worker.holdForTests(true);
+    EXPECT_TRUE(worker.submit(std::make_unique<ProbeJob>(probe, 1, "10.0.0.1")));
+    EXPECT_TRUE(worker.submit(std::make_unique<ProbeJob>(probe, 2, "10.0.0.1")));
+    EXPECT_FALSE(worker.submit(std::make_unique<ProbeJob>(probe, 3, "10.0.0.1")));
+    EXPECT_TRUE(worker.submit(std::make_unique<ProbeJob>(probe, 4, "10.0.0.2")));
+    worker.holdForTests(false);
+    ASSERT_TRUE(runUntilAnswered(worker));
+    // Answered and taken: the address has its share again.
+    EXPECT_TRUE(worker.submit(std::make_unique<ProbeJob>(probe, 5, "10.0.0.1")));
+    EXPECT_TRUE(worker.submit(std::make_unique<ProbeJob>(probe, 6, "10.0.0.1")));
+    ASSERT_TRUE(runUntilAnswered(worker));
+    EXPECT_EQ(probe.answered, (std::vector<int>{1, 2, 4, 5, 6}));
     worker.stop();
 }
 

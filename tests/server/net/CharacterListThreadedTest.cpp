@@ -167,6 +167,31 @@ TEST_F(CharacterListThreaded, WorldAnswersWhileLogInsWaitForTheirChecks) {
     }
 }
 
+// More log-ins at once than the password threads can hash: each waits for its turn and every
+// player gets the character list it asked for.
+TEST_F(CharacterListThreaded, FiveHundredLogInsAtOnceAllGetTheirLists) {
+    constexpr int N = 500;
+    ScriptedCrowd crowd;
+    ASSERT_TRUE(crowd.open(N, live->clientOptions("")));
+    ASSERT_EQ(crowd.waitAll(MsgType::SERVER_INFO, 30000), N);
+    passwordWorker().holdForTests(true);
+    for (int k = 0; k < N; ++k) {
+        const std::string user = "Crowd" + std::to_string(k);
+        std::vector<unsigned char> m = create(user, "pw", 0, "Hero", 2, 0);
+        const auto l = list(user, "pw");
+        m.insert(m.end(), l.begin(), l.end());
+        m.push_back(ClientMsgType::PING);
+        ASSERT_TRUE(crowd[k].sendFrame(m));
+    }
+    EXPECT_TRUE(LiveServer::waitUntil([] { return passwordWorker().outstanding() == N; }, 20000))
+        << passwordWorker().outstanding() << " checks waiting";
+    passwordWorker().holdForTests(false);
+    EXPECT_EQ(crowd.waitAll(MsgType::PONG, 60000), N);
+    int listed = 0;
+    for (int k = 0; k < N; ++k) listed += crowd[k].countInInbox(MsgType::CHARACTER_SLOT) == 1 ? 1 : 0;
+    EXPECT_EQ(listed, N);
+}
+
 // A client that leaves while its check waits: no account is made, nothing reaches the next
 // session of its address, and nothing breaks.
 TEST_F(CharacterListThreaded, AClientGoneDuringItsCheckGetsNothing) {

@@ -182,4 +182,39 @@ TEST(LiveServerThreaded, SecondConnectFrameFromTheSameAddressReplacesTheSession)
     first->sendType(ClientMsgType::PING);
 }
 
+// No frame can reach a session whose line is closed: it ends then, not when it has been silent
+// long enough for the idle rule.
+TEST(LiveServerThreaded, ASessionWhoseLineClosesEndsAtOnce) {
+    LiveServer live;
+    ASSERT_TRUE(live.started());
+    auto c = live.session("127.0.0.2");
+    ASSERT_TRUE(c);
+    c->closeLine();  // the connect-back stays open and is read
+    EXPECT_TRUE(LiveServer::waitUntil([&] { return !live.hasClient("127.0.0.2"); }, 3000));
+    EXPECT_TRUE(c->connectBackClosed(2000));
+}
+
+TEST(LiveServerThreaded, ARefusedClientThatKeepsTalkingGetsNothingAndIsClosed) {
+    DiagCapture diag;
+    LiveServer live([](WorldFixture& world) { world.settings.playerLimit = 1; });
+    ASSERT_TRUE(live.started());
+    auto first = live.session("127.0.0.2");
+    ASSERT_TRUE(first);
+    auto refused = live.connect("127.0.0.3");
+    ASSERT_TRUE(refused && refused->acceptConnectBack(3000));
+    ScriptedMsg m;
+    ASSERT_TRUE(refused->next(m, 3000));
+    EXPECT_EQ(m.type, MsgType::DISCONNECT);
+    std::vector<unsigned char> talk = {ClientMsgType::CLIENT_VERSION};
+    pushTestInt(talk, 124);
+    talk.push_back(ClientMsgType::PING);
+    ASSERT_TRUE(refused->sendFrame(talk));
+    EXPECT_TRUE(refused->lineClosedByServer(3000));
+    EXPECT_TRUE(refused->connectBackClosed(3000));
+    EXPECT_EQ(refused->countInInbox(MsgType::VERSION_CHECK), 0);
+    EXPECT_EQ(refused->countInInbox(MsgType::PONG), 0);
+    EXPECT_FALSE(live.hasClient("127.0.0.3"));
+    EXPECT_GE(pingRoundTripMs(*first), 0);
+}
+
 }  // namespace

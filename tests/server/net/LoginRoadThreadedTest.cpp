@@ -13,6 +13,7 @@
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/Hero.h"
+#include "server/heroes/PasswordWorker.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
@@ -20,6 +21,7 @@
 #include "server/world/ShapeMap.h"
 #include "tests/server/net/LiveServerFixture.h"
 #include "tests/support/CheapAccounts.h"
+#include "tests/support/DiagCapture.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace {
@@ -66,6 +68,24 @@ std::vector<unsigned char> accountMsg(int type, const std::string& user) {
     return m;
 }
 
+// GAME_COMMAND 142 for slot 0.
+std::vector<unsigned char> enterMsg(const std::string& user, const std::string& password) {
+    auto enter = msg(ClientMsgType::GAME_COMMAND);
+    pushTestInt(enter, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
+    pushTestString(enter, user);
+    pushTestString(enter, password);
+    pushTestInt(enter, 0);
+    return enter;
+}
+
+bool passVersionCheck(ScriptedClient& c) {
+    ScriptedMsg m;
+    auto version = msg(ClientMsgType::CLIENT_VERSION);
+    pushTestInt(version, 124);
+    return c.sendFrame(version) && c.waitFor(MsgType::VERSION_CHECK, m, WAIT_MS) &&
+           readTestInt(m.bytes, 1) == 0;
+}
+
 // Acknowledges the download until MAP_COMPLETE.
 bool finishDownload(ScriptedClient& c) {
     ScriptedMsg m;
@@ -85,11 +105,7 @@ bool finishDownload(ScriptedClient& c) {
 // GAME_COMMAND 142 up to ENTER_GAME; the ENTER_GAME result, or -1 when the road broke off.
 int login(ScriptedClient& c, const std::string& user, const std::string& name, bool create) {
     ScriptedMsg m;
-    auto version = msg(ClientMsgType::CLIENT_VERSION);
-    pushTestInt(version, 124);
-    if (!c.sendFrame(version) || !c.waitFor(MsgType::VERSION_CHECK, m, WAIT_MS) ||
-        readTestInt(m.bytes, 1) != 0)
-        return -1;
+    if (!passVersionCheck(c)) return -1;
     if (create) {
         auto make = accountMsg(ClientMsgType::CREATE_CHARACTER, user);
         pushTestInt(make, 0);
@@ -106,13 +122,7 @@ int login(ScriptedClient& c, const std::string& user, const std::string& name, b
     auto play = msg(ClientMsgType::PLAY_CHARACTER);
     pushTestInt(play, 1);
     if (!c.sendFrame(play) || !c.waitFor(MsgType::MAP_START, m, WAIT_MS) || !finishDownload(c)) return -1;
-    auto enter = accountMsg(ClientMsgType::GAME_COMMAND, user);
-    enter.erase(enter.begin() + 1, enter.end());
-    pushTestInt(enter, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
-    pushTestString(enter, user);
-    pushTestString(enter, "pw");
-    pushTestInt(enter, 0);
-    if (!c.sendFrame(enter)) return -1;
+    if (!c.sendFrame(enterMsg(user, "pw"))) return -1;
     if (!c.waitFor(MsgType::HERO_RECORD, m, WAIT_MS) || !c.waitFor(MsgType::HERO_STATS, m, WAIT_MS) ||
         !c.waitFor(MsgType::ENTER_GAME, m, WAIT_MS))
         return -1;
@@ -234,6 +244,42 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
     EXPECT_EQ(after.base.strength, before.base.strength);
     EXPECT_EQ(after.level, 4);
     std::filesystem::remove_all(keep);
+}
+
+// GAME_COMMAND 142 from a session that has not listed its account: the password is checked on
+// the password workers like any first log-in, the world goes on meanwhile, and the entry
+// follows the answer.
+TEST_F(LoginRoadThreaded, EnteringWithoutAListChecksThePasswordOffTheWorldThread) {
+    DiagCapture diag;
+    LiveServer live([](WorldFixture& world) { ASSERT_TRUE(writeSampleWorld(world.baseDir())); });
+    ASSERT_TRUE(live.started());
+    auto maker = live.session("127.0.0.2", true);
+    ASSERT_TRUE(maker);
+    ASSERT_EQ(login(*maker, "ann", "Ann", true), 0);
+
+    auto entrant = live.session("127.0.0.3", true);
+    auto guesser = live.session("127.0.0.4", true);
+    ASSERT_TRUE(entrant && guesser);
+    ASSERT_TRUE(passVersionCheck(*entrant) && passVersionCheck(*guesser));
+    passwordWorker().holdForTests(true);
+    ASSERT_TRUE(entrant->sendFrame(enterMsg("ann", "pw")));
+    ASSERT_TRUE(guesser->sendFrame(enterMsg("ann", "guess")));
+    const bool waited = LiveServer::waitUntil([] { return passwordWorker().outstanding() == 2; }, 5000);
+    EXPECT_TRUE(waited);
+    EXPECT_GE(pingRoundTripMs(*maker, 5000), 0.0);
+    passwordWorker().holdForTests(false);
+    ScriptedMsg m;
+    ASSERT_TRUE(entrant->waitFor(MsgType::ENTER_GAME, m, WAIT_MS));
+    EXPECT_EQ(readTestInt(m.bytes, 1), 0);
+    Kept seen;
+    ASSERT_TRUE(readHero(live, entrant->clientId(), seen));
+    EXPECT_EQ(seen.region, "StartMap");
+    EXPECT_TRUE(LiveServer::waitUntil([] { return passwordWorker().outstanding() == 0; }, 5000));
+    EXPECT_FALSE(readHero(live, guesser->clientId(), seen));
+    EXPECT_EQ(guesser->countInInbox(MsgType::ENTER_GAME), 0);
+    EXPECT_EQ(
+        diag.count("GAME_COMMAND 142 - account not proved, client " + std::to_string(guesser->clientId())),
+        1);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
-// Churn under the race detector: 64 clients on four driving threads send PINGs and random
-// frames, log out, drop their lines and come back at random, while the world thread replies and
-// the sweep removes the dead. The test looks for races and crashes (ThreadSanitizer runs it) and
-// that the server still serves a fresh client afterwards.
+// Churn: 64 clients on four driving threads send PINGs and random frames, log out, drop their
+// lines and come back at random, while the world thread replies and the sweep removes the dead;
+// the test looks for races and crashes (ThreadSanitizer runs it) and that the server still serves
+// a fresh client afterwards. And short sessions at a steady rate, which must never fill the
+// server nor keep their descriptors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <thread>
@@ -14,6 +18,7 @@
 #include "qel/foundation/MsgTypes.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/NetSettings.h"
+#include "server/world/GameServer.h"
 #include "tests/server/net/LiveServerFixture.h"
 #include "tests/support/DiagCapture.h"
 
@@ -79,6 +84,71 @@ TEST(NetChurnThreaded, SixtyFourClientsSendAndLeaveAtRandom) {
     auto fresh = live.session(testClientAddress(THREADS * PER_THREAD + 1));
     ASSERT_TRUE(fresh);
     EXPECT_GE(pingRoundTripMs(*fresh, 5000), 0);
+}
+
+int openDescriptors() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n;
+}
+
+// 200 sessions from distinct addresses, one every 100 ms, each connected, version-checked and
+// ended within a second (half by LOGOUT, half by closing both lines), beside a server of 16
+// players: a fresh client is let in throughout, and the descriptors come back afterwards.
+TEST(NetChurn, ShortSessionsAtTenASecondLeaveTheServerOpen) {
+    DiagCapture diag;
+    LiveServer live([](WorldFixture& w) { w.settings.playerLimit = 16; });
+    ASSERT_TRUE(live.started());
+    const int before = openDescriptors();
+    constexpr int SESSIONS = 200;
+    std::atomic<int> ended{0}, broken{0}, freshIn{0}, freshOut{0}, mostClients{0};
+    std::atomic<bool> churning{true};
+    std::vector<unsigned char> version = {ClientMsgType::CLIENT_VERSION};
+    pushTestInt(version, 124);
+
+    std::thread fresh([&] {
+        for (int k = 0; churning; ++k) {
+            auto c = live.session(testClientAddress(SESSIONS + 50 + k % 200));
+            (c ? freshIn : freshOut)++;
+            c.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    });
+    std::vector<std::thread> roads;
+    for (int i = 0; i < SESSIONS; ++i) {
+        roads.emplace_back([&, i] {
+            const auto t0 = std::chrono::steady_clock::now();
+            auto c = live.session(testClientAddress(i));
+            ScriptedMsg m;
+            if (!c || !c->sendFrame(version) || !c->waitFor(MsgType::VERSION_CHECK, m, 3000)) {
+                ++broken;
+                return;
+            }
+            if (i % 2 == 0) c->sendType(ClientMsgType::LOGOUT);
+            c.reset();
+            if (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(1)) ++ended;
+        });
+        int clients = live.server().clientCount();
+        mostClients = std::max(mostClients.load(), clients);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    for (auto& r : roads) r.join();
+    churning = false;
+    fresh.join();
+    EXPECT_EQ(broken.load(), 0);
+    EXPECT_EQ(freshOut.load(), 0);
+    EXPECT_GT(freshIn.load(), 10);
+    EXPECT_EQ(diag.count("Hit Max Players\n"), 0);
+    EXPECT_TRUE(LiveServer::waitUntil([&] { return live.server().clientCount() == 0; }, 5000));
+    EXPECT_TRUE(LiveServer::waitUntil([&] { return openDescriptors() <= before; }, 5000))
+        << openDescriptors() << " descriptors open, " << before << " before";
+    std::printf(
+        "short sessions: %d of %d ended within a second; most clients held at once %d; "
+        "fresh clients let in %d\n",
+        ended.load(), SESSIONS, mostClients.load(), freshIn.load());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ constexpr int HOLD_SECONDS = 30;
 
 TEST(NetLoad, FiveHundredClientsAnswerHeartbeatsAndLogOut) {
     DeathCounter diag;
-    // The dead sweep takes one client per call; a short period lets 500 logouts go in seconds.
+    // A short sweep period: the 500 logouts go at once.
     LiveServer live([](WorldFixture&) { netSettings().sweepMs = 5; });
     ASSERT_TRUE(live.started());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

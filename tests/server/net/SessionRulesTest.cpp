@@ -152,7 +152,13 @@ TEST_F(SessionRulesTest, SessionStartsWithServerTextsAndInfoAndKeepsThePasswordO
     EXPECT_FALSE(diag_.contains("pw-7d1f"));
 }
 
-TEST_F(SessionRulesTest, OverThePlayerLimitGetsDisconnectServerFull) {
+std::vector<unsigned char> versionMessage() {
+    std::vector<unsigned char> m = {ClientMsgType::CLIENT_VERSION};
+    pushTestInt(m, 124);
+    return m;
+}
+
+TEST_F(SessionRulesTest, OverThePlayerLimitGetsDisconnectServerFullAndNothingElse) {
     server().playerLimit = 1;
     auto first = session(1, "127.0.0.2");
     auto second = session(2, "127.0.0.3");
@@ -162,9 +168,42 @@ TEST_F(SessionRulesTest, OverThePlayerLimitGetsDisconnectServerFull) {
     pushTestInt(expected, 1);
     EXPECT_EQ(m.bytes, expected);
     EXPECT_EQ(diag_.count("Hit Max Players\n"), 1);
-    EXPECT_FALSE(second->next(m, 50));               // no server texts for the refused client
-    EXPECT_EQ(client("127.0.0.3")->dead.load(), 0);  // its LOGOUT will do that
+    // A refused client that ignores the refusal and goes on is not served, and is ended
+    // without its LOGOUT.
+    frame(2, "127.0.0.3", versionMessage());
+    QEL_TimeReq::runDue();
+    EXPECT_FALSE(second->next(m, 100));  // no server texts, no version answer
+    advance(500);
+    EXPECT_EQ(client("127.0.0.3"), nullptr);
+    EXPECT_TRUE(second->connectBackClosed(500));
     EXPECT_TRUE(first->waitFor(MsgType::SERVER_INFO, m, 500));
+}
+
+TEST_F(SessionRulesTest, NothingIsHandledBeforeTheSessionIsLetIn) {
+    const std::string a = "127.0.0.2";
+    connectFrame(1, a);  // nobody listens there: it waits for its connect-back
+    QEL_TimeReq::runDue();
+    frame(1, a, versionMessage());
+    QEL_TimeReq::runDue();
+    ASSERT_NE(client(a), nullptr);
+    EXPECT_FALSE(client(a)->handler.versionPassed);
+}
+
+TEST_F(SessionRulesTest, ThePlayerLimitCountsOnlySessionsThatHaveNotEnded) {
+    netSettings().sweepMs = 600000;  // the ended session stays in the table throughout
+    server().playerLimit = 1;
+    auto first = session(1, "127.0.0.2");
+    frame(1, "127.0.0.2", {ClientMsgType::LOGOUT});
+    QEL_TimeReq::runDue();
+    ASSERT_EQ(client("127.0.0.2")->dead.load(), 1);
+    auto second = session(2, "127.0.0.3");
+    ScriptedMsg m;
+    EXPECT_TRUE(second->waitFor(MsgType::SERVER_INFO, m, 500));
+    EXPECT_EQ(diag_.count("Hit Max Players\n"), 0);
+    // Now the limit is reached by a session that plays.
+    auto third = session(3, "127.0.0.4");
+    ASSERT_TRUE(third->next(m, 500));
+    EXPECT_EQ(m.type, MsgType::DISCONNECT);
 }
 
 TEST_F(SessionRulesTest, IdleRule) {
@@ -225,17 +264,16 @@ TEST_F(SessionRulesTest, ClientsConnectingTogetherAreAllConnectedBackTogether) {
     for (auto& c : clients) EXPECT_TRUE(c->acceptConnectBack(500));
 }
 
-TEST_F(SessionRulesTest, ThreeDeadClientsGoInThreeSweeps) {
-    for (int i = 0; i < 3; ++i) connectFrame(i + 1, testClientAddress(i));
+TEST_F(SessionRulesTest, EveryDeadClientGoesInTheNextSweep) {
+    for (int i = 0; i < 4; ++i) connectFrame(i + 1, testClientAddress(i));
     QEL_TimeReq::runDue();
-    ASSERT_EQ(server().clientCount(), 3);
+    ASSERT_EQ(server().clientCount(), 4);
     for (int i = 0; i < 3; ++i) client(testClientAddress(i))->dead = 1;
     // Sweeps fall every 500 ms from the start of the periodic work.
-    for (int left = 2; left >= 0; --left) {
-        advance(500);
-        EXPECT_EQ(server().clientCount(), left);
-        EXPECT_EQ(ServedClient::liveCount(), left);
-    }
+    advance(500);
+    EXPECT_EQ(server().clientCount(), 1);
+    EXPECT_EQ(ServedClient::liveCount(), 1);
+    EXPECT_NE(client(testClientAddress(3)), nullptr);
 }
 
 TEST_F(SessionRulesTest, SecondConnectFrameReplacesTheSession) {
