@@ -122,6 +122,12 @@ struct HandlerTable {
         t[ClientMsgType::CHAT] = &ClientMsgHandler::onChat;
         t[ClientMsgType::SEND_REGION_NOTICE] = &ClientMsgHandler::onSendRegionNotice;
         t[ClientMsgType::SAVE_CHARACTER] = &ClientMsgHandler::onSaveCharacter;
+        t[ClientMsgType::WALK_PATH] = &ClientMsgHandler::onWalkPath;
+        t[ClientMsgType::PATH_STEP] = &ClientMsgHandler::onPathStep;
+        t[ClientMsgType::STOP_MOVING] = &ClientMsgHandler::onStopMoving;
+        t[ClientMsgType::ATTACK_MELEE] = &ClientMsgHandler::onAttackMelee;
+        t[ClientMsgType::ATTACK_MISSILE] = &ClientMsgHandler::onAttackMissile;
+        t[ClientMsgType::CONTROL_ENTITY] = &ClientMsgHandler::onControlEntity;
     }
 };
 

@@ -23,6 +23,8 @@ public:
     void onMeleeAttacked(Entity*) override { note("attacked"); }
     void onTargeted(Entity*) override { note("targeted"); }
     void onMoveFinished() override { note("arrived"); }
+    void onHeroMoved(Hero*) override { note("hero moved"); }
+    void onHeroStopped(Hero*) override { note("hero stopped"); }
 
 private:
     void note(const std::string& s) {
