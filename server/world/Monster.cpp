@@ -246,7 +246,8 @@ void Monster::startMoving() {
 // ---- Orders.
 
 void Monster::startMeleeAttack(Entity* target) {
-    if (!target) return;
+    // A corpse keeps its removal; nothing may take its place.
+    if (!target || isDead()) return;
     if (target->getSpriteId() == meleeTarget_ && actionRequest_.isQueued() && actionState_ == MONSTER_ATTACK)
         return;
     GameServer* gs = GameServer::instance();
@@ -257,7 +258,7 @@ void Monster::startMeleeAttack(Entity* target) {
 }
 
 void Monster::startMissileAttack(Entity* target) {
-    if (!target) return;
+    if (!target || isDead()) return;
     if (target->getSpriteId() == missileTarget_ && actionRequest_.isQueued() &&
         actionState_ == MONSTER_MISSILE_ATTACK)
         return;

@@ -231,6 +231,13 @@ TEST_F(Combat, HugeValuesNeitherOverflowNorWrap) {
     EXPECT_GE(m.meleeEndurance(&other), 0);
     EXPECT_EQ(other.takeDamage(INT_MAX), 0);
     EXPECT_EQ(m.takeDamage(-5), INT_MAX);
+    Hero& h = *addPlayer(5, 5).hero;
+    h.base().strength = INT_MAX;
+    h.base().dexterity = INT_MAX;
+    h.recalcStats(0);
+    EXPECT_GT(h.meleeDamage(&m), 0);
+    EXPECT_GT(h.meleeDamageEstimate(&m), 0);
+    EXPECT_GT(h.meleeDefense(&m), 0);
 }
 
 }  // namespace

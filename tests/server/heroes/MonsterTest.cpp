@@ -220,6 +220,8 @@ TEST_F(Monsters, CarriedItemsAreDroppedAndGoldIsLootable) {
     EXPECT_EQ(second->getRegion(), region.get());
     EXPECT_EQ(second->getCell(), nextCell);
     const int id = m.getSpriteId();
+    m.startMeleeAttack(p.hero.get());  // a corpse's orders leave its removal due
+    m.startMissileAttack(p.hero.get());
     p.received();
     after(15000);
     EXPECT_EQ(p.received(), (std::vector<HeroMsg>{{MsgType::SPRITE_REMOVE, {id}, {}}}));
