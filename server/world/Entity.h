@@ -365,8 +365,9 @@ private:
     // One message for each hero of the region with a client; this hero itself only with
     // includeSelf.
     void toHeroes(bool includeSelf, const std::function<void(Hero&, MsgBuffer&)>& build);
-    // The common course of the four attacks (EntityCombat.cpp).
-    int attack(Entity** target, const AttackKind& kind, int parameter);
+    // The common course of the four attacks (EntityCombat.cpp): what came of it, nothing at all
+    // (dead, or heroes that may not hurt each other), a miss, a hit or a kill.
+    int attack(Entity** target, const AttackKind& kind);
     // A surviving target's hit: the record and the brain's notice of a monster, the body points.
     void hitSurvived(Entity* target, const AttackKind& kind, int damage);
     void killed(Entity* target);

@@ -90,8 +90,7 @@ int Entity::missileToHit(Entity* target) {
     return target ? clampInt64(int64_t{getAccuracy()} - target->missileDefense()) : 0;
 }
 
-int Entity::attack(Entity** targetRef, const AttackKind& kind, int parameter) {
-    (void)parameter;
+int Entity::attack(Entity** targetRef, const AttackKind& kind) {
     Entity* target = targetRef ? *targetRef : nullptr;
     // A corpse lies for a while and a dead hero keeps its cell until it respawns: neither may be
     // killed again, and the dead strike no blows.
@@ -149,25 +148,25 @@ void Entity::killed(Entity* target) {
 }
 
 int Entity::meleeAttack(Entity** target) {
-    const int outcome = attack(target, MELEE_KIND, 0);
+    const int outcome = attack(target, MELEE_KIND);
     if (outcome == MISSED) broadcastMeleeMiss(*target);
     return outcome == KILLED ? 1 : 0;
 }
 
 int Entity::missileAttack(Entity** target) {
-    const int outcome = attack(target, MISSILE_KIND, 0);
+    const int outcome = attack(target, MISSILE_KIND);
     if (outcome != NOTHING) broadcastMissileAttack(*target, resultOf(outcome));
     return outcome == KILLED ? 1 : 0;
 }
 
 int Entity::spellAttack(Entity** target, int parameter) {
-    const int outcome = attack(target, SPELL_KIND, parameter);
+    const int outcome = attack(target, SPELL_KIND);
     if (outcome != NOTHING) broadcastSpellAttack(this, *target, resultOf(outcome), parameter);
     return outcome == KILLED ? 1 : 0;
 }
 
 int Entity::secondarySpellAttack(Entity** target, int parameter) {
-    const int outcome = attack(target, SECONDARY_KIND, parameter);
+    const int outcome = attack(target, SECONDARY_KIND);
     if (outcome != NOTHING) broadcastSecondarySpell(*target, resultOf(outcome), parameter);
     return outcome == KILLED ? 1 : 0;
 }
