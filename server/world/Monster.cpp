@@ -117,6 +117,8 @@ Monster::~Monster() {
         if (Region* region = getRegion()) region->removeMonster(this);
         if (source_) source_->monsterGone(this, kind_);
     }
+    // What it still carries goes with it (a killed monster has put it down already).
+    delete carried_;
     delete brain_;
 }
 
@@ -149,11 +151,14 @@ int Monster::takeTreasure(Treasure* item) {
     // One item at a time: the one it held goes down first rather than being lost.
     if (carried_ && carried_ != item) dropCarriedTreasure();
     carried_ = item;
+    if (item) item->setHolder(this);
     return 1;
 }
 
 int Monster::releaseTreasure(Treasure* item) {
-    if (carried_ == item) carried_ = nullptr;
+    if (!item || carried_ != item) return 1;
+    carried_ = nullptr;
+    if (item->getHolder() == this) item->setHolder(nullptr);
     return 1;
 }
 

@@ -57,7 +57,7 @@ public:
     // monster list and is shown with 0 body points, then with its maximum.
     Monster(const Location& location, MonsterType* type, MonsterSource* source, int kind);
     // Removal from the heroes' screens and the region's list, the source's notice (all only for a
-    // listed monster); the brain goes with it.
+    // listed monster); the brain and the carried item go with it.
     ~Monster() override;
 
     // ---- Type and figure.
@@ -73,7 +73,7 @@ public:
     void setBrain(AI_Monster* brain);
 
     // ---- Items.
-    // The item the monster carries, or null (one at a time).
+    // The item the monster carries (owned), or null (one at a time).
     Treasure* getCarriedTreasure() const { return carried_; }
     void setCarriedTreasure(Treasure* item) { carried_ = item; }
     // Puts the carried item onto the drop cell nearest the monster's own.

@@ -225,6 +225,11 @@ TEST_F(Monsters, CarriedItemsAreDroppedAndGoldIsLootable) {
     p.received();
     after(15000);
     EXPECT_EQ(p.received(), (std::vector<HeroMsg>{{MsgType::SPRITE_REMOVE, {id}, {}}}));
+
+    // A monster that goes otherwise takes what it carries along (the leak check would see it).
+    Monster& holder = spawn(2, 20, 20);
+    holder.takeTreasure(new Gold(0, nullptr, 0));
+    delete &holder;
 }
 
 }  // namespace
