@@ -21,15 +21,14 @@
 #include "server/world/MonsterNames.h"
 #include "server/world/Region.h"
 #include "tests/server/net/LiveServerFixture.h"
-#include "tests/server/net/LoginRoadFixture.h"
 #include "tests/support/CheapAccounts.h"
+#include "tests/support/PlayerRoad.h"
 #include "tests/support/ScriptedRandom.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace {
 
-using namespace loginroad;
-
+constexpr int WAIT_MS = 10000;
 // Beyond the client's attack time, so that the next blow is accepted.
 constexpr int BLOW_SPACING_MS = 1800;
 
@@ -48,6 +47,10 @@ void teachCombatLayouts() {
         {MsgType::PATH_ACK, ""},
     };
     for (const auto& [type, fields] : layouts) ScriptedClient::setLayout(type, fields);
+}
+
+std::vector<unsigned char> msg(int type) {
+    return {static_cast<unsigned char>(type)};
 }
 
 std::vector<unsigned char> withId(int type, int id) {
@@ -69,7 +72,7 @@ class CombatRoadThreaded : public ::testing::Test {
 protected:
     CombatRoadThreaded() {
         resetAccountStore(cheapAccountSettings());
-        teachLayouts();
+        teachPlayerLayouts();
         teachCombatLayouts();
     }
     ~CombatRoadThreaded() override { resetAccountStore(); }
@@ -140,8 +143,8 @@ TEST_F(CombatRoadThreaded, TwoPlayersFightAMonster) {
     auto a = live->session("127.0.0.2", true);
     auto b = live->session("127.0.0.3", true);
     ASSERT_TRUE(a && b);
-    ASSERT_EQ(login(*a, "ann", "Ann", true), 0);
-    ASSERT_EQ(login(*b, "bob", "Bob", true), 0);
+    ASSERT_EQ(enterWorldByRoad(*a, "ann", "Ann", true), 0);
+    ASSERT_EQ(enterWorldByRoad(*b, "bob", "Bob", true), 0);
     ScriptedRandom rolls(ScriptedRandom::WhenEmpty::Low);  // every roll hits, every draw is its lowest
 
     const int monster = spawnBeside(*a, 1000);
