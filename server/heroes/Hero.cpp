@@ -33,7 +33,7 @@ int remainingSpacing(uint32_t last, int spacing) {
 
 // Whether the monster is in melee with the hero: distant ones that are hear every move.
 bool isMeleeAttacking(const Monster* monster, const Hero* hero) {
-    return monster->isMeleeAttacking() && monster->getTargetId() == hero->getSpriteId();
+    return monster->getTargetId() == hero->getSpriteId() && monster->isMeleeAttacking();
 }
 
 }  // namespace
