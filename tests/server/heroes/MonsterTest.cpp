@@ -44,6 +44,9 @@ TEST_F(Monsters, TypesGiveTheirFigures) {
     EXPECT_EQ(odd.getSpriteVariant(), 0);
     EXPECT_TRUE(diag.contains("********** Error in Get Index0 ***************\n"));
     EXPECT_TRUE(diag.contains("********** Error in Get Index ***************\n"));
+    // A figure of -1 is no figure: it does not match a hero's -1 (no exemption).
+    HeroPlayer& p = addPlayer(6, 6);
+    EXPECT_EQ(odd.spellToHit(p.hero.get()), 5);
 }
 
 TEST_F(Monsters, StepIntervalsFollowDexterity) {
