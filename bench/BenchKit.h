@@ -1,5 +1,6 @@
 // Shared by the benchmark programs: diagnostics that go nowhere while a benchmark runs (printing
-// them would be measured too), and a temporary folder for the files a benchmark writes.
+// them would be measured too), a temporary folder for the files a benchmark writes, and a
+// sender that takes every frame.
 #pragma once
 
 #include <stdlib.h>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/log/Diag.h"
+#include "qel/foundation/MsgSender.h"
 
 class QuietDiagnostics {
 public:
@@ -28,3 +30,12 @@ inline std::string makeBenchFolder() {
     const char* made = mkdtemp(pattern);
     return made ? made : "/tmp";
 }
+
+// Takes every frame and counts its bytes, as a connection that is never full.
+class NullSender : public MsgSender {
+public:
+    int send(const unsigned char*, int length) override { return bytes += length, length; }
+    int sendTo(const unsigned char*, int length, int) override { return bytes += length, length; }
+    int isLeaving() override { return 0; }
+    long long bytes = 0;
+};

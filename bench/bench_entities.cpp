@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchKit.h"
 #include "platform/clock/FakeClock.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ServedClient.h"
@@ -21,15 +22,6 @@ constexpr int WALKERS = 1000;
 constexpr int HEROES = 8;
 constexpr int SEGMENT = 10;  // each walker paces its own ten cells of a row
 constexpr int STEP_MS = 300;
-
-// Takes every frame and counts its bytes, as a connection that is never full.
-class NullSender : public MsgSender {
-public:
-    int send(const unsigned char*, int length) override { return bytes += length, length; }
-    int sendTo(const unsigned char*, int length, int) override { return bytes += length, length; }
-    int isLeaving() override { return 0; }
-    long long bytes = 0;
-};
 
 class Pacer : public Monster {
 public:

@@ -1,6 +1,7 @@
 #include "server/heroes/Hero.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/clock/Clock.h"
 #include "qel/foundation/Random.h"
@@ -9,6 +10,7 @@
 #include "server/heroes/Treasure.h"
 #include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
+#include "server/world/IntClamp.h"
 #include "server/world/Monster.h"
 #include "server/world/Region.h"
 
@@ -29,11 +31,9 @@ int remainingSpacing(uint32_t last, int spacing) {
     return passed < spacing ? spacing - passed : 0;
 }
 
-// Whether the monster is in melee with the hero. Monsters keep no melee state of their own yet,
-// so distant monsters hear only the regular passes.
+// Whether the monster is in melee with the hero: distant ones that are hear every move.
 bool isMeleeAttacking(const Monster* monster, const Hero* hero) {
-    (void)monster, (void)hero;
-    return false;
+    return monster->getTargetId() == hero->getSpriteId() && monster->isMeleeAttacking();
 }
 
 }  // namespace
@@ -197,7 +197,8 @@ void Hero::startMoving() {
 }
 
 void Hero::scheduleMissileAttack(Entity* target) {
-    if (!target) return;
+    // The dead shoot nothing, and nothing may take the place of the pending respawn.
+    if (!target || isDead()) return;
     cancelAction(ACTION_MISSILE);
     missileTarget_ = target->getSpriteId();
     schedule(ACTION_MISSILE, remainingSpacing(lastMissileTime_, MISSILE_SPACING_MS), ACTION_MISSILE);
@@ -366,23 +367,24 @@ int Hero::takeDamage(int amount) {
 
 int Hero::meleeDamageEstimate(Entity*) {
     Weapon* weapon = getWeapon();
-    int v = (weapon ? weapon->getDamage() : 1) + effective_.strength * 30 / 100;
+    int64_t v = int64_t{weapon ? weapon->getDamage() : 1} + int64_t{effective_.strength} * 30 / 100;
     if (!weapon) v /= 2;
-    return std::max(1, v);
+    return std::max(1, clampInt64(v));
 }
 
 int Hero::meleeDamage(Entity* target) {
     Weapon* weapon = getWeapon();
     const int r = QEL_Random::range(20, 40);
-    int v = (weapon ? weapon->getDamage() : 1) + effective_.strength * r / 100 +
-            CombatBonus(this, target).damageBonus();
+    int64_t v = int64_t{weapon ? weapon->getDamage() : 1} + int64_t{effective_.strength} * r / 100 +
+                CombatBonus(this, target).damageBonus();
     if (!weapon) v >>= 1;
-    return std::max(1, v);
+    return std::max(1, clampInt64(v));
 }
 
 int Hero::missileDamage(Entity* target) {
     MissileWeapon* missile = getMissileWeapon();
-    return std::max(1, (missile ? missile->getDamage() : 10) + CombatBonus(this, target).damageBonus());
+    const int64_t v = int64_t{missile ? missile->getDamage() : 10} + CombatBonus(this, target).damageBonus();
+    return std::max(1, clampInt64(v));
 }
 
 namespace {
@@ -407,14 +409,14 @@ int Hero::secondarySpellDamage(Entity*) {
 
 int Hero::meleeToHit(Entity* target) {
     if (!target) return 0;
-    return std::max(
-        0, effective_.accuracy - target->meleeDefense(this) + CombatBonus(this, target).toHitBonus());
+    return std::max(0, clampInt64(int64_t{effective_.accuracy} - target->meleeDefense(this) +
+                                  CombatBonus(this, target).toHitBonus()));
 }
 
 int Hero::missileToHit(Entity* target) {
     if (!target) return 0;
-    return std::max(0,
-                    effective_.accuracy - target->missileDefense() + CombatBonus(this, target).toHitBonus());
+    return std::max(0, clampInt64(int64_t{effective_.accuracy} - target->missileDefense() +
+                                  CombatBonus(this, target).toHitBonus()));
 }
 
 int Hero::spellToHit(Entity*) {
@@ -422,11 +424,11 @@ int Hero::spellToHit(Entity*) {
 }
 
 int Hero::meleeDefense(Entity*) {
-    return effective_.defense + effective_.dexterity * 20 / 100;
+    return missileDefense();
 }
 
 int Hero::missileDefense() {
-    return effective_.defense + effective_.dexterity * 20 / 100;
+    return clampInt64(int64_t{effective_.defense} + int64_t{effective_.dexterity} * 20 / 100);
 }
 
 int Hero::outlastsWithMissiles(Entity* other) {

@@ -148,6 +148,12 @@ struct HandlerTable {
         t[ClientMsgType::EDIT_MAP_SAVE] = &ClientMsgHandler::onEditMapSave;
         t[ClientMsgType::SAVE_TABLE] = &ClientMsgHandler::onSaveTable;
         t[ClientMsgType::SET_TABLE_ROW] = &ClientMsgHandler::onSetTableRow;
+        t[ClientMsgType::WALK_PATH] = &ClientMsgHandler::onWalkPath;
+        t[ClientMsgType::PATH_STEP] = &ClientMsgHandler::onPathStep;
+        t[ClientMsgType::STOP_MOVING] = &ClientMsgHandler::onStopMoving;
+        t[ClientMsgType::ATTACK_MELEE] = &ClientMsgHandler::onAttackMelee;
+        t[ClientMsgType::ATTACK_MISSILE] = &ClientMsgHandler::onAttackMissile;
+        t[ClientMsgType::CONTROL_ENTITY] = &ClientMsgHandler::onControlEntity;
     }
 };
 

@@ -13,6 +13,7 @@
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/CharacterStore.h"
 
+class Hero;
 class ServedClient;
 class ShapeMap;
 
@@ -117,6 +118,15 @@ public:
     // and the slot is one; false when not (with a diagnostic), or when the password went to the
     // password workers, after which the entry runs again with the answer.
     bool accountReadyToEnter(const QEL_String& user, const QEL_String& password, int slot);
+    // Walking and fighting (CombatHandlers.cpp).
+    int onWalkPath(MsgCursor& c);
+    int onPathStep(MsgCursor& c);
+    int onStopMoving(MsgCursor& c);
+    int onAttackMelee(MsgCursor& c);
+    int onAttackMissile(MsgCursor& c);
+    int onControlEntity(MsgCursor& c);
+    // The hero the session's messages act on: its own, or the one it handed its client to.
+    Hero* actingHero() const;
     // Chat and the region notice (ChatHandlers.cpp).
     int onChat(MsgCursor& c);
     int onSendRegionNotice(MsgCursor& c);
@@ -193,6 +203,10 @@ private:
     uint64_t checkSerial_ = 0;  // the pending check's
     std::unique_ptr<ShapeMap> editMap_;
     std::bitset<256> refusalLogged_;  // by message type
+    // The last melee blow the session asked for: its hero and tick count.
+    bool meleeBlowSeen_ = false;
+    int meleeHero_ = 0;
+    uint32_t lastMeleeTick_ = 0;
 
     // Logs the session in for a character message: true with result set when that is settled
     // now; false when the check went to the password worker (accountChecked follows).

@@ -18,6 +18,10 @@ void ServedClient::releaseHero() {
         if (server && server->saveOnDisconnect == 1)
             saveHero(*hero_, handler.account, hero_->getCharacterSlot());
         hero_->broadcastPlayerList(1);
+        // The hero this client was handed to keeps no pointer to it.
+        if (Hero* other = hero_->isHandedOver() ? hero_->getControllingHero() : nullptr) {
+            if (other->getClient() == this) other->setClient(nullptr);
+        }
         setHero(nullptr);
     }
     if (server) travel.releaseAll(server->mapsMovingTo, server->mapsMovingFrom);

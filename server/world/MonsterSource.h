@@ -5,6 +5,8 @@
 
 #include "server/world/Location.h"
 
+class Monster;
+
 class MonsterSourceType {
 public:
     MonsterSourceType() = default;
@@ -25,6 +27,9 @@ public:
     MonsterSource& operator=(const MonsterSource&) = delete;
 
     MonsterSourceType* getType() const { return type_; }
+    // A monster of the source's kind 0..2 went (its destructor says so). Spawning keeps its
+    // counts here; until then there is nothing to keep.
+    virtual void monsterGone(Monster* monster, int kind) { (void)monster, (void)kind; }
     const Location& getLocation() const { return location_; }
 
 private:

@@ -114,6 +114,8 @@ Monster* Region::findMonster(int spriteId) const {
 }
 
 Entity* Region::findEntity(int spriteId) const {
+    // 0 names no entity: an empty cell needs no search.
+    if (spriteId == 0) return nullptr;
     if (Monster* m = findMonster(spriteId)) return m;
     return findHero(spriteId);
 }

@@ -13,9 +13,11 @@ namespace {
 const std::map<int, std::string>& layouts() {
     static const std::map<int, std::string> l = {
         {MsgType::ITEM_SLOT_CLEARED, "ii"},
+        {MsgType::PATH_ACK, ""},
         {MsgType::HERO_STEP, "ii"},
         {MsgType::HERO_PLACED, "iiiiiii"},
         {MsgType::SPRITE_APPEAR, "iiiiiiisii"},
+        {MsgType::SPRITE_MOVE, "iii"},
         {MsgType::SPRITE_REMOVE, "i"},
         {MsgType::EQUIPMENT_ITEM, "iiR"},
         {MsgType::BACKPACK_ITEM, "iiiR"},
