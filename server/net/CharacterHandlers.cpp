@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/CharacterStore.h"
@@ -16,6 +17,8 @@
 #include "server/world/GameServer.h"
 
 namespace {
+
+DiagGate busyLines;
 
 // One session's log-in on the worker. It names the client by id: the client may be gone when
 // the answer comes back, and then the answer is dropped.
@@ -76,7 +79,8 @@ bool ClientMsgHandler::startLogin(const QEL_String& name, const QEL_String& pass
         return true;
     }
     if (!worker.submit(std::move(job))) {
-        diagOut("Too many password checks waiting: a log-in from %s was turned away\n", address.c_str());
+        busyLines.out("Too many password checks waiting: a log-in from %s was turned away\n",
+                      address.c_str());
         result = AccountResult::BUSY;
         return true;
     }

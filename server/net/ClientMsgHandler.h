@@ -10,6 +10,7 @@
 #include "qel/foundation/QEL_String.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/CharacterStore.h"
+#include "server/net/RateLimit.h"
 
 class ServedClient;
 class ShapeMap;
@@ -54,7 +55,7 @@ private:
 
 class ClientMsgHandler {
 public:
-    ClientMsgHandler(ServedClient* client, MsgBuffer* msgBuffer) : client_(client), msgBuffer_(msgBuffer) {}
+    ClientMsgHandler(ServedClient* client, MsgBuffer* msgBuffer);
     ClientMsgHandler(const ClientMsgHandler&) = delete;
     ClientMsgHandler& operator=(const ClientMsgHandler&) = delete;
 
@@ -134,6 +135,7 @@ private:
     uint64_t pongedPayload_ = 0;  // the payload whose PINGs were answered
     bool checkPending_ = false;
     uint64_t checkSerial_ = 0;  // the pending check's
+    SenderRate chatRate_;       // chat and region notices of this session
 
     // Logs the session in for a character message: true with result set when that is settled
     // now; false when the check went to the password worker (accountChecked follows).
@@ -141,4 +143,7 @@ private:
                     AccountResult& result);
     void afterLogin(AccountResult result, const NewCharacter* request);
     void sendCharacterList();
+    // Whether this session may have a message of that many bytes passed on to others now; a
+    // refusal is logged under what.
+    bool chatAllowed(const char* what, int bytes);
 };

@@ -6,7 +6,7 @@
 // loaded from its file, not on the level the client named when it chose the character.
 #include <cstdio>
 
-#include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Random.h"
@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int FREE_CELL_SEARCH = 50;
+
+DiagGate enterLines;
+DiagGate saveLines;
 
 // 0 inside the limits, 1 too high, 2 too low; a minimum of 1 means no limits at all.
 int levelRefusal(const GameServer& server, int level) {
@@ -50,13 +53,13 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
     GameServer* server = GameServer::instance();
     if (!server || !client_) return;
     if (!versionPassed) {
-        diagOut("GAME_COMMAND 142 - no version check passed, client %d\n", client_->getId());
+        enterLines.out("GAME_COMMAND 142 - no version check passed, client %d\n", client_->getId());
         return;
     }
     if (!AccountStore::validSlot(slot) ||
         accountStore().login(account, client_->peerAddress, user.getText(), password.getText(), false) !=
             AccountResult::LOGGED_IN) {
-        diagOut("GAME_COMMAND 142 - account not proved, client %d\n", client_->getId());
+        enterLines.out("GAME_COMMAND 142 - account not proved, client %d\n", client_->getId());
         return;
     }
     // The password is proved and stays in the session's digest only.
@@ -76,6 +79,8 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
     Location arrival = wanted;
     wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
 
+    // A save of the hero in play that still waits is on disk before its file is read again.
+    client_->saves.flush();
     auto* hero = new Hero(client_, arrival);
     hero->setCharacterSlot(slot);
     loadHero(*hero, account, slot);
@@ -117,11 +122,11 @@ int ClientMsgHandler::onSaveCharacter(MsgCursor& c) {
     if (!hero) return c.result();
     // A hero is saved into its own slot only, never over another character of the account.
     if (slot != hero->getCharacterSlot()) {
-        diagOut("SAVE_CHARACTER - slot %d is not the hero's slot %d\n", slot, hero->getCharacterSlot());
+        saveLines.out("SAVE_CHARACTER - slot %d is not the hero's slot %d\n", slot, hero->getCharacterSlot());
         return c.result();
     }
     for (int k = 0; k < HERO_CLIENT_VALUES; ++k) hero->clientValues()[k] = values[k];
-    saveHeroAndConfirm(*hero, account, slot, confirm);
+    client_->saves.request(confirm == 1);
     fflush(stdout);
     return c.result();
 }

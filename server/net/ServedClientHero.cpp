@@ -7,6 +7,7 @@
 
 void ServedClient::setHero(Hero* hero) {
     if (hero_ == hero) return;
+    saves.flush();
     Hero* old = hero_;
     hero_ = hero;
     delete old;
@@ -15,8 +16,10 @@ void ServedClient::setHero(Hero* hero) {
 void ServedClient::releaseHero() {
     GameServer* server = GameServer::instance();
     if (hero_) {
-        if (server && server->saveOnDisconnect == 1)
+        if (server && server->saveOnDisconnect == 1) {
+            saves.flush();
             saveHero(*hero_, handler.account, hero_->getCharacterSlot());
+        }
         hero_->broadcastPlayerList(1);
         setHero(nullptr);
     }
