@@ -1,0 +1,390 @@
+#include "tests/support/FloodKit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/log/Diag.h"
+#include "qel/foundation/MsgTypes.h"
+#include "server/heroes/Hero.h"
+#include "server/net/ClientMsgTypes.h"
+#include "server/world/ShapeMap.h"
+
+namespace flood {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<unsigned char>;
+
+constexpr int VERSION = 124;
+constexpr const char* PASSWORD = "pw";
+// The account whose character the log-ins without a list ask for.
+constexpr const char* VICTIM = "victim";
+// Payload bytes of one flood frame.
+constexpr size_t FRAME_PAYLOAD = 1400;
+// Log-in sessions of the flood without a list under way at once.
+constexpr size_t ENTRY_SESSIONS = 16;
+
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+Bytes msg(int type) {
+    return {static_cast<unsigned char>(type)};
+}
+
+Bytes accountMsg(int type, const std::string& user) {
+    Bytes m = msg(type);
+    pushTestString(m, user);
+    pushTestString(m, PASSWORD);
+    return m;
+}
+
+Bytes versionMsg() {
+    Bytes m = msg(ClientMsgType::CLIENT_VERSION);
+    pushTestInt(m, VERSION);
+    return m;
+}
+
+Bytes createMsg(const std::string& user) {
+    Bytes m = accountMsg(ClientMsgType::CREATE_CHARACTER, user);
+    pushTestInt(m, 0);
+    pushTestString(m, user);
+    for (int v : {0, int{CLASS_KNIGHT}, 0, 0}) pushTestInt(m, v);
+    return m;
+}
+
+Bytes enterMsg(const std::string& user) {
+    Bytes m = msg(ClientMsgType::GAME_COMMAND);
+    pushTestInt(m, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
+    pushTestString(m, user);
+    pushTestString(m, PASSWORD);
+    pushTestInt(m, 0);
+    return m;
+}
+
+void append(Bytes& to, const Bytes& m) {
+    to.insert(to.end(), m.begin(), m.end());
+}
+
+// One message of the flood (not for the log-ins without a list, which are sessions of their own).
+Bytes floodMessage(Kind kind, const std::string& user) {
+    switch (kind) {
+        case Kind::SAVES: {
+            Bytes m = msg(ClientMsgType::SAVE_CHARACTER);
+            for (int v : {0, 1, 1, 2, 3, 4, 5, 6}) pushTestInt(m, v);
+            return m;
+        }
+        case Kind::CHAT: {
+            Bytes m = msg(ClientMsgType::CHAT);
+            pushTestInt(m, -1);
+            pushTestString(m, "a line to everybody, again and again");
+            return m;
+        }
+        case Kind::MAP_RESTARTS: {
+            Bytes m = msg(ClientMsgType::REQUEST_MAP);
+            pushTestString(m, "DarkWood");
+            return m;
+        }
+        case Kind::REENTRIES:
+            return enterMsg(user);
+        case Kind::ENTRIES_WITHOUT_LIST:
+        case Kind::PINGS:
+            break;
+    }
+    return msg(ClientMsgType::PING);
+}
+
+// Acknowledges the download until MAP_COMPLETE.
+bool finishDownload(ScriptedClient& c, int waitMs) {
+    ScriptedMsg m;
+    for (int n = 0; n < 200; ++n) {
+        if (!c.sendType(ClientMsgType::MAP_CHUNK_ACK)) return false;
+        for (;;) {
+            if (!c.next(m, waitMs)) return false;
+            if (m.type == MsgType::MAP_COMPLETE) return true;
+            if (m.type == MsgType::MAP_TILE && m.bytes.size() > 5 &&
+                (m.bytes[5] == TILE_LIST_END || m.bytes[5] == TILE_LIST_LINKS))
+                break;
+        }
+    }
+    return false;
+}
+
+// Counts the diagnostic bytes and prints nothing.
+class LogCounter : public DiagSink {
+public:
+    LogCounter() : previous_(setDiagSink(this)) {}
+    ~LogCounter() override { setDiagSink(previous_); }
+    void write(DiagStream, const std::string& text) override {
+        bytes.fetch_add(static_cast<long>(text.size()), std::memory_order_relaxed);
+    }
+    std::atomic<long> bytes{0};
+
+private:
+    DiagSink* previous_;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+}  // namespace
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+        case Kind::SAVES:
+            return "saves";
+        case Kind::CHAT:
+            return "chat_to_everybody";
+        case Kind::ENTRIES_WITHOUT_LIST:
+            return "entries_without_list";
+        case Kind::MAP_RESTARTS:
+            return "map_request_restarts";
+        case Kind::REENTRIES:
+            return "reentries";
+        case Kind::PINGS:
+            return "pings";
+    }
+    return "?";
+}
+
+void teachPlayerLayouts() {
+    const std::string record = std::string(17, 'i') + "s";  // an item's description
+    const std::pair<int, std::string> layouts[] = {
+        {MsgType::CHARACTER_SLOT, "iiisi"},
+        {MsgType::CHARACTER_SAVED, ""},
+        {MsgType::HERO_RECORD, "ss" + std::string(32, 'i')},
+        {MsgType::HERO_STATS, std::string(25, 'i')},
+        {MsgType::HERO_PLACED, std::string(7, 'i')},
+        {MsgType::SPRITE_APPEAR, "iiiiiiisii"},
+        {MsgType::SPRITE_REMOVE, "i"},
+        {MsgType::EQUIPMENT_ITEM, "ii" + record},
+        {MsgType::BACKPACK_ITEM, "iii" + record},
+        {MsgType::BACKPACK_ITEM_LOADED, "iii" + record},
+        {MsgType::SPELL_ADDED, std::string(9, 'i')},
+        {MsgType::SPELLBOOK_END, ""},
+        {MsgType::SKILL_VALUES, "iii"},
+        {MsgType::EXPERIENCE, std::string(7, 'i')},
+        {MsgType::FAMILY, "si"},
+        {MsgType::UPDATE_HERO_SPRITE, "ii"},
+        {MsgType::WALK_SPEED, "i"},
+        {MsgType::COMBAT_RELEASE, "i"},
+        {MsgType::PLAYER_LIST_ENTRY, "iis"},
+        {MsgType::CHAT_MESSAGE, "iss"},
+        {MsgType::RETURN_POSITION, "iis"},
+        {MsgType::REGION_NOTICE, "si"},
+    };
+    for (const auto& [type, fields] : layouts) ScriptedClient::setLayout(type, fields);
+}
+
+int enterWorld(ScriptedClient& c, const std::string& user, bool create, int waitMs) {
+    ScriptedMsg m;
+    if (!c.sendFrame(versionMsg()) || !c.waitFor(MsgType::VERSION_CHECK, m, waitMs) ||
+        readTestInt(m.bytes, 1) != 0)
+        return -1;
+    if (create && !c.sendFrame(createMsg(user))) return -1;
+    if (!c.sendFrame(accountMsg(ClientMsgType::LIST_CHARACTERS, user)) ||
+        !c.waitFor(MsgType::CHARACTER_SLOT, m, waitMs))
+        return -1;
+    Bytes data = msg(ClientMsgType::REQUEST_GAME_DATA);
+    pushTestInt(data, 0);
+    if (!c.sendFrame(data) || !c.waitFor(MsgType::LOADING_GAME_DATA, m, waitMs)) return -1;
+    Bytes play = msg(ClientMsgType::PLAY_CHARACTER);
+    pushTestInt(play, 1);
+    if (!c.sendFrame(play) || !c.waitFor(MsgType::MAP_START, m, waitMs) || !finishDownload(c, waitMs))
+        return -1;
+    if (!c.sendFrame(enterMsg(user)) || !c.waitFor(MsgType::ENTER_GAME, m, waitMs)) return -1;
+    return readTestInt(m.bytes, 1);
+}
+
+double Figures::p50Ms() const {
+    return percentile(roundTripsMs, 0.5);
+}
+
+double Figures::p99Ms() const {
+    return percentile(roundTripsMs, 0.99);
+}
+
+Stage::Stage(const ScriptedClient::Options& base, int bystanders, int firstAddress)
+    : base_(base), bystanderCount_(bystanders), firstAddress_(firstAddress), nextAddress_(firstAddress) {
+    base_.answerHeartbeats = true;
+}
+
+Stage::~Stage() = default;
+
+bool Stage::fail(const std::string& why) {
+    error_ = why;
+    return false;
+}
+
+std::unique_ptr<ScriptedClient> Stage::session(const std::string& address) {
+    ScriptedClient::Options o = base_;
+    o.address = address;
+    auto c = std::make_unique<ScriptedClient>(o);
+    ScriptedMsg m;
+    if (!c->open() || !c->acceptConnectBack(5000) || !c->waitFor(MsgType::SERVER_INFO, m, 5000))
+        return nullptr;
+    return c;
+}
+
+bool Stage::open() {
+    teachPlayerLayouts();
+    // The account the log-ins without a list ask for: made, listed, left.
+    {
+        auto setup = session(testClientAddress(nextAddress_++));
+        ScriptedMsg m;
+        if (!setup || !setup->sendFrame(versionMsg()) || !setup->sendFrame(createMsg(VICTIM)) ||
+            !setup->sendFrame(accountMsg(ClientMsgType::LIST_CHARACTERS, VICTIM)) ||
+            !setup->waitFor(MsgType::CHARACTER_SLOT, m, 10000))
+            return fail("the account of the log-ins was not made");
+        setup->sendType(ClientMsgType::LOGOUT);
+    }
+    auto player = [&](const std::string& user) -> std::unique_ptr<ScriptedClient> {
+        auto c = session(testClientAddress(nextAddress_++));
+        if (!c || enterWorld(*c, user, true) != 0) return nullptr;
+        return c;
+    };
+    pinger_ = player("pinger");
+    if (!pinger_) return fail("the pinger did not enter the world");
+    flooder_ = player("flooder");
+    if (!flooder_) return fail("the flooder did not enter the world");
+    for (int i = 0; i < bystanderCount_; ++i) {
+        auto c = player("bystander" + std::to_string(i));
+        if (!c) return fail("bystander " + std::to_string(i) + " did not enter the world");
+        bystanders_.push_back(std::move(c));
+    }
+    return true;
+}
+
+Figures Stage::run(Kind kind, double seconds, double bytesPerSecond) {
+    Figures f;
+    f.kind = kind;
+    f.seconds = seconds;
+    LogCounter log;
+    std::atomic<bool> stop{false};
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+
+    // The pinger: one PING in flight, timed.
+    std::thread pinger([&] {
+        ScriptedMsg m;
+        while (!stop.load()) {
+            const auto t0 = Clock::now();
+            if (!pinger_->sendType(ClientMsgType::PING)) break;
+            bool ponged = false;
+            while (!ponged && msSince(t0) < 10000 && !stop.load()) {
+                if (!pinger_->next(m, 20)) continue;
+                ponged = m.type == MsgType::PONG;
+            }
+            if (ponged) f.roundTripsMs.push_back(msSince(t0));
+            pinger_->inbox().clear();
+        }
+    });
+    // The bystanders read what they are sent.
+    std::thread readers([&] {
+        while (!stop.load()) {
+            for (auto& c : bystanders_) {
+                c->pump();
+                c->inbox().clear();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    auto paced = [&] {
+        if (bytesPerSecond <= 0) return true;
+        return static_cast<double>(f.bytesSent) <= bytesPerSecond * msSince(start) / 1000.0;
+    };
+    auto sendFlood = [&](const Bytes& payload) {
+        if (!flooder_->sendFrame(payload)) {
+            f.flooderCut = true;
+            return false;
+        }
+        f.bytesSent += static_cast<long>(payload.size()) + 24;  // prefix and frame header
+        return true;
+    };
+
+    if (kind == Kind::ENTRIES_WITHOUT_LIST) {
+        // Fresh sessions, each from its own address: version check and GAME_COMMAND 142 for an
+        // account it never listed, then LOGOUT.
+        struct Entry {
+            std::unique_ptr<ScriptedClient> c;
+            Clock::time_point openedAt;
+            bool sent = false;
+        };
+        std::vector<Entry> entries;
+        Bytes payload = versionMsg();
+        append(payload, enterMsg(VICTIM));
+        append(payload, msg(ClientMsgType::LOGOUT));
+        while (Clock::now() < until) {
+            while (entries.size() < ENTRY_SESSIONS && paced() && Clock::now() < until) {
+                ScriptedClient::Options o = base_;
+                o.address = testClientAddress(nextAddress_++);
+                Entry e{std::make_unique<ScriptedClient>(o), Clock::now()};
+                if (!e.c->open(500)) continue;
+                f.bytesSent += 24;
+                entries.push_back(std::move(e));
+            }
+            for (Entry& e : entries) {
+                if (!e.c->connectedBack()) {
+                    e.c->acceptConnectBack(0);
+                    continue;
+                }
+                e.c->pump();
+                if (!e.sent && e.c->countInInbox(MsgType::SERVER_INFO) > 0) {
+                    e.sent = e.c->sendFrame(payload);
+                    if (e.sent) {
+                        f.bytesSent += static_cast<long>(payload.size()) + 24;
+                        ++f.messagesSent;
+                    }
+                }
+                e.c->inbox().clear();
+            }
+            entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                         [](const Entry& e) { return msSince(e.openedAt) > 1500; }),
+                          entries.end());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    } else {
+        const Bytes one = floodMessage(kind, "flooder");
+        Bytes payload;
+        while (payload.size() + one.size() <= FRAME_PAYLOAD) append(payload, one);
+        const long perFrame = static_cast<long>(payload.size() / one.size());
+        while (Clock::now() < until && !f.flooderCut) {
+            if (!paced()) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            } else if (sendFlood(payload)) {
+                f.messagesSent += perFrame;
+            }
+            flooder_->pump();
+            flooder_->inbox().clear();
+        }
+    }
+    stop = true;
+    pinger.join();
+    readers.join();
+    f.logBytes = log.bytes.load();
+    // Let what the flood left waiting drain before the next run.
+    const auto settle = Clock::now();
+    while (msSince(settle) < 1000) {
+        flooder_->pump();
+        flooder_->inbox().clear();
+        pinger_->pump();
+        pinger_->inbox().clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return f;
+}
+
+std::pair<Figures, Figures> Stage::runWithYardstick(Kind kind, double seconds) {
+    Figures flood = run(kind, seconds);
+    Figures pings = run(Kind::PINGS, seconds, flood.seconds > 0 ? flood.bytesSent / flood.seconds : 0);
+    return {flood, pings};
+}
+
+}  // namespace flood
