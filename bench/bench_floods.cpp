@@ -51,11 +51,11 @@ void BM_Floods(benchmark::State& state) {
             const std::string name = flood::kindName(kind);
             std::printf(
                 "flood=%s seconds=%.0f sent_bytes=%ld messages=%ld flooder_cut=%d roundtrips=%zu p50_ms=%.2f "
-                "p99_ms=%.2f | pings: roundtrips=%zu p50_ms=%.2f p99_ms=%.2f | p50_ratio=%.2f "
+                "p99_ms=%.2f max_ms=%.2f | pings: roundtrips=%zu p50_ms=%.2f p99_ms=%.2f | p50_ratio=%.2f "
                 "log_bytes_per_s=%.0f ping_log_bytes_per_s=%.0f\n",
                 name.c_str(), seconds, f.bytesSent, f.messagesSent, f.flooderCut ? 1 : 0,
-                f.roundTripsMs.size(), f.p50Ms(), f.p99Ms(), y.roundTripsMs.size(), y.p50Ms(), y.p99Ms(),
-                ratio, f.logBytesPerSecond(), y.logBytesPerSecond());
+                f.roundTripsMs.size(), f.p50Ms(), f.p99Ms(), f.maxMs(), y.roundTripsMs.size(), y.p50Ms(),
+                y.p99Ms(), ratio, f.logBytesPerSecond(), y.logBytesPerSecond());
             std::fflush(stdout);
             state.counters[name + "_p50_ratio"] = ratio;
             state.counters[name + "_p50_ms"] = f.p50Ms();

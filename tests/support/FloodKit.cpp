@@ -25,7 +25,7 @@ constexpr const char* VICTIM = "victim";
 // Payload bytes of one flood frame.
 constexpr size_t FRAME_PAYLOAD = 1400;
 // Log-in sessions of the flood without a list under way at once.
-constexpr size_t ENTRY_SESSIONS = 16;
+constexpr size_t ENTRY_SESSIONS = 32;
 
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -210,6 +210,10 @@ double Figures::p99Ms() const {
     return percentile(roundTripsMs, 0.99);
 }
 
+double Figures::maxMs() const {
+    return percentile(roundTripsMs, 1.0);
+}
+
 Stage::Stage(const ScriptedClient::Options& base, int bystanders, int firstAddress)
     : base_(base), bystanderCount_(bystanders), firstAddress_(firstAddress), nextAddress_(firstAddress) {
     base_.answerHeartbeats = true;
@@ -251,8 +255,7 @@ bool Stage::open() {
     };
     pinger_ = player("pinger");
     if (!pinger_) return fail("the pinger did not enter the world");
-    flooder_ = player("flooder");
-    if (!flooder_) return fail("the flooder did not enter the world");
+    if (!freshFlooder()) return fail("the flooder did not enter the world");
     for (int i = 0; i < bystanderCount_; ++i) {
         auto c = player("bystander" + std::to_string(i));
         if (!c) return fail("bystander " + std::to_string(i) + " did not enter the world");
@@ -261,8 +264,24 @@ bool Stage::open() {
     return true;
 }
 
+bool Stage::freshFlooder() {
+    flooder_.reset();
+    flooder_ = session(testClientAddress(nextAddress_++));
+    if (!flooder_ || enterWorld(*flooder_, "flooder" + std::to_string(flooders_), true) != 0) {
+        flooder_.reset();
+        return false;
+    }
+    ++flooders_;
+    return true;
+}
+
 Figures Stage::run(Kind kind, double seconds, double bytesPerSecond) {
     Figures f;
+    // A flood that got its flooder cut off leaves the next one a fresh player.
+    if ((flooderCut_ || !flooder_) && !freshFlooder()) {
+        f.flooderCut = true;
+        return f;
+    }
     f.kind = kind;
     f.seconds = seconds;
     LogCounter log;
@@ -316,6 +335,7 @@ Figures Stage::run(Kind kind, double seconds, double bytesPerSecond) {
             std::unique_ptr<ScriptedClient> c;
             Clock::time_point openedAt;
             bool sent = false;
+            Clock::time_point sentAt;
         };
         std::vector<Entry> entries;
         Bytes payload = versionMsg();
@@ -336,32 +356,35 @@ Figures Stage::run(Kind kind, double seconds, double bytesPerSecond) {
                     continue;
                 }
                 e.c->pump();
-                if (!e.sent && e.c->countInInbox(MsgType::SERVER_INFO) > 0) {
-                    e.sent = e.c->sendFrame(payload);
-                    if (e.sent) {
-                        f.bytesSent += static_cast<long>(payload.size()) + 24;
-                        ++f.messagesSent;
-                    }
+                if (!e.sent && e.c->countInInbox(MsgType::SERVER_INFO) > 0 && e.c->sendFrame(payload)) {
+                    e.sent = true;
+                    e.sentAt = Clock::now();
+                    f.bytesSent += static_cast<long>(payload.size()) + 24;
+                    ++f.messagesSent;
                 }
                 e.c->inbox().clear();
             }
+            // A session goes soon after its log-in was sent; one that never started, after a while.
             entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                         [](const Entry& e) { return msSince(e.openedAt) > 1500; }),
+                                         [](const Entry& e) {
+                                             return e.sent ? msSince(e.sentAt) > 100
+                                                           : msSince(e.openedAt) > 3000;
+                                         }),
                           entries.end());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     } else {
-        const Bytes one = floodMessage(kind, "flooder");
+        const Bytes one = floodMessage(kind, "flooder" + std::to_string(flooders_ - 1));
         Bytes payload;
         while (payload.size() + one.size() <= FRAME_PAYLOAD) append(payload, one);
         const long perFrame = static_cast<long>(payload.size() / one.size());
-        while (Clock::now() < until && !f.flooderCut) {
-            if (!paced()) {
+        while (Clock::now() < until) {
+            if (f.flooderCut || !paced()) {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             } else if (sendFlood(payload)) {
                 f.messagesSent += perFrame;
             }
-            flooder_->pump();
+            if (!flooder_->pump()) f.flooderCut = true;
             flooder_->inbox().clear();
         }
     }
@@ -369,10 +392,11 @@ Figures Stage::run(Kind kind, double seconds, double bytesPerSecond) {
     pinger.join();
     readers.join();
     f.logBytes = log.bytes.load();
+    flooderCut_ = f.flooderCut;
     // Let what the flood left waiting drain before the next run.
     const auto settle = Clock::now();
     while (msSince(settle) < 1000) {
-        flooder_->pump();
+        if (!flooder_->pump()) flooderCut_ = true;
         flooder_->inbox().clear();
         pinger_->pump();
         pinger_->inbox().clear();

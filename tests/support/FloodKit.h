@@ -39,6 +39,7 @@ struct Figures {
 
     double p50Ms() const;
     double p99Ms() const;
+    double maxMs() const;
     double logBytesPerSecond() const { return seconds > 0 ? logBytes / seconds : 0; }
 };
 
@@ -65,12 +66,16 @@ public:
 private:
     std::unique_ptr<ScriptedClient> session(const std::string& address);
     bool fail(const std::string& why);
+    // A new flooder (a new account) in the world in place of the last one.
+    bool freshFlooder();
 
     ScriptedClient::Options base_;
     int bystanderCount_;
     int firstAddress_;
     int nextAddress_;
     std::unique_ptr<ScriptedClient> pinger_, flooder_;
+    int flooders_ = 0;
+    bool flooderCut_ = false;
     std::vector<std::unique_ptr<ScriptedClient>> bystanders_;
     std::string error_;
 };
