@@ -9,7 +9,7 @@
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ClientMsgTypes.h"
-#include "server/world/ShapeMap.h"
+#include "tests/support/PlayerRoad.h"
 
 namespace flood {
 
@@ -18,8 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<unsigned char>;
 
-constexpr int VERSION = 124;
-constexpr const char* PASSWORD = "pw";
 // The account whose character the log-ins without a list ask for.
 constexpr const char* VICTIM = "victim";
 // Payload bytes of one flood frame.
@@ -33,36 +31,6 @@ double msSince(Clock::time_point t0) {
 
 Bytes msg(int type) {
     return {static_cast<unsigned char>(type)};
-}
-
-Bytes accountMsg(int type, const std::string& user) {
-    Bytes m = msg(type);
-    pushTestString(m, user);
-    pushTestString(m, PASSWORD);
-    return m;
-}
-
-Bytes versionMsg() {
-    Bytes m = msg(ClientMsgType::CLIENT_VERSION);
-    pushTestInt(m, VERSION);
-    return m;
-}
-
-Bytes createMsg(const std::string& user) {
-    Bytes m = accountMsg(ClientMsgType::CREATE_CHARACTER, user);
-    pushTestInt(m, 0);
-    pushTestString(m, user);
-    for (int v : {0, int{CLASS_KNIGHT}, 0, 0}) pushTestInt(m, v);
-    return m;
-}
-
-Bytes enterMsg(const std::string& user) {
-    Bytes m = msg(ClientMsgType::GAME_COMMAND);
-    pushTestInt(m, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
-    pushTestString(m, user);
-    pushTestString(m, PASSWORD);
-    pushTestInt(m, 0);
-    return m;
 }
 
 void append(Bytes& to, const Bytes& m) {
@@ -89,28 +57,12 @@ Bytes floodMessage(Kind kind, const std::string& user) {
             return m;
         }
         case Kind::REENTRIES:
-            return enterMsg(user);
+            return roadEnterMsg(user);
         case Kind::ENTRIES_WITHOUT_LIST:
         case Kind::PINGS:
             break;
     }
     return msg(ClientMsgType::PING);
-}
-
-// Acknowledges the download until MAP_COMPLETE.
-bool finishDownload(ScriptedClient& c, int waitMs) {
-    ScriptedMsg m;
-    for (int n = 0; n < 200; ++n) {
-        if (!c.sendType(ClientMsgType::MAP_CHUNK_ACK)) return false;
-        for (;;) {
-            if (!c.next(m, waitMs)) return false;
-            if (m.type == MsgType::MAP_COMPLETE) return true;
-            if (m.type == MsgType::MAP_TILE && m.bytes.size() > 5 &&
-                (m.bytes[5] == TILE_LIST_END || m.bytes[5] == TILE_LIST_LINKS))
-                break;
-        }
-    }
-    return false;
 }
 
 // Counts the diagnostic bytes and prints nothing.
@@ -153,55 +105,6 @@ const char* kindName(Kind kind) {
     return "?";
 }
 
-void teachPlayerLayouts() {
-    const std::string record = std::string(17, 'i') + "s";  // an item's description
-    const std::pair<int, std::string> layouts[] = {
-        {MsgType::CHARACTER_SLOT, "iiisi"},
-        {MsgType::CHARACTER_SAVED, ""},
-        {MsgType::HERO_RECORD, "ss" + std::string(32, 'i')},
-        {MsgType::HERO_STATS, std::string(25, 'i')},
-        {MsgType::HERO_PLACED, std::string(7, 'i')},
-        {MsgType::SPRITE_APPEAR, "iiiiiiisii"},
-        {MsgType::SPRITE_REMOVE, "i"},
-        {MsgType::EQUIPMENT_ITEM, "ii" + record},
-        {MsgType::BACKPACK_ITEM, "iii" + record},
-        {MsgType::BACKPACK_ITEM_LOADED, "iii" + record},
-        {MsgType::SPELL_ADDED, std::string(9, 'i')},
-        {MsgType::SPELLBOOK_END, ""},
-        {MsgType::SKILL_VALUES, "iii"},
-        {MsgType::EXPERIENCE, std::string(7, 'i')},
-        {MsgType::FAMILY, "si"},
-        {MsgType::UPDATE_HERO_SPRITE, "ii"},
-        {MsgType::WALK_SPEED, "i"},
-        {MsgType::COMBAT_RELEASE, "i"},
-        {MsgType::PLAYER_LIST_ENTRY, "iis"},
-        {MsgType::CHAT_MESSAGE, "iss"},
-        {MsgType::RETURN_POSITION, "iis"},
-        {MsgType::REGION_NOTICE, "si"},
-    };
-    for (const auto& [type, fields] : layouts) ScriptedClient::setLayout(type, fields);
-}
-
-int enterWorld(ScriptedClient& c, const std::string& user, bool create, int waitMs) {
-    ScriptedMsg m;
-    if (!c.sendFrame(versionMsg()) || !c.waitFor(MsgType::VERSION_CHECK, m, waitMs) ||
-        readTestInt(m.bytes, 1) != 0)
-        return -1;
-    if (create && !c.sendFrame(createMsg(user))) return -1;
-    if (!c.sendFrame(accountMsg(ClientMsgType::LIST_CHARACTERS, user)) ||
-        !c.waitFor(MsgType::CHARACTER_SLOT, m, waitMs))
-        return -1;
-    Bytes data = msg(ClientMsgType::REQUEST_GAME_DATA);
-    pushTestInt(data, 0);
-    if (!c.sendFrame(data) || !c.waitFor(MsgType::LOADING_GAME_DATA, m, waitMs)) return -1;
-    Bytes play = msg(ClientMsgType::PLAY_CHARACTER);
-    pushTestInt(play, 1);
-    if (!c.sendFrame(play) || !c.waitFor(MsgType::MAP_START, m, waitMs) || !finishDownload(c, waitMs))
-        return -1;
-    if (!c.sendFrame(enterMsg(user)) || !c.waitFor(MsgType::ENTER_GAME, m, waitMs)) return -1;
-    return readTestInt(m.bytes, 1);
-}
-
 double Figures::p50Ms() const {
     return percentile(roundTripsMs, 0.5);
 }
@@ -242,15 +145,16 @@ bool Stage::open() {
     {
         auto setup = session(testClientAddress(nextAddress_++));
         ScriptedMsg m;
-        if (!setup || !setup->sendFrame(versionMsg()) || !setup->sendFrame(createMsg(VICTIM)) ||
-            !setup->sendFrame(accountMsg(ClientMsgType::LIST_CHARACTERS, VICTIM)) ||
+        if (!setup || !setup->sendFrame(roadVersionMsg()) ||
+            !setup->sendFrame(roadCreateMsg(VICTIM, VICTIM)) ||
+            !setup->sendFrame(roadAccountMsg(ClientMsgType::LIST_CHARACTERS, VICTIM)) ||
             !setup->waitFor(MsgType::CHARACTER_SLOT, m, 10000))
             return fail("the account of the log-ins was not made");
         setup->sendType(ClientMsgType::LOGOUT);
     }
     auto player = [&](const std::string& user) -> std::unique_ptr<ScriptedClient> {
         auto c = session(testClientAddress(nextAddress_++));
-        if (!c || enterWorld(*c, user, true) != 0) return nullptr;
+        if (!c || enterWorldByRoad(*c, user, user, true) != 0) return nullptr;
         return c;
     };
     pinger_ = player("pinger");
@@ -267,7 +171,8 @@ bool Stage::open() {
 bool Stage::freshFlooder() {
     flooder_.reset();
     flooder_ = session(testClientAddress(nextAddress_++));
-    if (!flooder_ || enterWorld(*flooder_, "flooder" + std::to_string(flooders_), true) != 0) {
+    if (!flooder_ || enterWorldByRoad(*flooder_, "flooder" + std::to_string(flooders_),
+                                      "flooder" + std::to_string(flooders_), true) != 0) {
         flooder_.reset();
         return false;
     }
@@ -338,14 +243,14 @@ Figures Stage::run(Kind kind, double seconds, double bytesPerSecond) {
             Clock::time_point sentAt;
         };
         std::vector<Entry> entries;
-        Bytes payload = versionMsg();
-        append(payload, enterMsg(VICTIM));
+        Bytes payload = roadVersionMsg();
+        append(payload, roadEnterMsg(VICTIM));
         append(payload, msg(ClientMsgType::LOGOUT));
         while (Clock::now() < until) {
             while (entries.size() < ENTRY_SESSIONS && paced() && Clock::now() < until) {
                 ScriptedClient::Options o = base_;
                 o.address = testClientAddress(nextAddress_++);
-                Entry e{std::make_unique<ScriptedClient>(o), Clock::now()};
+                Entry e{std::make_unique<ScriptedClient>(o), Clock::now(), false, {}};
                 if (!e.c->open(500)) continue;
                 f.bytesSent += 24;
                 entries.push_back(std::move(e));

@@ -20,14 +20,6 @@ namespace flood {
 enum class Kind { SAVES, CHAT, ENTRIES_WITHOUT_LIST, MAP_RESTARTS, REENTRIES, PINGS };
 const char* kindName(Kind kind);
 
-// Teaches the scripted clients the layouts of what a player in the world receives.
-void teachPlayerLayouts();
-
-// Version check, a character in slot 0 of user (password "pw"; created when asked), the game
-// data, the start map's download and GAME_COMMAND 142 up to ENTER_GAME: its result, or -1 when
-// the road broke off.
-int enterWorld(ScriptedClient& c, const std::string& user, bool create, int waitMs = 10000);
-
 struct Figures {
     Kind kind = Kind::PINGS;
     double seconds = 0;

@@ -20,103 +20,15 @@
 #include "server/world/ShapeMap.h"
 #include "tests/server/net/LiveServerFixture.h"
 #include "tests/support/CheapAccounts.h"
+#include "tests/support/PlayerRoad.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace {
 
 constexpr int WAIT_MS = 10000;
 
-// The layouts of what a player receives on this road, so that every message is split apart.
-void teachLayouts() {
-    const std::string record = std::string(17, 'i') + "s";  // an item's description
-    const std::pair<int, std::string> layouts[] = {
-        {MsgType::CHARACTER_SLOT, "iiisi"},
-        {MsgType::CHARACTER_SAVED, ""},
-        {MsgType::HERO_RECORD, "ss" + std::string(32, 'i')},
-        {MsgType::HERO_STATS, std::string(25, 'i')},
-        {MsgType::HERO_PLACED, std::string(7, 'i')},
-        {MsgType::SPRITE_APPEAR, "iiiiiiisii"},
-        {MsgType::SPRITE_REMOVE, "i"},
-        {MsgType::EQUIPMENT_ITEM, "ii" + record},
-        {MsgType::BACKPACK_ITEM, "iii" + record},
-        {MsgType::BACKPACK_ITEM_LOADED, "iii" + record},
-        {MsgType::SPELL_ADDED, std::string(9, 'i')},
-        {MsgType::SPELLBOOK_END, ""},
-        {MsgType::SKILL_VALUES, "iii"},
-        {MsgType::EXPERIENCE, std::string(7, 'i')},
-        {MsgType::FAMILY, "si"},
-        {MsgType::UPDATE_HERO_SPRITE, "ii"},
-        {MsgType::WALK_SPEED, "i"},
-        {MsgType::COMBAT_RELEASE, "i"},
-        {MsgType::PLAYER_LIST_ENTRY, "iis"},
-        {MsgType::CHAT_MESSAGE, "iss"},
-        {MsgType::RETURN_POSITION, "iis"},
-    };
-    for (const auto& [type, fields] : layouts) ScriptedClient::setLayout(type, fields);
-}
-
 std::vector<unsigned char> msg(int type) {
     return {static_cast<unsigned char>(type)};
-}
-
-std::vector<unsigned char> accountMsg(int type, const std::string& user) {
-    auto m = msg(type);
-    pushTestString(m, user);
-    pushTestString(m, "pw");
-    return m;
-}
-
-// Acknowledges the download until MAP_COMPLETE.
-bool finishDownload(ScriptedClient& c) {
-    ScriptedMsg m;
-    for (int n = 0; n < 200; ++n) {
-        if (!c.sendType(ClientMsgType::MAP_CHUNK_ACK)) return false;
-        for (;;) {
-            if (!c.next(m, WAIT_MS)) return false;
-            if (m.type == MsgType::MAP_COMPLETE) return true;
-            if (m.type == MsgType::MAP_TILE && m.bytes.size() > 5 && m.bytes[5] == TILE_LIST_END) break;
-            if (m.type == MsgType::MAP_TILE && m.bytes.size() > 5 && m.bytes[5] == TILE_LIST_LINKS) break;
-        }
-    }
-    return false;
-}
-
-// Version check, a character in slot 0 (created when asked), the game data, the start map and
-// GAME_COMMAND 142 up to ENTER_GAME; the ENTER_GAME result, or -1 when the road broke off.
-int login(ScriptedClient& c, const std::string& user, const std::string& name, bool create) {
-    ScriptedMsg m;
-    auto version = msg(ClientMsgType::CLIENT_VERSION);
-    pushTestInt(version, 124);
-    if (!c.sendFrame(version) || !c.waitFor(MsgType::VERSION_CHECK, m, WAIT_MS) ||
-        readTestInt(m.bytes, 1) != 0)
-        return -1;
-    if (create) {
-        auto make = accountMsg(ClientMsgType::CREATE_CHARACTER, user);
-        pushTestInt(make, 0);
-        pushTestString(make, name);
-        for (int v : {0, int{CLASS_KNIGHT}, 0, 0}) pushTestInt(make, v);
-        if (!c.sendFrame(make)) return -1;
-    }
-    if (!c.sendFrame(accountMsg(ClientMsgType::LIST_CHARACTERS, user)) ||
-        !c.waitFor(MsgType::CHARACTER_SLOT, m, WAIT_MS))
-        return -1;
-    auto data = msg(ClientMsgType::REQUEST_GAME_DATA);
-    pushTestInt(data, 0);
-    if (!c.sendFrame(data) || !c.waitFor(MsgType::LOADING_GAME_DATA, m, WAIT_MS)) return -1;
-    auto play = msg(ClientMsgType::PLAY_CHARACTER);
-    pushTestInt(play, 1);
-    if (!c.sendFrame(play) || !c.waitFor(MsgType::MAP_START, m, WAIT_MS) || !finishDownload(c)) return -1;
-    auto enter = accountMsg(ClientMsgType::GAME_COMMAND, user);
-    enter.erase(enter.begin() + 1, enter.end());
-    pushTestInt(enter, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
-    pushTestString(enter, user);
-    pushTestString(enter, "pw");
-    pushTestInt(enter, 0);
-    if (!c.sendFrame(enter)) return -1;
-    if (!c.waitFor(MsgType::HERO_RECORD, m, WAIT_MS) || !c.waitFor(MsgType::HERO_STATS, m, WAIT_MS) ||
-        !c.waitFor(MsgType::ENTER_GAME, m, WAIT_MS))
-        return -1;
-    return readTestInt(m.bytes, 1);
 }
 
 // What a character file keeps of a hero, read on the world thread.
@@ -152,7 +64,7 @@ class LoginRoadThreaded : public ::testing::Test {
 protected:
     LoginRoadThreaded() {
         resetAccountStore(cheapAccountSettings());
-        teachLayouts();
+        teachPlayerLayouts();
     }
     ~LoginRoadThreaded() override { resetAccountStore(); }
 };
@@ -168,7 +80,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
         ASSERT_TRUE(live.started());
         auto a = live.session("127.0.0.2", true);
         ASSERT_TRUE(a);
-        ASSERT_EQ(login(*a, "ann", "Ann", true), 0);
+        ASSERT_EQ(enterWorldByRoad(*a, "ann", "Ann", true), 0);
         Kept seen;
         ASSERT_TRUE(readHero(live, a->clientId(), seen));
         EXPECT_EQ(seen.region, "StartMap");
@@ -176,7 +88,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
         // A second player: the first sees it appear and hears of it.
         auto b = live.session("127.0.0.3", true);
         ASSERT_TRUE(b);
-        ASSERT_EQ(login(*b, "bob", "Bob", true), 0);
+        ASSERT_EQ(enterWorldByRoad(*b, "bob", "Bob", true), 0);
         ScriptedMsg m;
         EXPECT_TRUE(a->waitFor(MsgType::SPRITE_APPEAR, m, WAIT_MS));
         ASSERT_TRUE(a->waitFor(MsgType::PLAYER_LIST_ENTRY, m, WAIT_MS));
@@ -195,7 +107,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
         pushTestString(follow, "ToDarkWood");
         ASSERT_TRUE(a->sendFrame(follow));
         ASSERT_TRUE(a->waitFor(MsgType::MAP_START, m, WAIT_MS));
-        ASSERT_TRUE(finishDownload(*a));
+        ASSERT_TRUE(finishMapDownload(*a));
         auto arrive = msg(ClientMsgType::GAME_COMMAND);
         pushTestInt(arrive, ClientMsgType::GAME_COMMAND_MAP_LINK);
         pushTestString(arrive, "ToDarkWood");
@@ -227,7 +139,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
     ASSERT_TRUE(again.started());
     auto a = again.session("127.0.0.2", true);
     ASSERT_TRUE(a);
-    ASSERT_EQ(login(*a, "ann", "Ann", false), 0);
+    ASSERT_EQ(enterWorldByRoad(*a, "ann", "Ann", false), 0);
     Kept after;
     ASSERT_TRUE(readHero(again, a->clientId(), after));
     EXPECT_TRUE(after == before);

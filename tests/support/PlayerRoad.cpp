@@ -1,0 +1,118 @@
+#include "tests/support/PlayerRoad.h"
+
+#include <utility>
+
+#include "qel/foundation/MsgTypes.h"
+#include "server/heroes/Hero.h"
+#include "server/net/ClientMsgTypes.h"
+#include "server/world/ShapeMap.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr int VERSION = 124;
+constexpr const char* PASSWORD = "pw";
+
+Bytes msg(int type) {
+    return {static_cast<unsigned char>(type)};
+}
+
+}  // namespace
+
+Bytes roadVersionMsg() {
+    Bytes m = msg(ClientMsgType::CLIENT_VERSION);
+    pushTestInt(m, VERSION);
+    return m;
+}
+
+Bytes roadAccountMsg(int type, const std::string& user) {
+    Bytes m = msg(type);
+    pushTestString(m, user);
+    pushTestString(m, PASSWORD);
+    return m;
+}
+
+Bytes roadCreateMsg(const std::string& user, const std::string& name) {
+    Bytes m = roadAccountMsg(ClientMsgType::CREATE_CHARACTER, user);
+    pushTestInt(m, 0);
+    pushTestString(m, name);
+    for (int v : {0, int{CLASS_KNIGHT}, 0, 0}) pushTestInt(m, v);
+    return m;
+}
+
+Bytes roadEnterMsg(const std::string& user) {
+    Bytes m = msg(ClientMsgType::GAME_COMMAND);
+    pushTestInt(m, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
+    pushTestString(m, user);
+    pushTestString(m, PASSWORD);
+    pushTestInt(m, 0);
+    return m;
+}
+
+void teachPlayerLayouts() {
+    const std::string record = std::string(17, 'i') + "s";  // an item's description
+    const std::pair<int, std::string> layouts[] = {
+        {MsgType::CHARACTER_SLOT, "iiisi"},
+        {MsgType::CHARACTER_SAVED, ""},
+        {MsgType::HERO_RECORD, "ss" + std::string(32, 'i')},
+        {MsgType::HERO_STATS, std::string(25, 'i')},
+        {MsgType::HERO_PLACED, std::string(7, 'i')},
+        {MsgType::SPRITE_APPEAR, "iiiiiiisii"},
+        {MsgType::SPRITE_REMOVE, "i"},
+        {MsgType::EQUIPMENT_ITEM, "ii" + record},
+        {MsgType::BACKPACK_ITEM, "iii" + record},
+        {MsgType::BACKPACK_ITEM_LOADED, "iii" + record},
+        {MsgType::SPELL_ADDED, std::string(9, 'i')},
+        {MsgType::SPELLBOOK_END, ""},
+        {MsgType::SKILL_VALUES, "iii"},
+        {MsgType::EXPERIENCE, std::string(7, 'i')},
+        {MsgType::FAMILY, "si"},
+        {MsgType::UPDATE_HERO_SPRITE, "ii"},
+        {MsgType::WALK_SPEED, "i"},
+        {MsgType::COMBAT_RELEASE, "i"},
+        {MsgType::PLAYER_LIST_ENTRY, "iis"},
+        {MsgType::CHAT_MESSAGE, "iss"},
+        {MsgType::RETURN_POSITION, "iis"},
+        {MsgType::REGION_NOTICE, "si"},
+    };
+    for (const auto& [type, fields] : layouts) ScriptedClient::setLayout(type, fields);
+}
+
+bool finishMapDownload(ScriptedClient& c, int waitMs) {
+    ScriptedMsg m;
+    for (int n = 0; n < 200; ++n) {
+        if (!c.sendType(ClientMsgType::MAP_CHUNK_ACK)) return false;
+        for (;;) {
+            if (!c.next(m, waitMs)) return false;
+            if (m.type == MsgType::MAP_COMPLETE) return true;
+            if (m.type == MsgType::MAP_TILE && m.bytes.size() > 5 &&
+                (m.bytes[5] == TILE_LIST_END || m.bytes[5] == TILE_LIST_LINKS))
+                break;
+        }
+    }
+    return false;
+}
+
+int enterWorldByRoad(ScriptedClient& c, const std::string& user, const std::string& name, bool create,
+                     int waitMs) {
+    ScriptedMsg m;
+    if (!c.sendFrame(roadVersionMsg()) || !c.waitFor(MsgType::VERSION_CHECK, m, waitMs) ||
+        readTestInt(m.bytes, 1) != 0)
+        return -1;
+    if (create && !c.sendFrame(roadCreateMsg(user, name))) return -1;
+    if (!c.sendFrame(roadAccountMsg(ClientMsgType::LIST_CHARACTERS, user)) ||
+        !c.waitFor(MsgType::CHARACTER_SLOT, m, waitMs))
+        return -1;
+    Bytes data = msg(ClientMsgType::REQUEST_GAME_DATA);
+    pushTestInt(data, 0);
+    if (!c.sendFrame(data) || !c.waitFor(MsgType::LOADING_GAME_DATA, m, waitMs)) return -1;
+    Bytes play = msg(ClientMsgType::PLAY_CHARACTER);
+    pushTestInt(play, 1);
+    if (!c.sendFrame(play) || !c.waitFor(MsgType::MAP_START, m, waitMs) || !finishMapDownload(c, waitMs))
+        return -1;
+    if (!c.sendFrame(roadEnterMsg(user)) || !c.waitFor(MsgType::HERO_RECORD, m, waitMs) ||
+        !c.waitFor(MsgType::HERO_STATS, m, waitMs) || !c.waitFor(MsgType::ENTER_GAME, m, waitMs))
+        return -1;
+    return readTestInt(m.bytes, 1);
+}

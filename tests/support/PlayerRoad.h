@@ -1,0 +1,27 @@
+// A scripted player's road into the world over TCP on the sample world: the layouts of what a
+// player receives there, the map download and the whole road from the version check to
+// ENTER_GAME.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ScriptedClient.h"
+
+// The messages of the road, for user with the password "pw" and slot 0.
+std::vector<unsigned char> roadVersionMsg();
+std::vector<unsigned char> roadAccountMsg(int type, const std::string& user);
+std::vector<unsigned char> roadCreateMsg(const std::string& user, const std::string& name);
+std::vector<unsigned char> roadEnterMsg(const std::string& user);
+
+// Teaches the scripted clients the layouts of what a player in the world receives.
+void teachPlayerLayouts();
+
+// Acknowledges the download under way until MAP_COMPLETE; false when it broke off.
+bool finishMapDownload(ScriptedClient& c, int waitMs = 10000);
+
+// Version check, a character named name in slot 0 of user (password "pw"; created when asked),
+// the game data, the start map's download and GAME_COMMAND 142 up to ENTER_GAME, with the hero's
+// record and stats before it: the ENTER_GAME result, or -1 when the road broke off.
+int enterWorldByRoad(ScriptedClient& c, const std::string& user, const std::string& name, bool create,
+                     int waitMs = 10000);
