@@ -16,10 +16,9 @@ void ServedClient::setHero(Hero* hero) {
 void ServedClient::releaseHero() {
     GameServer* server = GameServer::instance();
     if (hero_) {
-        if (server && server->saveOnDisconnect == 1) {
-            saves.flush();
+        // A save the client asked for that still waits is written either way (by setHero below).
+        if (server && server->saveOnDisconnect == 1 && !saves.waiting())
             saveHero(*hero_, handler.account, hero_->getCharacterSlot());
-        }
         hero_->broadcastPlayerList(1);
         setHero(nullptr);
     }
