@@ -435,6 +435,37 @@ TEST_F(Travel, MapNamesWithFoldersTouchNoFileAndChangeNothing) {
     }
 }
 
+TEST_F(Travel, MapNamesReachTheLogEscapedCutAndBoundedPerKind) {
+    Player& a = enter(30, 40, "Ann");
+    const std::string forged = "x\nGot Connection to Client[6.6.6.6]\n" + std::string(5000, 'A');
+    const std::string plainButOdd = "caf\xe9" + std::string(50, 'B');  // a plain name that opens nothing
+    DiagCapture diag;
+    for (int n = 0; n < 300; ++n) {
+        a.send(Out(ClientMsgType::REQUEST_MAP).s(forged));
+        a.send(Out(ClientMsgType::REQUEST_MAP).s(plainButOdd));
+        a.send(Out(ClientMsgType::TELEPORT).i(1).i(1).s("\xff\xfe"));
+        a.received();
+    }
+    EXPECT_EQ(diag.count("Got Connection"), 10);  // inside the escaped names only
+    EXPECT_TRUE(diag.contains("REQUEST_MAP - not a map name - x\\x0aGot Connection to Client[6.6.6.6]...\n"));
+    EXPECT_TRUE(diag.contains("cannot open shape map file - "));
+    EXPECT_TRUE(diag.contains("caf\\xe9BBB"));
+    EXPECT_TRUE(diag.contains("TELEPORT - not a destination of client " + std::to_string(a.client->getId()) +
+                              " - \\xff\\xfe\n"));
+    // Every piece is one line of printable text, short; a few lines of each kind in the window.
+    const auto pieces = diag.pieces();
+    EXPECT_LE(pieces.size(), 40u);
+    for (const std::string& line : pieces) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+        EXPECT_LT(line.size(), 200u) << line;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const auto b = static_cast<unsigned char>(line[i]);
+            EXPECT_TRUE(b >= 0x20 && b < 0x7f) << line;
+        }
+    }
+}
+
 TEST_F(Travel, RepeatedMapRequestsHoldABoundedShareOfTheTravelList) {
     Player& a = enter(30, 40, "Ann");
     for (int n = 0; n < 20; ++n) a.send(Out(ClientMsgType::REQUEST_MAP).s("DarkWood"));
