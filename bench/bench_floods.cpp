@@ -5,7 +5,9 @@
 // re-entries of the hero in play. Each is followed by the same bytes a second sent as PINGs.
 //
 // Figures per flood: the pinger's p50 and p99 under the flood and under its PING yardstick,
-// their p50 ratio (a few at most), and the log's growth in bytes a second (under 1 MB/s).
+// their p50 ratio (a few at most), the share of the yardstick's round trips the pinger got done
+// under the flood (a stall of the world is one slow sample but many round trips not done), and
+// the log's growth in bytes a second (under 1 MB/s).
 // The accounts hash with the real settings, as a server's do.
 //
 // ORRIN_FLOOD_SECONDS (default 6) and ORRIN_FLOOD_BYSTANDERS (default 8) change the runs.
@@ -48,17 +50,24 @@ void BM_Floods(benchmark::State& state) {
                                  flood::Kind::MAP_RESTARTS, flood::Kind::REENTRIES}) {
             const auto [f, y] = stage.runWithYardstick(kind, seconds);
             const double ratio = y.p50Ms() > 0 ? f.p50Ms() / y.p50Ms() : 0;
+            // With one PING in flight a long stall is one sample only; the round trips done
+            // show it.
+            const double done = y.roundTripsMs.empty()
+                                    ? 0
+                                    : static_cast<double>(f.roundTripsMs.size()) / y.roundTripsMs.size();
             const std::string name = flood::kindName(kind);
             std::printf(
                 "flood=%s seconds=%.0f sent_bytes=%ld messages=%ld flooder_cut=%d roundtrips=%zu p50_ms=%.2f "
                 "p99_ms=%.2f max_ms=%.2f | pings: roundtrips=%zu p50_ms=%.2f p99_ms=%.2f | p50_ratio=%.2f "
-                "log_bytes_per_s=%.0f ping_log_bytes_per_s=%.0f\n",
+                "roundtrips_ratio=%.2f log_bytes_per_s=%.0f ping_log_bytes_per_s=%.0f\n",
                 name.c_str(), seconds, f.bytesSent, f.messagesSent, f.flooderCut ? 1 : 0,
                 f.roundTripsMs.size(), f.p50Ms(), f.p99Ms(), f.maxMs(), y.roundTripsMs.size(), y.p50Ms(),
-                y.p99Ms(), ratio, f.logBytesPerSecond(), y.logBytesPerSecond());
+                y.p99Ms(), ratio, done, f.logBytesPerSecond(), y.logBytesPerSecond());
             std::fflush(stdout);
             state.counters[name + "_p50_ratio"] = ratio;
             state.counters[name + "_p50_ms"] = f.p50Ms();
+            state.counters[name + "_max_ms"] = f.maxMs();
+            state.counters[name + "_roundtrips_ratio"] = done;
             state.counters[name + "_log_Bps"] = f.logBytesPerSecond();
         }
     }

@@ -1,5 +1,5 @@
 // A hero entering the world (GAME_COMMAND 142, after the start map's download) and the saving of
-// its character (SAVE_CHARACTER).
+// its character (SAVE_CHARACTER, coalesced per session by SaveCoalescer).
 //
 // Entering needs a passed version check and the account proved by the account store (the same
 // session rule the character list uses), and the level limits are tested on the character as
