@@ -12,9 +12,13 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/PathLayer.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/FileIO.h"
 
 namespace {
+
+// Lines a log-in can cause.
+DiagGate accountLines;
 
 // Failure and account-making records kept before old ones are swept out.
 constexpr size_t FAILURE_TABLE_SWEEP = 4096;
@@ -150,7 +154,7 @@ AccountResult AccountStore::finishLogin(AccountSession& session, AccountCheck& c
     AccountResult result = AccountResult::LOGGED_IN;
     if (check.create) {
         if (check.newHash.empty()) {
-            diagOut("Could not hash the password of a new account\n");
+            accountLines.out("Could not hash the password of a new account\n");
             return AccountResult::FAILED;
         }
         // Another session may have made the account while this one hashed: its password holds.
@@ -159,7 +163,7 @@ AccountResult AccountStore::finishLogin(AccountSession& session, AccountCheck& c
         std::string text = check.newHash + "\n";
         if (!createFolderSynced(check.folder, FOLDER_MODE) ||
             !writeFileAtomically(check.folder + "/account", text.data(), text.size(), FILE_MODE)) {
-            diagOut("Could not write the account file in %s\n", check.folder.c_str());
+            accountLines.out("Could not write the account file in %s\n", check.folder.c_str());
             return AccountResult::FAILED;
         }
         made_[check.address].push_back(tickCount());
@@ -186,8 +190,8 @@ AccountResult AccountStore::fail(const std::string& address) {
     if (static_cast<int>(f.times.size()) > settings_.failureLimit && !f.blocked) {
         f.blocked = true;
         f.blockedUntil = now + static_cast<uint32_t>(settings_.blockMs);
-        diagOut("Too many failed log-ins from %s: refused for %d s\n", address.c_str(),
-                settings_.blockMs / 1000);
+        accountLines.out("Too many failed log-ins from %s: refused for %d s\n", address.c_str(),
+                         settings_.blockMs / 1000);
     }
     return AccountResult::REFUSED;
 }

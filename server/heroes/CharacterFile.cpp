@@ -4,6 +4,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/FileIO.h"
 #include "server/heroes/items/Treasure.h"
 
@@ -29,6 +30,9 @@ void CharacterRecord::destroyItems() {
 }
 
 namespace {
+
+// A character file a client can have read or written again and again.
+DiagGate characterFileLines;
 
 // Field order of the ints between the gender and the first marked place.
 void middleInts(CharacterRecord& r, int* out[]) {
@@ -163,7 +167,7 @@ bool readCharacterRecord(FILE* f, CharacterRecord& r, bool withItems, const char
 
     const int spells = rd.i();
     if (spells > CharacterRecord::LIST_LIMIT) {
-        diagOut("Character file %s is damaged: %d spellbook entries\n", what, spells);
+        characterFileLines.out("Character file %s is damaged: %d spellbook entries\n", what, spells);
         r.destroyItems();
         return false;
     }
@@ -180,7 +184,7 @@ bool readCharacterRecord(FILE* f, CharacterRecord& r, bool withItems, const char
 
     const int found = rd.i();
     if (found > CharacterRecord::LIST_LIMIT) {
-        diagOut("Character file %s is damaged: %d found quest items\n", what, found);
+        characterFileLines.out("Character file %s is damaged: %d found quest items\n", what, found);
         r.destroyItems();
         return false;
     }
@@ -206,7 +210,7 @@ bool writeCharacterFile(const std::string& path, const CharacterRecord& record, 
     if (!file.open(path, true, mode)) return false;
     if (!writeCharacterRecord(file.file(), record, version)) {
         file.abandon();
-        diagOut("Could not write the character file %s\n", path.c_str());
+        characterFileLines.out("Could not write the character file %s\n", path.c_str());
         return false;
     }
     return file.commit();

@@ -8,6 +8,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/Quest.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/HeroQuests.h"
@@ -16,6 +17,9 @@
 #include "server/world/GameServer.h"
 
 namespace {
+
+// Loading, creating and saving characters, as often as clients ask.
+DiagGate characterLines;
 
 int fileVersion() {
     GameServer* server = GameServer::instance();
@@ -126,7 +130,7 @@ void characterRecordOf(Hero& hero, CharacterRecord& r) {
 namespace {
 // A piece the hero did not take has nowhere to go (no free slot and no region to drop it in).
 void lostOnLoad(Treasure* item) {
-    diagOut("A stored item of kind %d found no place and is dropped\n", item->getType());
+    characterLines.out("A stored item of kind %d found no place and is dropped\n", item->getType());
     delete item;
 }
 }  // namespace
@@ -245,7 +249,7 @@ bool createCharacter(const AccountSession& session, const NewCharacter& request)
     hero.setFileVersion(0);
     hero.setLevel(1);
     hero.setNextLevel(hero.experienceForLevel(2));
-    diagOut("Starting gold = %d\n", gold);
+    characterLines.out("Starting gold = %d\n", gold);
     if (gold > STARTING_GOLD_MAX) gold = STARTING_GOLD_MAX;
     for (int slot = 0; slot < BACKPACK_SLOTS && gold > 0; ++slot) {
         const int amount = gold > GOLD_PILE_LIMIT ? GOLD_PILE_LIMIT : gold;
@@ -260,7 +264,8 @@ bool createCharacter(const AccountSession& session, const NewCharacter& request)
     CharacterRecord record;
     characterRecordOf(hero, record);
     if (fileExists(path) && !keepOldCharacter(session, request.slot)) {
-        diagOut("Could not keep the old character of slot %d; the new one is not created\n", request.slot);
+        characterLines.out("Could not keep the old character of slot %d; the new one is not created\n",
+                           request.slot);
         return false;
     }
     return writeCharacterFile(path, record, fileVersion(), AccountStore::FILE_MODE);

@@ -1,11 +1,14 @@
 // The players-online list and chat between players of every region.
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ServedClient.h"
 #include "server/world/Region.h"
 
 namespace {
+
+DiagGate chatLines;
 
 // Chat gives up in a region with more heroes than this.
 constexpr int CHAT_REGION_LIMIT = 501;
@@ -47,7 +50,7 @@ void Hero::broadcastPlayerList(int leaving) {
 void Hero::sendChat(int target, const QEL_String& text) {
     forEveryHero([&](Hero* other, int count) {
         if (count > CHAT_REGION_LIMIT) {
-            diagOut("Error Chat Send Message \n");
+            chatLines.out("Error Chat Send Message \n");
             return false;
         }
         ServedClient* client = other->getClient();

@@ -4,6 +4,7 @@
 
 #include "platform/files/PathLayer.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/Random.h"
 #include "server/ai/AI_Monster.h"
@@ -23,6 +24,9 @@ constexpr int RESPAWN_DELAY_MS = 10000;
 constexpr int DEATH_DROP_SLOTS[EQUIPMENT_DROP_SLOTS] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 14};
 // The order in which the panic penalty counts the worn items.
 constexpr int PANIC_PENALTY_SLOTS[] = {1, 2, 3, 9, 12, 7, 4, 5, 6, 11, 10, 8, 14};
+
+// Map names a client sent that lead nowhere.
+DiagGate mapNameLines;
 
 bool mapFileOpens(const QEL_String& mapName) {
     GameServer* server = GameServer::instance();
@@ -49,7 +53,7 @@ void Hero::setLocationNoRefs(const Location& location) {
 ShapeMap* Hero::moveToMap(const QEL_String& mapName, int x, int y) {
     // A name from a client is looked at before any file is touched or any state changes.
     if (!isPlainFileName(mapName.getText())) {
-        diagOut("Hero::moveToMap - not a map name - %s\n", mapName.getText());
+        mapNameLines.out("Hero::moveToMap - not a map name - %s\n", clientText(mapName.getText()).c_str());
         return nullptr;
     }
     if (!mapFileOpens(mapName)) return nullptr;
@@ -74,7 +78,7 @@ ShapeMap* Hero::moveToMap(const QEL_String& mapName, int x, int y) {
         if (!map) map = ShapeMaps::get().loadShapeMap(nullptr, mapName);
     }
     if (!map) {
-        diagOut("Shape map not loaded. %s.%d\n", "hero2", __LINE__);
+        mapNameLines.out("Shape map not loaded. %s.%d\n", "hero2", __LINE__);
         return nullptr;
     }
     if (client) client->travel.expect(TravelState::TELEPORT, {x, y, mapName.getText()});
@@ -83,7 +87,7 @@ ShapeMap* Hero::moveToMap(const QEL_String& mapName, int x, int y) {
 
 ShapeMap* Hero::respawnOnMap(const QEL_String& mapName, int x, int y) {
     if (!isPlainFileName(mapName.getText())) {
-        diagOut("Hero::respawnOnMap - not a map name - %s\n", mapName.getText());
+        mapNameLines.out("Hero::respawnOnMap - not a map name - %s\n", clientText(mapName.getText()).c_str());
         return nullptr;
     }
     if (!mapFileOpens(mapName)) return nullptr;

@@ -7,6 +7,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/CharacterStore.h"
@@ -18,6 +19,10 @@
 #include "server/world/GameServer.h"
 
 namespace {
+
+DiagGate busyLines;
+// The refusals of GAME_COMMAND 142's log-in.
+DiagGate entryLines;
 
 // One session's log-in on the worker. It names the client by id: the client may be gone when
 // the answer comes back, and then the answer is dropped.
@@ -72,9 +77,8 @@ bool ClientMsgHandler::startLogin(const QEL_String& name, const QEL_String& pass
         return true;
     }
     if (!worker.submit(std::move(job))) {
-        static RateGate busyGate;
-        if (busyGate.allow(tickCount()))
-            diagOut("Too many password checks waiting: a log-in from %s was turned away\n", address.c_str());
+        busyLines.out("Too many password checks waiting: a log-in from %s was turned away\n",
+                      address.c_str());
         result = AccountResult::BUSY;
         return true;
     }
@@ -94,7 +98,7 @@ bool ClientMsgHandler::accountChecked(uint64_t serial, AccountCheck& check, cons
         // The entry runs again on the account now proved, which needs no second hash.
         enterWorld(check.name.c_str(), check.password.c_str(), next.slot);
     } else {
-        diagOut("GAME_COMMAND 142 - account not proved, client %d\n", client_ ? client_->getId() : 0);
+        entryLines.out("GAME_COMMAND 142 - account not proved, client %d\n", client_ ? client_->getId() : 0);
     }
     return true;
 }
@@ -108,7 +112,7 @@ bool ClientMsgHandler::accountReadyToEnter(const QEL_String& user, const QEL_Str
         if (!startLogin(user, password, next, result)) return false;
     }
     if (result == AccountResult::LOGGED_IN) return true;
-    diagOut("GAME_COMMAND 142 - account not proved, client %d\n", client_ ? client_->getId() : 0);
+    entryLines.out("GAME_COMMAND 142 - account not proved, client %d\n", client_ ? client_->getId() : 0);
     return false;
 }
 

@@ -1,5 +1,8 @@
 // Chat between players, with the server's chat log for the game master, and the region notice.
-#include "platform/log/Diag.h"
+// What one sender has passed on to others is bounded (NetSettings' chat rates): the excess is
+// dropped with a line.
+#include "platform/clock/Clock.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/Hero.h"
@@ -14,7 +17,16 @@ constexpr size_t CHAT_LOG_LINES = 50;
 constexpr int CHAT_EVERYBODY = -1;
 constexpr int CHAT_GAME_MASTER = -2;
 
+DiagGate chatLines;
+DiagGate droppedChatLines;
+
 }  // namespace
+
+bool ClientMsgHandler::chatAllowed(const char* what, int bytes) {
+    if (chatRate_.allow(tickCount(), bytes)) return true;
+    droppedChatLines.out("%s - client %d sends too fast; dropped\n", what, client_->getId());
+    return false;
+}
 
 int ClientMsgHandler::onChat(MsgCursor& c) {
     int type = 0;
@@ -25,7 +37,7 @@ int ClientMsgHandler::onChat(MsgCursor& c) {
     if (!c.readString(text)) return c.result();
     Hero* hero = client_ ? client_->getHero() : nullptr;
     GameServer* server = GameServer::instance();
-    if (!hero || !server) return c.result();
+    if (!hero || !server || !chatAllowed("CHAT", text.length() + 1)) return c.result();
     std::vector<QEL_String>& log = server->chatLog;
     if (log.size() > CHAT_LOG_LINES) log.erase(log.begin());
     QEL_String line = hero->getName();
@@ -39,10 +51,10 @@ int ClientMsgHandler::onChat(MsgCursor& c) {
     if (target == CHAT_GAME_MASTER) return c.result();
     ServedClient* to = server->findClient(target);
     if (!to) {
-        diagOut("Could Not findCL for %d\n", target);
+        chatLines.out("Could Not findCL for %d\n", target);
         return c.result();
     }
-    diagOut("Got Message from %d to %d\n", client_->getId(), target);
+    chatLines.out("Got Message from %d to %d\n", client_->getId(), target);
     MsgBuffer* b = to->msgBuffer();
     b->putByte(MsgType::CHAT_MESSAGE);
     b->pushInt(client_->getId());
@@ -57,6 +69,7 @@ int ClientMsgHandler::onSendRegionNotice(MsgCursor& c) {
     c.readByte(type);
     QEL_String unused;
     if (!c.readString(unused)) return c.result();
-    if (Hero* hero = client_ ? client_->getHero() : nullptr) hero->sendRegionNotice();
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    if (hero && chatAllowed("SEND_REGION_NOTICE", hero->getName().length() + 1)) hero->sendRegionNotice();
     return c.result();
 }

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
 
 namespace {
+
+// Messages of a session that has ended.
+DiagGate goneLines;
 
 // A leaf lock: taken for a count change only, never while calling out.
 std::mutex& countsMutex() {
@@ -64,7 +68,7 @@ void ClientMsg::callback(int) {
     if (client) {
         client->processMessages(bytes_.data(), static_cast<int>(bytes_.size()));
     } else {
-        diagOut("could not find client (clientId = %d)\n", clientId_);
+        goneLines.out("could not find client (clientId = %d)\n", clientId_);
     }
     delete this;
 }
@@ -72,7 +76,7 @@ void ClientMsg::callback(int) {
 bool ClientMsg::runInbound() {
     ServedClient* client = findClientForMessage(clientId_);
     if (!client) {
-        diagOut("could not find client (clientId = %d)\n", clientId_);
+        goneLines.out("could not find client (clientId = %d)\n", clientId_);
         delete this;
         return true;
     }

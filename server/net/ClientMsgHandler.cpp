@@ -4,6 +4,7 @@
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Skill.h"
 #include "server/net/ClientMsgTypes.h"
+#include "server/net/NetSettings.h"
 #include "server/net/QEL_SOCK_ServerComm.h"
 #include "server/net/ServedClient.h"
 #include "server/net/hbServer.h"
@@ -163,6 +164,12 @@ const HandlerTable& handlerTable() {
 }
 
 }  // namespace
+
+ClientMsgHandler::ClientMsgHandler(ServedClient* client, MsgBuffer* msgBuffer)
+    : client_(client),
+      msgBuffer_(msgBuffer),
+      chatRate_(netSettings().chatMessagesPerSecond, netSettings().chatMessageBurst,
+                netSettings().chatBytesPerSecond, netSettings().chatByteBurst) {}
 
 int ClientMsgHandler::dispatch(const unsigned char* msg, int remaining) {
     if (remaining <= 0) return UNHANDLED;

@@ -12,6 +12,7 @@
 #include "qel/foundation/QEL_String.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/CharacterStore.h"
+#include "server/net/RateLimit.h"
 
 class Hero;
 class ServedClient;
@@ -207,6 +208,7 @@ private:
     bool meleeBlowSeen_ = false;
     int meleeHero_ = 0;
     uint32_t lastMeleeTick_ = 0;
+    SenderRate chatRate_;  // chat and region notices of this session
 
     // Logs the session in for a character message: true with result set when that is settled
     // now; false when the check went to the password worker (accountChecked follows).
@@ -215,4 +217,7 @@ private:
     // LIST_CHARACTERS and CREATE_CHARACTER once the log-in is settled.
     void afterLogin(AccountResult result, const LoginFollowUp& next);
     void sendCharacterList();
+    // Whether this session may have a message of that many bytes passed on to others now; a
+    // refusal is logged under what.
+    bool chatAllowed(const char* what, int bytes);
 };

@@ -1,12 +1,12 @@
 // A hero entering the world (GAME_COMMAND 142, after the start map's download) and the saving of
-// its character (SAVE_CHARACTER).
+// its character (SAVE_CHARACTER, coalesced per session by SaveCoalescer).
 //
 // Entering needs a passed version check and the account proved by the account store (the same
 // session rule the character list uses), and the level limits are tested on the character as
 // loaded from its file, not on the level the client named when it chose the character.
 #include <cstdio>
 
-#include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Random.h"
@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int FREE_CELL_SEARCH = 50;
+
+DiagGate enterLines;
+DiagGate saveLines;
 
 // 0 inside the limits, 1 too high, 2 too low; a minimum of 1 means no limits at all.
 int levelRefusal(const GameServer& server, int level) {
@@ -50,7 +53,7 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
     GameServer* server = GameServer::instance();
     if (!server || !client_) return;
     if (!versionPassed) {
-        diagOut("GAME_COMMAND 142 - no version check passed, client %d\n", client_->getId());
+        enterLines.out("GAME_COMMAND 142 - no version check passed, client %d\n", client_->getId());
         return;
     }
     if (!accountReadyToEnter(user, password, slot)) return;
@@ -71,6 +74,8 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
     Location arrival = wanted;
     wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
 
+    // A save of the hero in play that still waits is on disk before its file is read again.
+    client_->saves.flush();
     auto* hero = new Hero(client_, arrival);
     hero->setCharacterSlot(slot);
     loadHero(*hero, account, slot);
@@ -112,11 +117,11 @@ int ClientMsgHandler::onSaveCharacter(MsgCursor& c) {
     if (!hero) return c.result();
     // A hero is saved into its own slot only, never over another character of the account.
     if (slot != hero->getCharacterSlot()) {
-        diagOut("SAVE_CHARACTER - slot %d is not the hero's slot %d\n", slot, hero->getCharacterSlot());
+        saveLines.out("SAVE_CHARACTER - slot %d is not the hero's slot %d\n", slot, hero->getCharacterSlot());
         return c.result();
     }
     for (int k = 0; k < HERO_CLIENT_VALUES; ++k) hero->clientValues()[k] = values[k];
-    saveHeroAndConfirm(*hero, account, slot, confirm);
+    client_->saves.request(confirm == 1);
     fflush(stdout);
     return c.result();
 }

@@ -33,6 +33,15 @@ struct NetSettings {
     // queued for it; the rest of its input waits for the next pass.
     int passMessagesPerClient = 256;
     int passBytesPerClient = 64 * 1024;
+    // What one sender's chat and region notices may make the server pass on: messages and text
+    // bytes a second, each with a burst; the excess is dropped.
+    double chatMessagesPerSecond = 4.0;
+    double chatMessageBurst = 8.0;
+    double chatBytesPerSecond = 512.0;
+    double chatByteBurst = 2048.0;
+    // A hero's character file is written at most once in this period; saves asked for within
+    // it are written together at its end.
+    int saveIntervalMs = 5000;
     // Kernel send buffer of a connect-back.
     int sendBufferBytes = 1024;
     // Periods of the socket server's work on the world thread.

@@ -3,8 +3,14 @@
 #include <cstring>
 
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/ByteOrder.h"
 #include "server/net/CommPump.h"
+
+namespace {
+// A client that does not take its connect-back.
+DiagGate connectBackLines;
+}  // namespace
 
 QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBufferBytes, CommPump* pump)
     : port_(port), queueBound_(queueBound), pump_(pump) {
@@ -52,13 +58,13 @@ int QEL_SOCK_ServerComm::connectStep(int) {
             }
         }
     }
-    diagOut("Connect to Client %d[%s] Error[%s]\n", clientId_, address_.c_str(), err.c_str());
+    connectBackLines.out("Connect to Client %d[%s] Error[%s]\n", clientId_, address_.c_str(), err.c_str());
     return -1;
 }
 
 void QEL_SOCK_ServerComm::markFailed(const char* why) {
     if (failed_.exchange(1)) return;
-    diagOut("Connect-back to Client %d[%s] dropped: %s\n", clientId_, address_.c_str(), why);
+    connectBackLines.out("Connect-back to Client %d[%s] dropped: %s\n", clientId_, address_.c_str(), why);
     if (deadFlag_) deadFlag_->store(1);
 }
 

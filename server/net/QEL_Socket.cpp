@@ -9,9 +9,13 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/ByteOrder.h"
 
 namespace {
+
+// Lines a line's bytes can cause.
+DiagGate framingLines;
 // Keys of the epoll set: the wake descriptor, the listener, then line ids from LINE_KEY_BASE.
 constexpr uint64_t WAKE_KEY = 0;
 constexpr uint64_t LISTENER_KEY = 1;
@@ -42,7 +46,7 @@ PacketFramer::Outcome PacketFramer::take(int maxPackets, const Deliver& deliver)
         const unsigned char* p = buffer_.data() + head_;
         int32_t length = static_cast<int32_t>(loadBE32(p));
         if (length < 0 || length > MAX_PACKET) {
-            diagOut("Got Bad Messages from Size \n");
+            framingLines.out("Got Bad Messages from Size \n");
             buffer_.clear();
             head_ = 0;
             return Outcome::Close;
@@ -59,7 +63,7 @@ PacketFramer::Outcome PacketFramer::take(int maxPackets, const Deliver& deliver)
                 continue;
             }
             if (text == "AliveDead") {
-                diagOut("Got AliveDead message \n");
+                framingLines.out("Got AliveDead message \n");
                 buffer_.clear();
                 head_ = 0;
                 return Outcome::Close;
@@ -326,7 +330,7 @@ bool QEL_Socket::readLine(int lineId, Line& line) {
     }
     // The peer closed or reset the line, or the read failed.
     if (++line.framer.errorCount > ERROR_LIMIT) {
-        diagOut("Socket Read Error Cnt > 30 Closing Client %d\n", lineId);
+        framingLines.out("Socket Read Error Cnt > 30 Closing Client %d\n", lineId);
         line.framer.errorCount = 0;
         closeLine(lineId);
     }

@@ -1,6 +1,7 @@
 // Small rate rules of the network side, for one thread each: a gate that lets a repeated
-// diagnostic through at most once an interval, and a token bucket that bounds how often one
-// source may cause an action. Times are tick counts in milliseconds.
+// diagnostic through at most once an interval, a token bucket that bounds how often one
+// source may cause an action, and the rate of what one sender makes the server send to others.
+// Times are tick counts in milliseconds.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +36,16 @@ class TokenBucket {
 public:
     TokenBucket() = default;
     TokenBucket(double perSecond, double burst) : perMs_(perSecond / 1000.0), burst_(burst), tokens_(burst) {}
-    // Takes one token when there is one.
-    bool take(uint32_t now) {
-        refill(now);
-        if (tokens_ < 1.0) return false;
-        tokens_ -= 1.0;
+    // Takes amount tokens when there are that many.
+    bool take(uint32_t now, double amount = 1.0) {
+        if (!has(now, amount)) return false;
+        tokens_ -= amount;
         return true;
+    }
+    // Whether amount tokens are there now; takes none.
+    bool has(uint32_t now, double amount) {
+        refill(now);
+        return tokens_ >= amount;
     }
     // Full again (no recent use): the owner may forget it.
     bool full(uint32_t now) {
@@ -64,4 +69,24 @@ private:
     double tokens_ = 1.0;
     uint32_t last_ = 0;
     bool started_ = false;
+};
+
+// Messages one sender has the server pass on to others (chat, notices): at most so many
+// messages and so many bytes a second, each with a burst. A message too big for the byte burst
+// never passes.
+class SenderRate {
+public:
+    SenderRate(double messagesPerSecond, double messageBurst, double bytesPerSecond, double byteBurst)
+        : messages_(messagesPerSecond, messageBurst), bytes_(bytesPerSecond, byteBurst) {}
+    // True when a message of that many bytes may go now; it is then counted against both rates.
+    bool allow(uint32_t now, int bytes) {
+        if (!messages_.has(now, 1.0) || !bytes_.has(now, bytes)) return false;
+        messages_.take(now);
+        bytes_.take(now, bytes);
+        return true;
+    }
+
+private:
+    TokenBucket messages_;
+    TokenBucket bytes_;
 };

@@ -13,6 +13,7 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgSender.h"
 #include "server/net/ClientMsgHandler.h"
+#include "server/net/SaveCoalescer.h"
 #include "server/net/TravelState.h"
 
 class Hero;
@@ -58,7 +59,8 @@ public:
 
     MsgBuffer* msgBuffer() { return &msgBuffer_; }
 
-    // The hero the client plays (owned), or null. setHero deletes the present hero first.
+    // The hero the client plays (owned), or null. setHero deletes the present hero first (after
+    // writing a save of it that still waits).
     Hero* getHero() const { return hero_; }
     void setHero(Hero* hero);
 
@@ -95,6 +97,8 @@ public:
     // Runs this client's messages; replies go to its own message buffer. Kept for the client's
     // lifetime so that handlers can hold state between messages.
     ClientMsgHandler handler{this, &msgBuffer_};
+    // The hero's saves asked for by the client; a waiting one is written before the hero goes.
+    SaveCoalescer saves{*this};
 
 private:
     // One message's share of this pass's budget; false when the budget is spent.

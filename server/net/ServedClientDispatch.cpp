@@ -1,5 +1,5 @@
 // The receive dispatcher: walks one received payload message by message on the world thread.
-#include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "server/net/ClientMsgHandler.h"
 #include "server/net/InboundQueue.h"
 #include "server/net/NetSettings.h"
@@ -8,6 +8,8 @@
 namespace {
 // Unknown type bytes tolerated in one payload before the rest of it is dropped.
 constexpr int UNKNOWN_LIMIT = 20;
+DiagGate unknownLines;
+DiagGate badUnknownLines;
 }  // namespace
 
 int ServedClient::processMessages(const unsigned char* bytes, int length, bool resumed) {
@@ -27,10 +29,10 @@ int ServedClient::processMessages(const unsigned char* bytes, int length, bool r
             p = length;
         } else if (unknown < UNKNOWN_LIMIT) {
             // The cursor stays put: the same byte is looked at again until the limit is hit.
-            diagOut("Got Unknown Message cnt = %d...\n", unknown);
+            unknownLines.out("Got Unknown Message cnt = %d...\n", unknown);
             ++unknown;
         } else {
-            diagOut("Got Bad Unkown Message cnt = %d...\n", unknown);
+            badUnknownLines.out("Got Bad Unkown Message cnt = %d...\n", unknown);
             p = length;
         }
     }

@@ -7,6 +7,7 @@
 
 void ServedClient::setHero(Hero* hero) {
     if (hero_ == hero) return;
+    saves.flush();
     Hero* old = hero_;
     hero_ = hero;
     delete old;
@@ -15,7 +16,8 @@ void ServedClient::setHero(Hero* hero) {
 void ServedClient::releaseHero() {
     GameServer* server = GameServer::instance();
     if (hero_) {
-        if (server && server->saveOnDisconnect == 1)
+        // A save the client asked for that still waits is written either way (by setHero below).
+        if (server && server->saveOnDisconnect == 1 && !saves.waiting())
             saveHero(*hero_, handler.account, hero_->getCharacterSlot());
         hero_->broadcastPlayerList(1);
         // The hero this client was handed to keeps no pointer to it.

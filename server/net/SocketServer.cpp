@@ -7,6 +7,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/PasswordWorker.h"
@@ -21,6 +22,10 @@
 #include "server/world/WorldThread.h"
 
 namespace {
+
+// Lines a client can cause; each kind passes a gate of its own.
+DiagGate droppedFrameLines;
+DiagGate sessionLines;
 constexpr int REASON_SERVER_FULL = 1;
 }  // namespace
 
@@ -244,7 +249,8 @@ void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText
                              int length) {
     if (length <= 0 || !frame) return;
     if (length < FRAME_HEADER_BYTES) {
-        diagOut("Packet of %d bytes from %s is shorter than a frame header; dropped\n", length, peerText);
+        droppedFrameLines.out("Packet of %d bytes from %s is shorter than a frame header; dropped\n", length,
+                              peerText);
         return;
     }
     const int id = static_cast<int>(clientId);
@@ -277,7 +283,8 @@ void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText
             std::lock_guard<std::mutex> lock(opensMutex_);
             auto it = opensPerClient_.find(clientId);
             if (it != opensPerClient_.end() && it->second >= MAX_OPENS_PER_CLIENT) {
-                diagOut("Client %d has %d connect frames waiting; connect frame dropped\n", id, it->second);
+                droppedFrameLines.out("Client %d has %d connect frames waiting; connect frame dropped\n", id,
+                                      it->second);
                 return;
             }
         }
@@ -289,13 +296,14 @@ void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText
         ServedClient* client = server_.findClient(id);
         if (!client || client->dead.load() == 1) return;
         if (client->lineNumber.load() != lineId) {
-            diagOut("Frame for client %d from line %d, but its session is on line %d; dropped\n", id, lineId,
-                    client->lineNumber.load());
+            droppedFrameLines.out(
+                "Frame for client %d from line %d, but its session is on line %d; dropped\n", id, lineId,
+                client->lineNumber.load());
             return;
         }
         int queued = ClientMsg::queuedFor(id);
         if (queued >= s.maxQueuedMessages) {
-            diagOut("Client %d has %d messages waiting; frame dropped\n", id, queued);
+            droppedFrameLines.out("Client %d has %d messages waiting; frame dropped\n", id, queued);
             return;
         }
         client->idleCount = 0;
@@ -307,7 +315,7 @@ void SocketServer::onMessage(int lineId, unsigned clientId, const char* peerText
 void SocketServer::openSession(unsigned clientId, const std::string& peerText, int lineId) {
     const int id = static_cast<int>(clientId);
     if (ServedClient* old = server_.lookupClient(id)) {
-        diagOut("Found Dupe User and Deleting it\n");
+        sessionLines.out("Found Dupe User and Deleting it\n");
         // A second connect frame on the same line keeps the line for the new session.
         endSession(old, old->lineNumber.load() != lineId);
     }
@@ -328,7 +336,7 @@ void SocketServer::openSession(unsigned clientId, const std::string& peerText, i
         }
     }
     if (!client) {
-        diagOut("Error in Getting Client %d\n", id);
+        sessionLines.out("Error in Getting Client %d\n", id);
         return;
     }
     if (server_.gui) server_.gui->sendPlayerCount();
@@ -385,7 +393,7 @@ void SocketServer::serviceConnectQueue() {
         if (client->connectAttempts > maxAttempts) {
             removeEntry();
             client->dead = 1;
-            diagOut("Removing %d from Connect Queue\n", static_cast<int>(id));
+            sessionLines.out("Removing %d from Connect Queue\n", static_cast<int>(id));
             continue;
         }
         QEL_SOCK_ServerComm* comm = client->getComm();
@@ -396,7 +404,7 @@ void SocketServer::serviceConnectQueue() {
         comm->setAddress(client->peerAddress);
         client->openedLine = client->lineNumber.load();
         if (comm->connectStep(0) == 0) {
-            diagOut("Got Connection to Client[%s]\n", client->peerAddress.c_str());
+            sessionLines.out("Got Connection to Client[%s]\n", client->peerAddress.c_str());
             removeEntry();
             finishConnect(id);
             continue;
@@ -409,10 +417,10 @@ void SocketServer::serviceConnectQueue() {
 void SocketServer::finishConnect(unsigned clientId) {
     ServedClient* client = server_.findClient(static_cast<int>(clientId));
     if (!client) {
-        diagOut("Failed to get ServedClient, uid=%d\n", static_cast<int>(clientId));
+        sessionLines.out("Failed to get ServedClient, uid=%d\n", static_cast<int>(clientId));
         return;
     }
-    diagOut("Finishing Connect to  = %s\n", client->peerAddress.c_str());
+    sessionLines.out("Finishing Connect to  = %s\n", client->peerAddress.c_str());
     if (!client->getComm()) return;
     if (server_.gui) server_.gui->addClientRows(static_cast<int>(clientId), "N/A", "0.0.0.0");
     if (liveSessions(client) >= server_.playerLimit.load()) {
@@ -420,7 +428,7 @@ void SocketServer::finishConnect(unsigned clientId) {
         buffer->putByte(MsgType::DISCONNECT);
         buffer->pushInt(REASON_SERVER_FULL);
         buffer->send();
-        diagOut("Hit Max Players\n");
+        sessionLines.out("Hit Max Players\n");
         // The client answers with LOGOUT; one that does not is ended all the same: nothing it
         // sends is handled, and the sweep closes its line and its connect-back.
         client->admission = ServedClient::Admission::REFUSED;
@@ -464,7 +472,7 @@ void SocketServer::ageIdleClients() {
     for (ServedClient* c : ServedClient::servedClients()) {
         if (c->dead.load() == 1) continue;
         if (c->idleCount.fetch_add(1) + 1 >= limit) {
-            diagOut("Client %d is Dead And Being Removed\n", c->getId());
+            sessionLines.out("Client %d is Dead And Being Removed\n", c->getId());
             c->dead = 1;
         }
     }

@@ -11,6 +11,7 @@
 
 #include "platform/files/PathLayer.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Quest.h"
@@ -31,6 +32,10 @@ namespace {
 constexpr int FREE_CELL_SEARCH = 50;
 constexpr int OUTSIDE_MAP_CELL = 10;
 
+// Refusals of what a client asked for.
+DiagGate mapNameLines;
+DiagGate journeyLines;
+
 // start plus a random up..upMax, or minus a random down..downMax; the sign by a random 0..1.
 int startOffset(int start, int up, int upMax, int down, int downMax) {
     return QEL_Random::range(0, 1) == 0 ? start + QEL_Random::range(up, upMax)
@@ -46,7 +51,7 @@ bool debugCommands() {
 bool acceptableMapName(const QEL_String& name, const char* what) {
     // The empty name opens nothing and is answered like a missing map.
     if (name.length() == 0 || isPlainFileName(name.getText())) return true;
-    diagOut("%s - not a map name - %s\n", what, name.getText());
+    mapNameLines.out("%s - not a map name - %s\n", what, clientText(name.getText()).c_str());
     return false;
 }
 
@@ -249,7 +254,7 @@ void arriveAt(ServedClient* client, Hero* hero, int x, int y, const QEL_String& 
     if (origin) client->travel.releaseMovingFrom(server.mapsMovingFrom, shapeMapId(origin->getShapeMap()));
     client->travel.releaseMovingTo(server.mapsMovingTo, destMap->getId());
     if (!destRegion) {
-        diagOut("ERROR - Failed to lookup toRegion... %s.%d\n", "TravelHandlers.cpp", __LINE__);
+        journeyLines.out("ERROR - Failed to lookup toRegion... %s.%d\n", "TravelHandlers.cpp", __LINE__);
         return;
     }
     hero->broadcastRemoval(1);
@@ -297,7 +302,7 @@ int ClientMsgHandler::onGameCommand(MsgCursor& c) {
             if (client_->travel.pending() == TravelState::LINK) {
                 arriveThroughLink(*this, client_, hero);
             } else {
-                diagOut("GAME_COMMAND 9 - no link journey of client %d\n", client_->getId());
+                journeyLines.out("GAME_COMMAND 9 - no link journey of client %d\n", client_->getId());
             }
             return c.result();
         }
@@ -321,7 +326,7 @@ int ClientMsgHandler::onGameCommand(MsgCursor& c) {
                     y = client_->travel.arrival().y;
                     mapName = client_->travel.arrival().map.c_str();
                 } else if (!debugCommands() || !acceptableMapName(mapName, "GAME_COMMAND 153")) {
-                    diagOut("GAME_COMMAND 153 - no teleport of client %d\n", client_->getId());
+                    journeyLines.out("GAME_COMMAND 153 - no teleport of client %d\n", client_->getId());
                     return c.result();
                 }
             } else {
@@ -329,7 +334,8 @@ int ClientMsgHandler::onGameCommand(MsgCursor& c) {
                                                         ? TravelState::RESPAWN
                                                         : TravelState::RETURN_TO_START;
                 if (pending != wanted) {
-                    diagOut("GAME_COMMAND %d - no such journey of client %d\n", sub, client_->getId());
+                    journeyLines.out("GAME_COMMAND %d - no such journey of client %d\n", sub,
+                                     client_->getId());
                     return c.result();
                 }
                 x = hero->getArrivalX();
@@ -365,7 +371,7 @@ int ClientMsgHandler::onSetHeroLocation(MsgCursor& c) {
     if (!hero || !debugCommands()) return c.result();
     Region* region = Region::findByShapeMapId(mapId);
     if (!region) {
-        diagOut("DID NOT FIND REGION - CANNOT SET HERO LOCATION...\n");
+        journeyLines.out("DID NOT FIND REGION - CANNOT SET HERO LOCATION...\n");
         return c.result();
     }
     if (!region->contains(x, y)) return c.result();
@@ -389,7 +395,8 @@ int ClientMsgHandler::onTeleport(MsgCursor& c) {
     Hero* hero = client_ ? client_->getHero() : nullptr;
     if (!hero || !acceptableMapName(mapName, "TELEPORT")) return c.result();
     if (!client_->travel.takeGrant(x, y, mapName.getText()) && !debugCommands()) {
-        diagOut("TELEPORT - not a destination of client %d - %s\n", client_->getId(), mapName.getText());
+        journeyLines.out("TELEPORT - not a destination of client %d - %s\n", client_->getId(),
+                         clientText(mapName.getText()).c_str());
         return c.result();
     }
     hero->moveToMap(mapName, x, y);

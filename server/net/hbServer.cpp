@@ -2,9 +2,14 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/net/ServedClient.h"
+
+namespace {
+DiagGate deadLines;
+}  // namespace
 
 int heartbeatSeconds = 1;
 
@@ -28,7 +33,7 @@ void hbServer::callback(int code) {
         missedBeats_ = 0;
     }
     if (missedBeats_ > MISSED_LIMIT) {
-        diagOut("Client[%d] is reachable but Dead\n", client_->getId());
+        deadLines.out("Client[%d] is reachable but Dead\n", client_->getId());
         client_->dead = 1;
     }
     if (client_->dead) return;

@@ -4,6 +4,7 @@
 
 #include "platform/files/PathLayer.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/ByteOrder.h"
 #include "qel/foundation/CompressedFile.h"
 #include "qel/foundation/FileIO.h"
@@ -25,6 +26,16 @@ constexpr int MIN_STRING_BYTES = 4;
 constexpr int MIN_LINK_BYTES = 4 + RegionMapLink::STRINGS * MIN_STRING_BYTES + RegionMapLink::INTS * 4;
 constexpr int MIN_SOURCE_BYTES = 4 + MIN_STRING_BYTES + 4;
 constexpr int MIN_NPC_BYTES = 4 * 4 + MIN_STRING_BYTES;
+
+// Map names come from clients: a flood of names that open nothing is bounded in the log.
+DiagGate mapOpenLines;
+
+// A map file's path for a line: the folder as it is, the map's name escaped and cut.
+std::string mapPathForLine(const std::string& path, const QEL_String& name) {
+    const size_t n = static_cast<size_t>(name.length());
+    const size_t folder = path.size() >= n ? path.size() - n : 0;
+    return path.substr(0, folder) + clientText(std::string_view(path).substr(folder));
+}
 
 int storedSize(const QEL_String& s) {
     return 4 + s.getSize();
@@ -551,7 +562,8 @@ ShapeMap* ShapeMaps::loadShapeMap(ServedClient* client, const QEL_String& name) 
     if (name.length() == 0) return nullptr;
     // Map names come from clients too: only a plain name is ever joined into a path.
     if (!isPlainFileName(name.getText())) {
-        diagOut("ShapeMaps::loadShapeMap() - not a map name - %s\n", name.getText());
+        mapOpenLines.out("ShapeMaps::loadShapeMap() - not a map name - %s\n",
+                         clientText(name.getText()).c_str());
         return nullptr;
     }
     GameServer* server = GameServer::instance();
@@ -560,14 +572,16 @@ ShapeMap* ShapeMaps::loadShapeMap(ServedClient* client, const QEL_String& name) 
     const std::string path = fullPath(joined.c_str());
     auto* file = new CompressedFile(path.c_str());
     if (!file->hasImage()) {
-        diagOut("ShapeMaps::loadShapeMap() - cannot open shape map file - %s\n", path.c_str());
+        mapOpenLines.out("ShapeMaps::loadShapeMap() - cannot open shape map file - %s\n",
+                         mapPathForLine(path, name).c_str());
         delete file;
         return nullptr;
     }
     auto* map = new ShapeMap(client, *file, name);
     delete file;
     if (!map->isValid()) {
-        diagOut("ShapeMaps::loadShapeMap() - cannot open shape map file - %s\n", path.c_str());
+        mapOpenLines.out("ShapeMaps::loadShapeMap() - cannot open shape map file - %s\n",
+                         mapPathForLine(path, name).c_str());
         delete map;
         return nullptr;
     }

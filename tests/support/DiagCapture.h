@@ -6,10 +6,16 @@
 #include <vector>
 
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 
+// Every diagnostic gate starts open again with a new capture, so that a case sees its own lines
+// whatever the cases before it printed.
 class DiagCapture : public DiagSink {
 public:
-    DiagCapture() { previous_ = setDiagSink(this); }
+    DiagCapture() {
+        DiagGate::reopenAllForTests();
+        previous_ = setDiagSink(this);
+    }
     ~DiagCapture() override { setDiagSink(previous_); }
     DiagCapture(const DiagCapture&) = delete;
     DiagCapture& operator=(const DiagCapture&) = delete;

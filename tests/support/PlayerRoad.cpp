@@ -41,11 +41,11 @@ Bytes roadCreateMsg(const std::string& user, const std::string& name) {
     return m;
 }
 
-Bytes roadEnterMsg(const std::string& user) {
+Bytes roadEnterMsg(const std::string& user, const std::string& password) {
     Bytes m = msg(ClientMsgType::GAME_COMMAND);
     pushTestInt(m, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
     pushTestString(m, user);
-    pushTestString(m, PASSWORD);
+    pushTestString(m, password);
     pushTestInt(m, 0);
     return m;
 }
@@ -94,12 +94,16 @@ bool finishMapDownload(ScriptedClient& c, int waitMs) {
     return false;
 }
 
+bool passRoadVersionCheck(ScriptedClient& c, int waitMs) {
+    ScriptedMsg m;
+    return c.sendFrame(roadVersionMsg()) && c.waitFor(MsgType::VERSION_CHECK, m, waitMs) &&
+           readTestInt(m.bytes, 1) == 0;
+}
+
 int enterWorldByRoad(ScriptedClient& c, const std::string& user, const std::string& name, bool create,
                      int waitMs) {
     ScriptedMsg m;
-    if (!c.sendFrame(roadVersionMsg()) || !c.waitFor(MsgType::VERSION_CHECK, m, waitMs) ||
-        readTestInt(m.bytes, 1) != 0)
-        return -1;
+    if (!passRoadVersionCheck(c, waitMs)) return -1;
     if (create && !c.sendFrame(roadCreateMsg(user, name))) return -1;
     if (!c.sendFrame(roadAccountMsg(ClientMsgType::LIST_CHARACTERS, user)) ||
         !c.waitFor(MsgType::CHARACTER_SLOT, m, waitMs))

@@ -12,10 +12,13 @@
 std::vector<unsigned char> roadVersionMsg();
 std::vector<unsigned char> roadAccountMsg(int type, const std::string& user);
 std::vector<unsigned char> roadCreateMsg(const std::string& user, const std::string& name);
-std::vector<unsigned char> roadEnterMsg(const std::string& user);
+std::vector<unsigned char> roadEnterMsg(const std::string& user, const std::string& password = "pw");
 
 // Teaches the scripted clients the layouts of what a player in the world receives.
 void teachPlayerLayouts();
+
+// The version check alone; true when it passed.
+bool passRoadVersionCheck(ScriptedClient& c, int waitMs = 10000);
 
 // Acknowledges the download under way until MAP_COMPLETE; false when it broke off.
 bool finishMapDownload(ScriptedClient& c, int waitMs = 10000);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "server/ai/AI_Group.h"
@@ -13,6 +14,9 @@
 #include "server/world/Entity.h"
 
 namespace {
+
+// Items read from character files.
+DiagGate storedItemLines;
 
 bool isGemKind(int t) {
     return t == T_POTION || t == T_GEM || t == T_HERB;
@@ -137,8 +141,9 @@ bool Treasure::read(FILE* f) {
     }
     fits = fits && tType == tType_;
     if (!fits) {
-        diagOut("Error: a stored item of kind %d does not fit an item of kind %d; it is skipped\n", tType,
-                tType_);
+        storedItemLines.out(
+            "Error: a stored item of kind %d does not fit an item of kind %d; it is skipped\n", tType,
+            tType_);
         return false;
     }
 

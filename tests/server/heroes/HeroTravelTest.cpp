@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "platform/clock/FakeClock.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/CompressedFile.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Quest.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/heroes/AccountStore.h"
+#include "server/heroes/CharacterStore.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/Treasure.h"
 #include "server/net/ClientMsgTypes.h"
@@ -167,7 +170,10 @@ TEST_F(Travel, PlayersHearOfEachOtherAndChatReachesThemThroughTheLog) {
 
     // The log keeps 51 lines: the 52nd drops the first.
     server().chatLog.clear();
-    for (int n = 1; n <= 52; ++n) a.send(Out(ClientMsgType::CHAT).i(-2).s(std::to_string(n)));
+    for (int n = 1; n <= 52; ++n) {
+        clock.advance(250);  // within the sender's chat rate
+        a.send(Out(ClientMsgType::CHAT).i(-2).s(std::to_string(n)));
+    }
     ASSERT_EQ(server().chatLog.size(), 51u);
     EXPECT_EQ(server().chatLog.front(), QEL_String("Ann->2"));
     EXPECT_EQ(server().chatLog.back(), QEL_String("Ann->52"));
@@ -186,6 +192,39 @@ TEST_F(Travel, PlayersHearOfEachOtherAndChatReachesThemThroughTheLog) {
         ASSERT_EQ(countOf(msgs, MsgType::PLAYER_LIST_ENTRY), 1);
         EXPECT_EQ(findMsg(msgs, MsgType::PLAYER_LIST_ENTRY)->ints[1], 1);
     }
+}
+
+TEST_F(Travel, OneSendersChatAndNoticesAreBoundedAndTheExcessDroppedWithBoundedLines) {
+    Player& a = enter(19, 47, "Ann");
+    Player& b = enter(21, 47, "Bob");
+    Player& c = enter(23, 47, "Cid");
+    DiagCapture diag;
+    // A flood to everybody: the burst reaches the others, the rest is dropped and not logged.
+    for (int n = 0; n < 200; ++n) a.send(Out(ClientMsgType::CHAT).i(-1).s("spam " + std::to_string(n)));
+    EXPECT_EQ(countOf(b.received(), MsgType::CHAT_MESSAGE), 8);
+    EXPECT_EQ(server().chatLog.size(), 8u);
+    EXPECT_EQ(server().chatLog.back(), QEL_String("Ann->spam 7"));
+    EXPECT_EQ(diag.count("CHAT - client " + std::to_string(a.client->getId()) + " sends too fast; dropped\n"),
+              DiagGate::LINES_PER_WINDOW);
+    // Another sender is not held back by it; a second later the flooder gets its rate again.
+    c.send(Out(ClientMsgType::CHAT).i(-1).s("hi"));
+    EXPECT_EQ(countOf(b.received(), MsgType::CHAT_MESSAGE), 1);
+    clock.advance(1000);
+    for (int n = 0; n < 10; ++n) a.send(Out(ClientMsgType::CHAT).i(b.client->getId()).s("again"));
+    EXPECT_EQ(countOf(b.received(), MsgType::CHAT_MESSAGE), 4);
+    EXPECT_TRUE(diag.contains("lines like the next were left out\n"));
+
+    // Bytes count as well: a long line spends the byte burst.
+    const std::string longLine(1500, 'x');
+    c.send(Out(ClientMsgType::CHAT).i(-1).s(longLine));
+    c.send(Out(ClientMsgType::CHAT).i(-1).s(longLine));
+    EXPECT_EQ(countOf(b.received(), MsgType::CHAT_MESSAGE), 1);
+
+    // The region notice shares the sender's rate.
+    clock.advance(10000);
+    for (int n = 0; n < 30; ++n) c.send(Out(ClientMsgType::SEND_REGION_NOTICE).s(""));
+    EXPECT_EQ(countOf(b.received(), MsgType::REGION_NOTICE), 8);
+    EXPECT_TRUE(diag.contains("SEND_REGION_NOTICE - client " + std::to_string(c.client->getId())));
 }
 
 TEST_F(Travel, ChatWithoutAHeroIsConsumedWithoutEffect) {
@@ -382,6 +421,37 @@ TEST_F(Travel, MapNamesWithFoldersTouchNoFileAndChangeNothing) {
         EXPECT_TRUE(a.received().empty()) << name;
         EXPECT_EQ(a.hero->getMapChange(), 0);
         EXPECT_TRUE(server().mapsMovingFrom.empty());
+    }
+}
+
+TEST_F(Travel, MapNamesReachTheLogEscapedCutAndBoundedPerKind) {
+    Player& a = enter(30, 40, "Ann");
+    const std::string forged = "x\nGot Connection to Client[6.6.6.6]\n" + std::string(5000, 'A');
+    const std::string plainButOdd = "caf\xe9" + std::string(50, 'B');  // a plain name that opens nothing
+    DiagCapture diag;
+    for (int n = 0; n < 300; ++n) {
+        a.send(Out(ClientMsgType::REQUEST_MAP).s(forged));
+        a.send(Out(ClientMsgType::REQUEST_MAP).s(plainButOdd));
+        a.send(Out(ClientMsgType::TELEPORT).i(1).i(1).s("\xff\xfe"));
+        a.received();
+    }
+    EXPECT_EQ(diag.count("Got Connection"), 10);  // inside the escaped names only
+    EXPECT_TRUE(diag.contains("REQUEST_MAP - not a map name - x\\x0aGot Connection to Client[6.6.6.6]...\n"));
+    EXPECT_TRUE(diag.contains("cannot open shape map file - "));
+    EXPECT_TRUE(diag.contains("caf\\xe9BBB"));
+    EXPECT_TRUE(diag.contains("TELEPORT - not a destination of client " + std::to_string(a.client->getId()) +
+                              " - \\xff\\xfe\n"));
+    // Every piece is one line of printable text, short; a few lines of each kind in the window.
+    const auto pieces = diag.pieces();
+    EXPECT_LE(pieces.size(), 40u);
+    for (const std::string& line : pieces) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+        EXPECT_LT(line.size(), 200u) << line;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const auto b = static_cast<unsigned char>(line[i]);
+            EXPECT_TRUE(b >= 0x20 && b < 0x7f) << line;
+        }
     }
 }
 
@@ -670,6 +740,62 @@ TEST_F(EnterWorld, ASaveWritesTheHerosOwnSlotAndTheNextEntryLoadsIt) {
     EXPECT_EQ(again->base().strength, 77);
     EXPECT_EQ(again->getLevel(), 3);
     EXPECT_EQ(again->clientValues()[5], 60);
+}
+
+namespace {
+int folderSyncs = 0;
+}  // namespace
+
+TEST_F(EnterWorld, AFloodOfSavesIsWrittenOnceAPeriodAndEachWriteConfirmedAfterIt) {
+    Player& a = withCharacter("acct", "Ann");
+    a.send(enterCommand("acct", "pw", 1));
+    a.received();
+    folderSyncs = 0;
+    AtomicFile::setFolderSyncForTests([](int) {
+        ++folderSyncs;
+        return 0;
+    });
+    const AccountSession account = a.client->handler.account;
+    auto keyOnDisk = [&] {
+        CharacterRecord record;
+        return loadCharacterRecord(account, 1, record) ? record.clientValues[0] : -1;
+    };
+    auto saveWithKey = [](int key, int confirm) {
+        Out m(ClientMsgType::SAVE_CHARACTER);
+        m.i(1).i(confirm).i(key);
+        for (int k = 2; k <= 6; ++k) m.i(0);
+        return m;
+    };
+    // The first save of a quiet period is written at once and confirmed.
+    for (int n = 1; n <= 300; ++n) a.send(saveWithKey(n, n % 2 == 0 ? 1 : 0));
+    EXPECT_EQ(folderSyncs, 1);
+    EXPECT_EQ(keyOnDisk(), 1);
+    EXPECT_EQ(countOf(a.received(), MsgType::CHARACTER_SAVED), 0);  // the first asked for none
+    // The rest go together at the end of the period, from the hero as it is then, confirmed once.
+    clock.advance(4900);
+    QEL_TimeReq::runDue();
+    EXPECT_EQ(folderSyncs, 1);
+    clock.advance(100);
+    QEL_TimeReq::runDue();
+    EXPECT_EQ(folderSyncs, 2);
+    EXPECT_EQ(keyOnDisk(), 300);
+    EXPECT_EQ(countOf(a.received(), MsgType::CHARACTER_SAVED), 1);
+
+    // A save still waiting when the hero goes is written first, whatever the disconnect setting:
+    // the next entry loads it, and so does the one after the client has gone.
+    server().saveOnDisconnect = 0;
+    a.send(saveWithKey(301, 1));
+    EXPECT_EQ(folderSyncs, 2);
+    a.send(enterCommand("acct", "pw", 1));
+    EXPECT_EQ(folderSyncs, 3);
+    EXPECT_EQ(a.client->getHero()->clientValues()[0], 301);
+    a.received();
+    a.send(saveWithKey(302, 1));
+    EXPECT_EQ(keyOnDisk(), 301);
+    server().deleteClient(a.client->getId());
+    players.erase(std::find_if(players.begin(), players.end(), [&](auto& p) { return p.get() == &a; }));
+    EXPECT_EQ(keyOnDisk(), 302);
+    AtomicFile::setFolderSyncForTests(nullptr);
 }
 
 TEST_F(EnterWorld, DeathSavesBeforeTheDropsWhenTheServerSaysSo) {

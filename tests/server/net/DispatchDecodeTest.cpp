@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/FakeClock.h"
+#include "platform/log/DiagGate.h"
 #include "server/net/ClientMsgHandler.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/ServedClient.h"
@@ -257,26 +259,38 @@ TEST(DispatchMalformed, LargestAcceptedCountsAreRead) {
     }
 }
 
-TEST(DispatchUnknown, TwentyLinesThenTheRestIsDropped) {
+TEST(DispatchUnknown, TwentyLooksThenTheRestIsDroppedWithGatedLines) {
     // NO_OP, LOGOUT run; type 0 then stops the payload; the PING-sized tail is never looked at.
+    // Of the twenty lines about the same byte, the gate of their kind lets the first ten through.
     for (int bad : {0, 5, 48, 106, 189, 191, 255}) {
         DiagCapture diag;
         ServedClient client(1);
         run(client, Bytes{1, 2, static_cast<unsigned char>(bad), 1, 1});
         EXPECT_EQ(client.dead, 1);
-        EXPECT_EQ(diag.out(), unknownLines(20) + "Got Bad Unkown Message cnt = 20...\n") << bad;
+        EXPECT_EQ(diag.out(),
+                  unknownLines(DiagGate::LINES_PER_WINDOW) + "Got Bad Unkown Message cnt = 20...\n")
+            << bad;
         EXPECT_EQ(diag.err(), "");
     }
 }
 
-TEST(DispatchUnknown, CountStartsAgainForEachPayload) {
+TEST(DispatchUnknown, CountStartsAgainForEachPayloadAndTheLinesStayBounded) {
+    FakeClock clock;
     DiagCapture diag;
     ServedClient client(1);
-    run(client, Bytes{0});
-    run(client, Bytes{0});
-    std::string once = unknownLines(20) + "Got Bad Unkown Message cnt = 20...\n";
-    EXPECT_EQ(diag.out(), once + once);
+    const std::string bad = "Got Bad Unkown Message cnt = 20...\n";
+    for (int n = 0; n < 50; ++n) run(client, Bytes{0});
+    // One window: ten lines of each kind, whatever the flood.
+    EXPECT_EQ(diag.out(), unknownLines(DiagGate::LINES_PER_WINDOW) + bad + bad + bad + bad + bad + bad + bad +
+                              bad + bad + bad);
     EXPECT_EQ(client.dead, 0);
+    // The next window tells how many were left out before its first line.
+    diag.clear();
+    clock.advance(DiagGate::WINDOW_MS);
+    run(client, Bytes{0});
+    EXPECT_EQ(diag.out(), "990 lines like the next were left out\n" +
+                              unknownLines(DiagGate::LINES_PER_WINDOW) +
+                              "40 lines like the next were left out\n" + bad);
 }
 
 TEST(DispatchUnknown, ReservedTypesStepOneByteAndSendNothing) {

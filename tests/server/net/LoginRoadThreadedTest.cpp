@@ -22,111 +22,15 @@
 #include "tests/server/net/LiveServerFixture.h"
 #include "tests/support/CheapAccounts.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/PlayerRoad.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace {
 
 constexpr int WAIT_MS = 10000;
 
-// The layouts of what a player receives on this road, so that every message is split apart.
-void teachLayouts() {
-    const std::string record = std::string(17, 'i') + "s";  // an item's description
-    const std::pair<int, std::string> layouts[] = {
-        {MsgType::CHARACTER_SLOT, "iiisi"},
-        {MsgType::CHARACTER_SAVED, ""},
-        {MsgType::HERO_RECORD, "ss" + std::string(32, 'i')},
-        {MsgType::HERO_STATS, std::string(25, 'i')},
-        {MsgType::HERO_PLACED, std::string(7, 'i')},
-        {MsgType::SPRITE_APPEAR, "iiiiiiisii"},
-        {MsgType::SPRITE_REMOVE, "i"},
-        {MsgType::EQUIPMENT_ITEM, "ii" + record},
-        {MsgType::BACKPACK_ITEM, "iii" + record},
-        {MsgType::BACKPACK_ITEM_LOADED, "iii" + record},
-        {MsgType::SPELL_ADDED, std::string(9, 'i')},
-        {MsgType::SPELLBOOK_END, ""},
-        {MsgType::SKILL_VALUES, "iii"},
-        {MsgType::EXPERIENCE, std::string(7, 'i')},
-        {MsgType::FAMILY, "si"},
-        {MsgType::UPDATE_HERO_SPRITE, "ii"},
-        {MsgType::WALK_SPEED, "i"},
-        {MsgType::COMBAT_RELEASE, "i"},
-        {MsgType::PLAYER_LIST_ENTRY, "iis"},
-        {MsgType::CHAT_MESSAGE, "iss"},
-        {MsgType::RETURN_POSITION, "iis"},
-    };
-    for (const auto& [type, fields] : layouts) ScriptedClient::setLayout(type, fields);
-}
-
 std::vector<unsigned char> msg(int type) {
     return {static_cast<unsigned char>(type)};
-}
-
-std::vector<unsigned char> accountMsg(int type, const std::string& user) {
-    auto m = msg(type);
-    pushTestString(m, user);
-    pushTestString(m, "pw");
-    return m;
-}
-
-// GAME_COMMAND 142 for slot 0.
-std::vector<unsigned char> enterMsg(const std::string& user, const std::string& password) {
-    auto enter = msg(ClientMsgType::GAME_COMMAND);
-    pushTestInt(enter, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
-    pushTestString(enter, user);
-    pushTestString(enter, password);
-    pushTestInt(enter, 0);
-    return enter;
-}
-
-bool passVersionCheck(ScriptedClient& c) {
-    ScriptedMsg m;
-    auto version = msg(ClientMsgType::CLIENT_VERSION);
-    pushTestInt(version, 124);
-    return c.sendFrame(version) && c.waitFor(MsgType::VERSION_CHECK, m, WAIT_MS) &&
-           readTestInt(m.bytes, 1) == 0;
-}
-
-// Acknowledges the download until MAP_COMPLETE.
-bool finishDownload(ScriptedClient& c) {
-    ScriptedMsg m;
-    for (int n = 0; n < 200; ++n) {
-        if (!c.sendType(ClientMsgType::MAP_CHUNK_ACK)) return false;
-        for (;;) {
-            if (!c.next(m, WAIT_MS)) return false;
-            if (m.type == MsgType::MAP_COMPLETE) return true;
-            if (m.type == MsgType::MAP_TILE && m.bytes.size() > 5 && m.bytes[5] == TILE_LIST_END) break;
-            if (m.type == MsgType::MAP_TILE && m.bytes.size() > 5 && m.bytes[5] == TILE_LIST_LINKS) break;
-        }
-    }
-    return false;
-}
-
-// Version check, a character in slot 0 (created when asked), the game data, the start map and
-// GAME_COMMAND 142 up to ENTER_GAME; the ENTER_GAME result, or -1 when the road broke off.
-int login(ScriptedClient& c, const std::string& user, const std::string& name, bool create) {
-    ScriptedMsg m;
-    if (!passVersionCheck(c)) return -1;
-    if (create) {
-        auto make = accountMsg(ClientMsgType::CREATE_CHARACTER, user);
-        pushTestInt(make, 0);
-        pushTestString(make, name);
-        for (int v : {0, int{CLASS_KNIGHT}, 0, 0}) pushTestInt(make, v);
-        if (!c.sendFrame(make)) return -1;
-    }
-    if (!c.sendFrame(accountMsg(ClientMsgType::LIST_CHARACTERS, user)) ||
-        !c.waitFor(MsgType::CHARACTER_SLOT, m, WAIT_MS))
-        return -1;
-    auto data = msg(ClientMsgType::REQUEST_GAME_DATA);
-    pushTestInt(data, 0);
-    if (!c.sendFrame(data) || !c.waitFor(MsgType::LOADING_GAME_DATA, m, WAIT_MS)) return -1;
-    auto play = msg(ClientMsgType::PLAY_CHARACTER);
-    pushTestInt(play, 1);
-    if (!c.sendFrame(play) || !c.waitFor(MsgType::MAP_START, m, WAIT_MS) || !finishDownload(c)) return -1;
-    if (!c.sendFrame(enterMsg(user, "pw"))) return -1;
-    if (!c.waitFor(MsgType::HERO_RECORD, m, WAIT_MS) || !c.waitFor(MsgType::HERO_STATS, m, WAIT_MS) ||
-        !c.waitFor(MsgType::ENTER_GAME, m, WAIT_MS))
-        return -1;
-    return readTestInt(m.bytes, 1);
 }
 
 // What a character file keeps of a hero, read on the world thread.
@@ -162,7 +66,7 @@ class LoginRoadThreaded : public ::testing::Test {
 protected:
     LoginRoadThreaded() {
         resetAccountStore(cheapAccountSettings());
-        teachLayouts();
+        teachPlayerLayouts();
     }
     ~LoginRoadThreaded() override { resetAccountStore(); }
 };
@@ -178,7 +82,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
         ASSERT_TRUE(live.started());
         auto a = live.session("127.0.0.2", true);
         ASSERT_TRUE(a);
-        ASSERT_EQ(login(*a, "ann", "Ann", true), 0);
+        ASSERT_EQ(enterWorldByRoad(*a, "ann", "Ann", true), 0);
         Kept seen;
         ASSERT_TRUE(readHero(live, a->clientId(), seen));
         EXPECT_EQ(seen.region, "StartMap");
@@ -186,7 +90,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
         // A second player: the first sees it appear and hears of it.
         auto b = live.session("127.0.0.3", true);
         ASSERT_TRUE(b);
-        ASSERT_EQ(login(*b, "bob", "Bob", true), 0);
+        ASSERT_EQ(enterWorldByRoad(*b, "bob", "Bob", true), 0);
         ScriptedMsg m;
         EXPECT_TRUE(a->waitFor(MsgType::SPRITE_APPEAR, m, WAIT_MS));
         ASSERT_TRUE(a->waitFor(MsgType::PLAYER_LIST_ENTRY, m, WAIT_MS));
@@ -205,7 +109,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
         pushTestString(follow, "ToDarkWood");
         ASSERT_TRUE(a->sendFrame(follow));
         ASSERT_TRUE(a->waitFor(MsgType::MAP_START, m, WAIT_MS));
-        ASSERT_TRUE(finishDownload(*a));
+        ASSERT_TRUE(finishMapDownload(*a));
         auto arrive = msg(ClientMsgType::GAME_COMMAND);
         pushTestInt(arrive, ClientMsgType::GAME_COMMAND_MAP_LINK);
         pushTestString(arrive, "ToDarkWood");
@@ -237,7 +141,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
     ASSERT_TRUE(again.started());
     auto a = again.session("127.0.0.2", true);
     ASSERT_TRUE(a);
-    ASSERT_EQ(login(*a, "ann", "Ann", false), 0);
+    ASSERT_EQ(enterWorldByRoad(*a, "ann", "Ann", false), 0);
     Kept after;
     ASSERT_TRUE(readHero(again, a->clientId(), after));
     EXPECT_TRUE(after == before);
@@ -255,15 +159,15 @@ TEST_F(LoginRoadThreaded, EnteringWithoutAListChecksThePasswordOffTheWorldThread
     ASSERT_TRUE(live.started());
     auto maker = live.session("127.0.0.2", true);
     ASSERT_TRUE(maker);
-    ASSERT_EQ(login(*maker, "ann", "Ann", true), 0);
+    ASSERT_EQ(enterWorldByRoad(*maker, "ann", "Ann", true), 0);
 
     auto entrant = live.session("127.0.0.3", true);
     auto guesser = live.session("127.0.0.4", true);
     ASSERT_TRUE(entrant && guesser);
-    ASSERT_TRUE(passVersionCheck(*entrant) && passVersionCheck(*guesser));
+    ASSERT_TRUE(passRoadVersionCheck(*entrant) && passRoadVersionCheck(*guesser));
     passwordWorker().holdForTests(true);
-    ASSERT_TRUE(entrant->sendFrame(enterMsg("ann", "pw")));
-    ASSERT_TRUE(guesser->sendFrame(enterMsg("ann", "guess")));
+    ASSERT_TRUE(entrant->sendFrame(roadEnterMsg("ann")));
+    ASSERT_TRUE(guesser->sendFrame(roadEnterMsg("ann", "guess")));
     const bool waited = LiveServer::waitUntil([] { return passwordWorker().outstanding() == 2; }, 5000);
     EXPECT_TRUE(waited);
     EXPECT_GE(pingRoundTripMs(*maker, 5000), 0.0);
