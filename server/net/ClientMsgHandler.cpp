@@ -11,6 +11,7 @@
 #include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
 #include "server/world/ServerGuiBridge.h"
+#include "server/world/ShapeMap.h"
 
 namespace {
 

@@ -35,9 +35,6 @@ bool isLoopbackPeer(const std::string& address) {
 
 }  // namespace
 
-ClientMsgHandler::ClientMsgHandler(ServedClient* client, MsgBuffer* msgBuffer)
-    : client_(client), msgBuffer_(msgBuffer) {}
-
 ClientMsgHandler::~ClientMsgHandler() = default;
 
 bool ClientMsgHandler::editingAllowed() const {
