@@ -164,14 +164,16 @@ public:
     ServedClient* getClient() const override { return handedOver_ ? nullptr : client_; }
 
     // ---- Identity and state.
-    void setClient(ServedClient* client) { client_ = client; }
+    // The client the hero plays; the client lists the hero while it does (ServedClient::attachHero).
+    void setClient(ServedClient* client);
     const QEL_String& getName() const { return name_; }
     void setName(const QEL_String& name) { name_ = name; }
     int getOffline() const { return offline_; }
     void setOffline(int offline) { offline_ = offline; }
     int getActionState() const { return actionState_; }
     int isHandedOver() const { return handedOver_; }
-    Hero* getControllingHero() const { return controller_; }
+    // The hero this one handed its client to, while it is in a region; else null.
+    Hero* getControllingHero() const;
     int getCharacterClass() const { return class_; }
     void setCharacterClass(int c) { class_ = c; }
     int getGender() const { return gender_; }
@@ -258,7 +260,9 @@ public:
     void walkPath(QEL_Path& steps);
     // kind 0 appeared, 1 moved, 2 stopped: the region's monsters are told by distance.
     void notifyMonsters(int kind);
-    // Gives the client to the hero of that sprite id in the region.
+    // Gives the client to the hero of that sprite id in the region. Only a hero that plays its
+    // client hands it on, and only to a hero that no other player has: none that plays another
+    // client, none that another client owns.
     void handControlTo(int spriteId);
     void takeControl(ServedClient* client);
 
@@ -412,7 +416,7 @@ private:
     int offline_ = 0;
     int actionState_ = ACTION_NONE;
     int handedOver_ = 0;
-    Hero* controller_ = nullptr;
+    int controllerId_ = 0;  // sprite id of the controlling hero, 0 for none
     int notifyCount_ = 0;
     int missileTarget_ = 0;
     int spellTarget_ = 0;

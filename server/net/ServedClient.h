@@ -61,6 +61,10 @@ public:
     // The hero the client plays (owned), or null. setHero deletes the present hero first.
     Hero* getHero() const { return hero_; }
     void setHero(Hero* hero);
+    // Every hero whose client this is (its own and any that took control of it) is listed
+    // here while it is; the client's end leaves each of them without a client.
+    void attachHero(Hero* hero);
+    void detachHero(Hero* hero);
 
     // Every live client in order of creation.
     static std::vector<ServedClient*> servedClients();
@@ -97,6 +101,7 @@ private:
 
     std::atomic<int> clientId_;
     Hero* hero_ = nullptr;
+    std::vector<Hero*> attached_;
     uint64_t payloadSerial_ = 0;
     uint64_t budgetPass_ = 0;
     int budgetMessages_ = 0;
