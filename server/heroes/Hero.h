@@ -316,6 +316,12 @@ public:
     // While a character loads: an empty slot takes the item (BACKPACK_ITEM_LOADED). False when
     // the slot is out of range or taken; the caller keeps the item then.
     bool placeBackpackItem(Treasure* item, int slot);
+    // While a character loads: a piece stored in an equipment slot is taken as takeTreasure
+    // takes it, but never put on the ground. A piece the hero may no longer wear that finds no
+    // free backpack slot stays in the slot it was stored in (the character wore it there), so
+    // that the next save writes it back. False when neither is possible (a slot that cannot
+    // hold the piece, or one taken already); the caller keeps the item then.
+    bool takeStoredPiece(Treasure* item, int storedSlot);
     // The display code of an item's kind: the equipment slot it belongs in.
     int displayCode(Treasure* item, int otherCode) const;
 
@@ -416,7 +422,8 @@ private:
     int offline_ = 0;
     int actionState_ = ACTION_NONE;
     int handedOver_ = 0;
-    int controllerId_ = 0;  // sprite id of the controlling hero, 0 for none
+    int controllerId_ = 0;        // sprite id of the controlling hero, 0 for none
+    bool keepOffGround_ = false;  // a full backpack refuses instead of dropping (loading)
     int notifyCount_ = 0;
     int missileTarget_ = 0;
     int spellTarget_ = 0;

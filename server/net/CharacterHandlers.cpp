@@ -5,6 +5,7 @@
 // answer is back on the world thread.
 #include <memory>
 
+#include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
@@ -96,8 +97,16 @@ bool ClientMsgHandler::accountChecked(uint64_t serial, AccountCheck& check, cons
 void ClientMsgHandler::afterLogin(AccountResult result, const NewCharacter* request) {
     if (request) {
         // Nothing is sent back: the client lists the account again when it returns to its slots.
-        if (result == AccountResult::LOGGED_IN || result == AccountResult::CREATED)
-            createCharacter(account, *request);
+        if (result != AccountResult::LOGGED_IN && result != AccountResult::CREATED) return;
+        // A character in the world keeps its slot: its next save would undo the new one.
+        if (ServedClient::playing(account, request->slot)) {
+            static RateGate gate;
+            if (gate.allow(tickCount()))
+                diagOut("CREATE_CHARACTER - the character of slot %d is in the world; not replaced\n",
+                        request->slot);
+            return;
+        }
+        createCharacter(account, *request);
         return;
     }
     if (result == AccountResult::LOGGED_IN) sendCharacterList();

@@ -10,6 +10,7 @@
 #include "qel/foundation/QEL_String.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/CharacterStore.h"
+#include "server/net/RateLimit.h"
 
 class ServedClient;
 class ShapeMap;
@@ -107,7 +108,8 @@ public:
 
     // The map of that name, loaded when it is not, with MAP_START sent to the client and the map
     // recorded as a travel target; null when it can be neither found nor loaded, or when the
-    // name is not a plain file name.
+    // name is not a plain file name. The map the client is downloading is returned as it is,
+    // its download going on unchanged.
     ShapeMap* openMap(const QEL_String& name);
     // The answer to a map that cannot be provided: a message box for the player and the place to
     // go back to (RETURN_POSITION), which the client may then ask for with TELEPORT. After a map
@@ -141,4 +143,9 @@ private:
                     AccountResult& result);
     void afterLogin(AccountResult result, const NewCharacter* request);
     void sendCharacterList();
+
+    // Whether GAME_COMMAND 142 for the slot goes on to build a hero (EnterWorldHandlers.cpp).
+    bool entryAllowed(int slot);
+    // Entries that build a hero: a few at once, then one every ten seconds.
+    TokenBucket entries_{0.1, 3};
 };

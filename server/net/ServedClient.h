@@ -66,6 +66,9 @@ public:
     void attachHero(Hero* hero);
     void detachHero(Hero* hero);
 
+    // The live client whose hero is the account's character of that slot, or null. One
+    // character is in the world once at most (ServedClientHero.cpp).
+    static ServedClient* playing(const AccountSession& account, int slot);
     // Every live client in order of creation.
     static std::vector<ServedClient*> servedClients();
     static int liveCount();

@@ -35,3 +35,14 @@ void ServedClient::attachHero(Hero* hero) {
 void ServedClient::detachHero(Hero* hero) {
     attached_.erase(std::remove(attached_.begin(), attached_.end(), hero), attached_.end());
 }
+
+ServedClient* ServedClient::playing(const AccountSession& account, int slot) {
+    if (!account.loggedIn()) return nullptr;
+    for (ServedClient* c : servedClients()) {
+        const AccountSession& theirs = c->handler.account;
+        if (c->hero_ && c->hero_->getCharacterSlot() == slot && theirs.loggedIn() &&
+            theirs.account() == account.account())
+            return c;
+    }
+    return nullptr;
+}

@@ -60,6 +60,7 @@ const std::map<int, std::string>& layouts() {
         {MsgType::RETURN_POSITION, "iis"},
         {MsgType::VERSION_CHECK, "i"},
         {MsgType::CHARACTER_SAVED, ""},
+        {MsgType::DISCONNECT, "i"},
     };
     return l;
 }

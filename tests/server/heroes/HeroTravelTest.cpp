@@ -398,7 +398,8 @@ TEST_F(Travel, MapNamesWithFoldersTouchNoFileAndChangeNothing) {
 
 TEST_F(Travel, RepeatedMapRequestsHoldABoundedShareOfTheTravelList) {
     Player& a = enter(30, 40, "Ann");
-    for (int n = 0; n < 20; ++n) a.send(Out(ClientMsgType::REQUEST_MAP).s("DarkWood"));
+    // Two maps in turn, each request replacing the download of the other.
+    for (int n = 0; n < 20; ++n) a.send(Out(ClientMsgType::REQUEST_MAP).s(n % 2 ? "StartMap" : "DarkWood"));
     EXPECT_EQ(server().mapsMovingTo.size(), TravelState::MOVING_LIMIT);
     // An empty named request is ignored; an empty plain one is answered with the way back.
     a.received();
@@ -410,6 +411,29 @@ TEST_F(Travel, RepeatedMapRequestsHoldABoundedShareOfTheTravelList) {
     server().deleteClient(a.client->getId());
     players.clear();
     EXPECT_TRUE(server().mapsMovingTo.empty());
+}
+
+TEST_F(Travel, ARequestForTheMapInTransitLeavesItsDownloadAsItIs) {
+    Player& a = enter(30, 40, "Ann");
+    a.send(Out(ClientMsgType::REQUEST_MAP).s("DarkWood"));
+    EXPECT_EQ(countOf(a.received(), MsgType::MAP_START), 1);
+    a.send(Out(ClientMsgType::MAP_CHUNK_ACK));
+    a.received();
+    const int sent = a.client->mapCellsSent;
+    ASSERT_GT(sent, 0);
+    for (int n = 0; n < 20; ++n) a.send(Out(ClientMsgType::REQUEST_MAP).s("darkwood"));
+    EXPECT_TRUE(a.received().empty());
+    EXPECT_EQ(a.client->mapCellsSent, sent);
+    EXPECT_EQ(server().mapsMovingTo.size(), 1u);
+    // The download goes on from where it was; once it is complete the map may come again.
+    const int cells = a.client->mapCellCount;
+    EXPECT_EQ(finishDownload(a), (cells - sent + 999) / 1000 + 1);
+    a.send(Out(ClientMsgType::REQUEST_MAP).s("DarkWood"));
+    EXPECT_EQ(countOf(a.received(), MsgType::MAP_START), 1);
+    // Another map replaces the download under way.
+    a.send(Out(ClientMsgType::REQUEST_MAP).s("StartMap"));
+    EXPECT_EQ(countOf(a.received(), MsgType::MAP_START), 1);
+    EXPECT_EQ(a.client->mapInTransit, ShapeMaps::get().findShapeMap("StartMap")->getId());
 }
 
 // ---- Death and the respawn.
