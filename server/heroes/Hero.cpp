@@ -334,10 +334,13 @@ bool Hero::isUnlockedCell(int x, int y) const {
 }
 
 namespace {
-// Whether the taker's client may play the hero: not while the hero plays another client, and
-// not while another client owns it (a hero that handed its client on is still its owner's).
-bool freeToTake(const Hero& hero, const ServedClient* taker, const ServedClient* heroClient) {
+// Whether the taker's client may play the hero: not while the hero plays another client, not
+// while another client owns it, and a hero that handed its client on goes back only to the
+// hero it handed it to.
+bool freeToTake(const Hero& hero, const ServedClient* taker, const ServedClient* heroClient, bool handedOn,
+                bool takerControls) {
     if (heroClient && heroClient != taker) return false;
+    if (handedOn && !takerControls) return false;
     for (ServedClient* c : ServedClient::servedClients())
         if (c != taker && c->getHero() == &hero) return false;
     return true;
@@ -348,7 +351,9 @@ void Hero::handControlTo(int spriteId) {
     if (spriteId == spriteId_ || !client_ || handedOver_) return;
     Entity* entity = findInRegion(spriteId);
     Hero* other = entity ? entity->asHero() : nullptr;
-    if (!other || !freeToTake(*other, client_, other->client_)) return;
+    if (!other || !freeToTake(*other, client_, other->client_, other->handedOver_ != 0,
+                              other->controllerId_ == spriteId_))
+        return;
     ServedClient* client = client_;
     setClient(nullptr);
     handedOver_ = 1;

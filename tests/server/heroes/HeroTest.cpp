@@ -274,14 +274,23 @@ TEST_F(HeroEvents, HandingTheClientOverTakesNoOtherPlayersHero) {
     ASSERT_EQ(spare.getClient(), &owner);
     ASSERT_EQ(owned->getClient(), nullptr);
 
-    // Itself, an unknown id, another player's hero, a hero another client owns: nothing moves.
-    for (int id : {h.getSpriteId(), 12345, o.getSpriteId(), owned->getSpriteId(), spare.getSpriteId()}) {
+    // A hero that handed its client to the spare goes back to the spare only.
+    Hero orphan(Location(region.get(), 24, 24), nullptr, 1, &spare);
+    region->addHero(&orphan);
+
+    // Itself, an unknown id, another player's hero, a hero another client owns, a hero handed
+    // over to another: nothing moves.
+    for (int id : {h.getSpriteId(), 12345, o.getSpriteId(), owned->getSpriteId(), spare.getSpriteId(),
+                   orphan.getSpriteId()}) {
         h.handControlTo(id);
         EXPECT_EQ(h.getClient(), &p.client) << id;
     }
     EXPECT_EQ(o.getClient(), &other.client);
     EXPECT_TRUE(p.received().empty());
     EXPECT_TRUE(other.received().empty());
+    spare.handControlTo(orphan.getSpriteId());
+    EXPECT_EQ(orphan.getClient(), &owner);
+    EXPECT_FALSE(orphan.isHandedOver());
 
     // A hero nobody plays or owns takes the client.
     Hero free(nullptr, Location(region.get(), 12, 12));
