@@ -20,6 +20,8 @@ namespace {
 
 // Loading, creating and saving characters, as often as clients ask.
 DiagGate characterLines;
+// A slot whose backups are all taken.
+DiagGate backupLines;
 
 int fileVersion() {
     GameServer* server = GameServer::instance();
@@ -44,7 +46,7 @@ bool keepOldCharacter(const AccountSession& session, int slot) {
         if (!fileExists(candidate)) backup = std::move(candidate);
     }
     if (backup.empty()) {
-        diagOut("Slot %d keeps %d old characters already\n", slot, AccountStore::BACKUPS);
+        backupLines.out("Slot %d keeps %d old characters already\n", slot, AccountStore::BACKUPS);
         return false;
     }
     std::vector<unsigned char> bytes;
@@ -128,14 +130,16 @@ void characterRecordOf(Hero& hero, CharacterRecord& r) {
 }
 
 namespace {
-// A piece the hero did not take has nowhere to go (no free slot and no region to drop it in).
-void lostOnLoad(Treasure* item) {
-    characterLines.out("A stored item of kind %d found no place and is dropped\n", item->getType());
+// A piece the hero could not take: the hero is not to be played (the file still holds it).
+bool noPlaceOnLoad(Treasure* item) {
+    characterLines.out("A stored item of kind %d found no place; the character is not loaded\n",
+                       item->getType());
     delete item;
+    return false;
 }
 }  // namespace
 
-void attachCharacterRecord(Hero& hero, CharacterRecord& r) {
+bool attachCharacterRecord(Hero& hero, CharacterRecord& r) {
     hero.setName(r.name);
     hero.setFamily(r.familyName, r.familyFlag);
     hero.setCharacterClass(r.heroClass);
@@ -169,20 +173,21 @@ void attachCharacterRecord(Hero& hero, CharacterRecord& r) {
     clearQuest(hero);
     if (r.questFlag == 1) assignQuest(hero, r.questNumber, QUEST_REATTACH);
 
+    bool placed = true;
     if (r.ownsItems) {
         // The backpack in its own slots, the gold merged into piles after the other pieces.
         for (int k = 0; k < CharacterRecord::BACKPACK; ++k) {
             Treasure* item = r.backpack[k];
             if (!item || item->asGold()) continue;
             r.release(r.backpack[k]);
-            if (!hero.placeBackpackItem(item, k) && !hero.takeTreasure(item)) lostOnLoad(item);
+            if (!hero.placeBackpackItem(item, k)) placed = noPlaceOnLoad(item);
         }
         for (Treasure*& slot : r.backpack)
             if (slot) hero.addGold(r.release(slot));
-        for (Treasure*& slot : r.equipment) {
-            if (!slot) continue;
-            Treasure* item = r.release(slot);
-            if (!hero.takeTreasure(item)) lostOnLoad(item);
+        for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k) {
+            if (!r.equipment[k]) continue;
+            Treasure* item = r.release(r.equipment[k]);
+            if (!hero.takeStoredPiece(item, CHARACTER_EQUIPMENT_ORDER[k])) placed = noPlaceOnLoad(item);
         }
         // The file holds the spellbook from its last entry; each entry goes in at the head.
         for (auto it = r.spellbook.rbegin(); it != r.spellbook.rend(); ++it) {
@@ -196,6 +201,7 @@ void attachCharacterRecord(Hero& hero, CharacterRecord& r) {
     hero.setActiveHand(EQUIP_WEAPON, r.activeHand);
     std::vector<QEL_String>& found = hero.foundQuestItems();
     found.insert(found.end(), r.foundQuestItems.begin(), r.foundQuestItems.end());
+    return placed;
 }
 
 void refreshLoadedValues(Hero& hero) {
@@ -213,10 +219,10 @@ bool saveHero(Hero& hero, const AccountSession& session, int slot) {
 
 bool loadHero(Hero& hero, const AccountSession& session, int slot) {
     CharacterRecord record;
-    const bool read = loadCharacterRecord(session, slot, record);
-    if (read) attachCharacterRecord(hero, record);
+    bool loaded = loadCharacterRecord(session, slot, record);
+    if (loaded) loaded = attachCharacterRecord(hero, record);
     refreshLoadedValues(hero);
-    return read;
+    return loaded;
 }
 
 bool createCharacter(const AccountSession& session, const NewCharacter& request) {

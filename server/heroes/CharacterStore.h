@@ -53,17 +53,20 @@ extern const int CHARACTER_EQUIPMENT_ORDER[CharacterRecord::EQUIPMENT];
 void characterRecordOf(Hero& hero, CharacterRecord& record);
 // Gives the hero what a record read from a file holds. The backpack records go into their own
 // slots first (gold merged into the piles), then the equipment is handed over: a piece the hero
-// cannot wear goes into a free slot or onto the hero's cell, so no stored item is lost. The
-// quest is attached silently. The record keeps no item afterwards.
-void attachCharacterRecord(Hero& hero, CharacterRecord& record);
+// cannot wear goes into a free backpack slot, or else stays in the slot it was stored in.
+// Nothing goes to the ground, so entering again never copies an item. The quest is attached
+// silently. The record keeps no item afterwards. False when a piece found no place at all (a
+// damaged file): that hero is not to be played, and the file still holds every piece.
+bool attachCharacterRecord(Hero& hero, CharacterRecord& record);
 // Sets the current body and mana points to the maxima derived from the base values.
 void refreshLoadedValues(Hero& hero);
 
 // A hero without a client is not saved (false). True only when the slot's new file is in place;
 // otherwise the previous file is untouched.
 bool saveHero(Hero& hero, const AccountSession& session, int slot);
-// Reads the slot's file into the hero. False when there is none or it is damaged: the hero
-// keeps its values. The derived values are set either way.
+// Reads the slot's file into the hero. False when there is none or it is damaged (the hero
+// keeps its values), or when attachCharacterRecord found no place for a piece. The derived
+// values are set either way.
 bool loadHero(Hero& hero, const AccountSession& session, int slot);
 // SAVE_CHARACTER's save: saveHero, then CHARACTER_SAVED to the hero's client when confirm is 1
 // and the file is in place. Returns what saveHero returned.

@@ -38,23 +38,32 @@ bool isMeleeAttacking(const Monster* monster, const Hero* hero) {
 
 }  // namespace
 
-Hero::Hero(ServedClient* client, const Location& location) : Entity(location), client_(client) {
+Hero::Hero(ServedClient* client, const Location& location) : Entity(location) {
     entityType_ = 1;
     playerFlag_ = 1;
     unlockedCells_.reserve(64);
     foundQuestItems_.reserve(64);
+    setClient(client);
 }
 
 Hero::Hero(const Location& location, ServedClient* client, int handedOver, Hero* controller)
     : Hero(client, location) {
     handedOver_ = handedOver;
-    controller_ = controller;
+    controllerId_ = controller ? controller->getSpriteId() : 0;
 }
 
 Hero::~Hero() {
     if (!offline_) broadcastRemoval(0);
     if (Region* region = getRegion()) region->removeHero(this);
     destroyItems();
+    setClient(nullptr);
+}
+
+void Hero::setClient(ServedClient* client) {
+    if (client == client_) return;
+    if (client_) client_->detachHero(this);
+    client_ = client;
+    if (client_) client_->attachHero(this);
 }
 
 MsgBuffer* Hero::out() const {
@@ -338,22 +347,48 @@ void Hero::settledPoints(int& levelsUp, int& pendingPoints) const {
     pendingPoints = static_cast<int>(rest % 3);
 }
 
+namespace {
+// Whether the taker's client may play the hero: not while the hero plays another client, not
+// while another client owns it, and a hero that handed its client on goes back only to the
+// hero it handed it to.
+bool freeToTake(const Hero& hero, const ServedClient* taker, const ServedClient* heroClient, bool handedOn,
+                bool takerControls) {
+    if (heroClient && heroClient != taker) return false;
+    if (handedOn && !takerControls) return false;
+    for (ServedClient* c : ServedClient::servedClients())
+        if (c != taker && c->getHero() == &hero) return false;
+    return true;
+}
+}  // namespace
+
 void Hero::handControlTo(int spriteId) {
-    if (spriteId == spriteId_) return;
+    if (spriteId == spriteId_ || !client_ || handedOver_) return;
     Entity* entity = findInRegion(spriteId);
     Hero* other = entity ? entity->asHero() : nullptr;
-    if (!other) return;
-    other->takeControl(client_);
-    client_ = nullptr;
+    if (!other || !freeToTake(*other, client_, other->client_, other->handedOver_ != 0,
+                              other->controllerId_ == spriteId_))
+        return;
+    ServedClient* client = client_;
+    setClient(nullptr);
     handedOver_ = 1;
-    controller_ = other;
+    controllerId_ = other->getSpriteId();
+    other->takeControl(client);
 }
 
 void Hero::takeControl(ServedClient* client) {
-    client_ = client;
+    setClient(client);
     handedOver_ = 0;
-    controller_ = nullptr;
+    controllerId_ = 0;
     sendLocation(0);
+}
+
+Hero* Hero::getControllingHero() const {
+    if (!controllerId_) return nullptr;
+    Region* own = getRegion();
+    if (Hero* h = own ? own->findHero(controllerId_) : nullptr) return h;
+    for (PtrListItem* n = Region::all().first(); n; n = n->next())
+        if (Hero* h = static_cast<Region*>(n->getPointer())->findHero(controllerId_)) return h;
+    return nullptr;
 }
 
 // ---- Damage, to-hit and defence.

@@ -165,14 +165,16 @@ public:
     ServedClient* getClient() const override { return handedOver_ ? nullptr : client_; }
 
     // ---- Identity and state.
-    void setClient(ServedClient* client) { client_ = client; }
+    // The client the hero plays; the client lists the hero while it does (ServedClient::attachHero).
+    void setClient(ServedClient* client);
     const QEL_String& getName() const { return name_; }
     void setName(const QEL_String& name) { name_ = name; }
     int getOffline() const { return offline_; }
     void setOffline(int offline) { offline_ = offline; }
     int getActionState() const { return actionState_; }
     int isHandedOver() const { return handedOver_; }
-    Hero* getControllingHero() const { return controller_; }
+    // The hero this one handed its client to, while it is in a region; else null.
+    Hero* getControllingHero() const;
     int getCharacterClass() const { return class_; }
     void setCharacterClass(int c) { class_ = c; }
     int getGender() const { return gender_; }
@@ -268,7 +270,9 @@ public:
     void walkPath(QEL_Path& steps);
     // kind 0 appeared, 1 moved, 2 stopped: the region's monsters are told by distance.
     void notifyMonsters(int kind);
-    // Gives the client to the hero of that sprite id in the region.
+    // Gives the client to the hero of that sprite id in the region. Only a hero that plays its
+    // client hands it on, and only to a hero that no other player has: none that plays another
+    // client, none that another client owns.
     void handControlTo(int spriteId);
     void takeControl(ServedClient* client);
 
@@ -324,6 +328,12 @@ public:
     // While a character loads: an empty slot takes the item (BACKPACK_ITEM_LOADED). False when
     // the slot is out of range or taken; the caller keeps the item then.
     bool placeBackpackItem(Treasure* item, int slot);
+    // While a character loads: a piece stored in an equipment slot is taken as takeTreasure
+    // takes it, but never put on the ground. A piece the hero may no longer wear that finds no
+    // free backpack slot stays in the slot it was stored in (the character wore it there), so
+    // that the next save writes it back. False when neither is possible (a slot that cannot
+    // hold the piece, or one taken already); the caller keeps the item then.
+    bool takeStoredPiece(Treasure* item, int storedSlot);
     // The display code of an item's kind: the equipment slot it belongs in.
     int displayCode(Treasure* item, int otherCode) const;
 
@@ -423,7 +433,8 @@ private:
     int offline_ = 0;
     int actionState_ = ACTION_NONE;
     int handedOver_ = 0;
-    Hero* controller_ = nullptr;
+    int controllerId_ = 0;        // sprite id of the controlling hero, 0 for none
+    bool keepOffGround_ = false;  // a full backpack refuses instead of dropping (loading)
     int notifyCount_ = 0;
     int missileTarget_ = 0;
     int spellTarget_ = 0;

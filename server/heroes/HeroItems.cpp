@@ -338,6 +338,21 @@ int Hero::takeTreasure(Treasure* item) {
     return stored;
 }
 
+bool Hero::takeStoredPiece(Treasure* item, int storedSlot) {
+    if (!item) return false;
+    keepOffGround_ = true;
+    const int taken = takeTreasure(item);
+    keepOffGround_ = false;
+    if (taken) return true;
+    if (!isFillableEquipmentSlot(storedSlot) || storedSlot == EQUIP_EXTRA || equipment_[storedSlot] ||
+        !kindFitsSlot(item->getType(), storedSlot))
+        return false;
+    equip(storedSlot, item);
+    updateSprite();
+    recalcStats(1);
+    return true;
+}
+
 int Hero::releaseTreasure(Treasure* item) {
     if (!item) return 0;
     int where = -1;

@@ -220,7 +220,7 @@ int Hero::addToBackpack(Treasure* item) {
         return slot;
     }
     // No room: the item goes onto the ground beside the hero, where the player can see it.
-    if (!getRegion()) return -2;
+    if (!getRegion() || keepOffGround_) return -2;
     dropOnGround(item, findDropCellHere());
     if (MsgBuffer* b = out()) {
         b->putByte(MsgType::BACKPACK_FULL);

@@ -23,6 +23,7 @@ namespace {
 DiagGate busyLines;
 // The refusals of GAME_COMMAND 142's log-in.
 DiagGate entryLines;
+DiagGate createLines;
 
 // One session's log-in on the worker. It names the client by id: the client may be gone when
 // the answer comes back, and then the answer is dropped.
@@ -119,8 +120,14 @@ bool ClientMsgHandler::accountReadyToEnter(const QEL_String& user, const QEL_Str
 void ClientMsgHandler::afterLogin(AccountResult result, const LoginFollowUp& next) {
     if (next.kind == LoginFollowUp::Kind::CREATE) {
         // Nothing is sent back: the client lists the account again when it returns to its slots.
-        if (result == AccountResult::LOGGED_IN || result == AccountResult::CREATED)
-            createCharacter(account, next.request);
+        if (result != AccountResult::LOGGED_IN && result != AccountResult::CREATED) return;
+        // A character in the world keeps its slot: its next save would undo the new one.
+        if (ServedClient::playing(account, next.request.slot)) {
+            createLines.out("CREATE_CHARACTER - the character of slot %d is in the world; not replaced\n",
+                            next.request.slot);
+            return;
+        }
+        createCharacter(account, next.request);
         return;
     }
     if (result == AccountResult::LOGGED_IN) sendCharacterList();

@@ -175,7 +175,8 @@ public:
 
     // The map of that name, loaded when it is not, with MAP_START sent to the client and the map
     // recorded as a travel target; null when it can be neither found nor loaded, or when the
-    // name is not a plain file name.
+    // name is not a plain file name. The map the client is downloading is returned as it is,
+    // its download going on unchanged.
     ShapeMap* openMap(const QEL_String& name);
     // The answer to a map that cannot be provided: a message box for the player and the place to
     // go back to (RETURN_POSITION), which the client may then ask for with TELEPORT. After a map
@@ -220,4 +221,9 @@ private:
     // Whether this session may have a message of that many bytes passed on to others now; a
     // refusal is logged under what.
     bool chatAllowed(const char* what, int bytes);
+
+    // Whether GAME_COMMAND 142 for the slot goes on to build a hero (EnterWorldHandlers.cpp).
+    bool entryAllowed(int slot);
+    // Entries that build a hero: a few at once, then one every ten seconds.
+    TokenBucket entries_{0.1, 3};
 };

@@ -3,9 +3,14 @@
 //
 // Entering needs a passed version check and the account proved by the account store (the same
 // session rule the character list uses), and the level limits are tested on the character as
-// loaded from its file, not on the level the client named when it chose the character.
+// read from its file, not on the level the client named when it chose the character, before
+// anything of it is attached to a hero. A character is in the world once at most: a second
+// session's entry is refused while another one plays it. Entries that build a hero (the first,
+// and each one that replaces the hero in play) are bounded per session.
 #include <cstdio>
 
+#include "platform/clock/Clock.h"
+#include "platform/log/Diag.h"
 #include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
@@ -47,7 +52,61 @@ void sendEnterGame(MsgBuffer* b, const GameServer& server, int result) {
     b->send();
 }
 
+// An entry that cannot be: the player reads why, then the server disconnects the client (the
+// client logs out on that). ENTER_GAME has no result for it: any but 1 and 2 enters.
+void refuseEntry(MsgBuffer* b, const char* line1, const char* line2) {
+    if (!b) return;
+    b->putByte(MsgType::MESSAGE_BOX);
+    for (const char* s : {line1, line2, "", "", "", "Character Not Entered"}) b->pushString(s);
+    b->send();
+    b->putByte(MsgType::DISCONNECT);
+    b->pushInt(0);
+    b->send();
+}
+
+// The entry refusals one client can cause, each kind through its own gate.
+DiagGate inUseLines, rateLines;
+
+void gatedDiag(DiagGate& gate, const char* what, int slot, int clientId) {
+    gate.out("GAME_COMMAND 142 - %s, slot %d, client %d\n", what, slot, clientId);
+}
+
+// The character of the slot as a hero at the arrival, with refused set to the level refusal
+// (nothing is attached then). Null when refused or when the file holds a piece with no place.
+Hero* loadEnteringHero(ServedClient* client, const AccountSession& account, int slot, const Location& arrival,
+                       int& refused) {
+    CharacterRecord record;
+    const bool stored = loadCharacterRecord(account, slot, record);
+    refused = levelRefusal(*GameServer::instance(), stored ? record.level : 1);
+    if (refused) return nullptr;
+    auto* hero = new Hero(client, arrival);
+    hero->setCharacterSlot(slot);
+    const bool attached = !stored || attachCharacterRecord(*hero, record);
+    refreshLoadedValues(*hero);
+    if (attached) return hero;
+    // Nobody saw this hero: it goes without a word, and a present hero stays.
+    hero->setOffline(1);
+    delete hero;
+    return nullptr;
+}
+
 }  // namespace
+
+bool ClientMsgHandler::entryAllowed(int slot) {
+    const int id = client_->getId();
+    if (!entries_.take(tickCount())) {
+        gatedDiag(rateLines, "entries come too fast; nothing changes", slot, id);
+        return false;
+    }
+    ServedClient* playing = ServedClient::playing(account, slot);
+    if (playing && playing != client_) {
+        gatedDiag(inUseLines, "the character is in the world in another session", slot, id);
+        refuseEntry(msgBuffer_, "This character is in the world already.",
+                    " Please try again once it has left.");
+        return false;
+    }
+    return true;
+}
 
 void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& password, int slot) {
     GameServer* server = GameServer::instance();
@@ -59,6 +118,7 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
     if (!accountReadyToEnter(user, password, slot)) return;
     // The password is proved and stays in the session's digest only.
     client_->user = user.getText();
+    if (!entryAllowed(slot)) return;
     Region* region = Region::findByName(server->startMap);
     if (!region) {
         notifyOperator("DID NOT FIND REGION - CANNOT CREATE HERO...", "Error");
@@ -76,14 +136,14 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
 
     // A save of the hero in play that still waits is on disk before its file is read again.
     client_->saves.flush();
-    auto* hero = new Hero(client_, arrival);
-    hero->setCharacterSlot(slot);
-    loadHero(*hero, account, slot);
-    if (const int refused = levelRefusal(*server, hero->getLevel())) {
-        // Nobody saw this hero: it goes without a word, and a present hero stays.
-        hero->setOffline(1);
-        delete hero;
+    int refused = 0;
+    Hero* hero = loadEnteringHero(client_, account, slot, arrival, refused);
+    if (refused) {
         sendEnterGame(msgBuffer_, *server, refused);
+        return;
+    }
+    if (!hero) {
+        refuseEntry(msgBuffer_, "This character could not be loaded.", " Please tell the game master.");
         return;
     }
     client_->setHero(hero);

@@ -1,5 +1,6 @@
 // The messages a client uses to get a map: choosing a character starts the download of the
-// start map, and each acknowledgement asks for the next part of it.
+// start map, and each acknowledgement asks for the next part of it. A client downloads one map
+// at a time; a request for another map replaces the download under way.
 #include "platform/files/PathLayer.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
@@ -17,6 +18,9 @@ ShapeMap* ClientMsgHandler::openMap(const QEL_String& name) {
     if (!server || !client_) return nullptr;
     if (!isPlainFileName(name.getText())) return nullptr;
     ShapeMap* map = ShapeMaps::get().findShapeMap(name);
+    // One download at a time: asking again for the map in transit changes nothing, so that
+    // repeated requests cannot restart it.
+    if (map && client_->mapInTransit == map->getId()) return map;
     const bool wasLoaded = map != nullptr;
     if (!map) map = ShapeMaps::get().loadShapeMap(client_, name);  // its reader sends MAP_START
     if (!map) return nullptr;

@@ -63,7 +63,14 @@ public:
     // writing a save of it that still waits).
     Hero* getHero() const { return hero_; }
     void setHero(Hero* hero);
+    // Every hero whose client this is (its own and any that took control of it) is listed
+    // here while it is; the client's end leaves each of them without a client.
+    void attachHero(Hero* hero);
+    void detachHero(Hero* hero);
 
+    // The live client whose hero is the account's character of that slot, or null. One
+    // character is in the world once at most (ServedClientHero.cpp).
+    static ServedClient* playing(const AccountSession& account, int slot);
     // Every live client in order of creation.
     static std::vector<ServedClient*> servedClients();
     static int liveCount();
@@ -108,6 +115,7 @@ private:
 
     std::atomic<int> clientId_;
     Hero* hero_ = nullptr;
+    std::vector<Hero*> attached_;
     uint64_t payloadSerial_ = 0;
     uint64_t budgetPass_ = 0;
     int budgetMessages_ = 0;

@@ -1,5 +1,8 @@
 // The served client's hero: replacing it, and letting it go with the client (saved first when
-// the operator says so).
+// the operator says so). A hero that still names the client afterwards (one that took control
+// of it) is left without a client, never with a dangling one.
+#include <algorithm>
+
 #include "server/heroes/CharacterStore.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ServedClient.h"
@@ -26,5 +29,26 @@ void ServedClient::releaseHero() {
         }
         setHero(nullptr);
     }
+    while (!attached_.empty()) attached_.back()->setClient(nullptr);
     if (server) travel.releaseAll(server->mapsMovingTo, server->mapsMovingFrom);
+}
+
+void ServedClient::attachHero(Hero* hero) {
+    if (hero && std::find(attached_.begin(), attached_.end(), hero) == attached_.end())
+        attached_.push_back(hero);
+}
+
+void ServedClient::detachHero(Hero* hero) {
+    attached_.erase(std::remove(attached_.begin(), attached_.end(), hero), attached_.end());
+}
+
+ServedClient* ServedClient::playing(const AccountSession& account, int slot) {
+    if (!account.loggedIn()) return nullptr;
+    for (ServedClient* c : servedClients()) {
+        const AccountSession& theirs = c->handler.account;
+        if (c->hero_ && c->hero_->getCharacterSlot() == slot && theirs.loggedIn() &&
+            theirs.account() == account.account())
+            return c;
+    }
+    return nullptr;
 }

@@ -64,12 +64,6 @@ protected:
     }
 };
 
-const HeroMsg* findMsg(const std::vector<HeroMsg>& msgs, int type) {
-    for (const HeroMsg& m : msgs)
-        if (m.type == type) return &m;
-    return nullptr;
-}
-
 Out statPoint(int p, int row, int amount) {
     return Out(ClientMsgType::ADD_STAT_POINT).i(p).i(row).i(amount);
 }

@@ -1,5 +1,6 @@
 #include "tests/server/heroes/HeroFixture.h"
 
+#include <algorithm>
 #include <map>
 
 #include "qel/foundation/ByteOrder.h"
@@ -70,6 +71,7 @@ const std::map<int, std::string>& layouts() {
         {MsgType::NO_QUEST, ""},
         {MsgType::TILE_STATUS, "iiiii"},
         {MsgType::SKILL_ROLL_RESULT, "iii"},
+        {MsgType::DISCONNECT, "i"},
     };
     return l;
 }
@@ -135,6 +137,17 @@ std::vector<int> typesOf(const std::vector<HeroMsg>& msgs) {
     std::vector<int> t;
     for (const HeroMsg& m : msgs) t.push_back(m.type);
     return t;
+}
+
+int countOf(const std::vector<HeroMsg>& msgs, int type) {
+    return static_cast<int>(
+        std::count_if(msgs.begin(), msgs.end(), [&](const HeroMsg& m) { return m.type == type; }));
+}
+
+const HeroMsg* findMsg(const std::vector<HeroMsg>& msgs, int type) {
+    for (const HeroMsg& m : msgs)
+        if (m.type == type) return &m;
+    return nullptr;
 }
 
 HeroPlayer::HeroPlayer(Region* region, int clientId, int x, int y) : client(clientId) {

@@ -30,6 +30,9 @@ std::ostream& operator<<(std::ostream& os, const HeroMsg& m);
 // Splits a message stream; an unknown type ends it with a test failure.
 std::vector<HeroMsg> splitHeroMessages(const std::vector<unsigned char>& stream);
 std::vector<int> typesOf(const std::vector<HeroMsg>& msgs);
+// How many messages of the type there are; the first of them, or null.
+int countOf(const std::vector<HeroMsg>& msgs, int type);
+const HeroMsg* findMsg(const std::vector<HeroMsg>& msgs, int type);
 
 struct HeroPlayer {
     HeroPlayer(Region* region, int clientId, int x, int y);

@@ -248,7 +248,7 @@ TEST_F(HeroEvents, DistantMonstersHearLessOften) {
     h.setOffline(1);
 }
 
-TEST_F(HeroEvents, UnlockedCellsAndHandingTheClientOver) {
+TEST_F(HeroEvents, UnlockedCells) {
     HeroPlayer& p = addPlayer(5, 5);
     Hero& h = *p.hero;
     h.unlockCell(3, 4);
@@ -257,26 +257,85 @@ TEST_F(HeroEvents, UnlockedCellsAndHandingTheClientOver) {
     EXPECT_TRUE(h.isUnlockedCell(3, 4));
     h.relockCell(3, 4);
     EXPECT_FALSE(h.isUnlockedCell(3, 4));
+}
 
+TEST_F(HeroEvents, HandingTheClientOverTakesNoOtherPlayersHero) {
+    HeroPlayer& p = addPlayer(5, 5);
+    Hero& h = *p.hero;
     HeroPlayer& other = addPlayer(9, 9);
     Hero& o = *other.hero;
-    h.handControlTo(h.getSpriteId());
-    h.handControlTo(12345);
-    EXPECT_EQ(h.getClient(), &p.client);
+    // A hero that a client owns after handing that client on to a hero of its own.
+    ServedClient owner(300);
+    auto* owned = new Hero(&owner, Location(region.get(), 20, 20));
+    owner.setHero(owned);
+    region->addHero(owned);
+    Hero spare(nullptr, Location(region.get(), 22, 22));
+    region->addHero(&spare);
+    owned->handControlTo(spare.getSpriteId());
+    ASSERT_EQ(spare.getClient(), &owner);
+    ASSERT_EQ(owned->getClient(), nullptr);
 
-    h.handControlTo(o.getSpriteId());
-    EXPECT_EQ(o.getClient(), &p.client);
+    // A hero that handed its client to the spare goes back to the spare only.
+    Hero orphan(Location(region.get(), 24, 24), nullptr, 1, &spare);
+    region->addHero(&orphan);
+
+    // Itself, an unknown id, another player's hero, a hero another client owns, a hero handed
+    // over to another: nothing moves.
+    for (int id : {h.getSpriteId(), 12345, o.getSpriteId(), owned->getSpriteId(), spare.getSpriteId(),
+                   orphan.getSpriteId()}) {
+        h.handControlTo(id);
+        EXPECT_EQ(h.getClient(), &p.client) << id;
+    }
+    EXPECT_EQ(o.getClient(), &other.client);
+    EXPECT_TRUE(p.received().empty());
+    EXPECT_TRUE(other.received().empty());
+    spare.handControlTo(orphan.getSpriteId());
+    EXPECT_EQ(orphan.getClient(), &owner);
+    EXPECT_FALSE(orphan.isHandedOver());
+
+    // A hero nobody plays or owns takes the client.
+    Hero free(nullptr, Location(region.get(), 12, 12));
+    region->addHero(&free);
+    h.handControlTo(free.getSpriteId());
+    EXPECT_EQ(free.getClient(), &p.client);
     EXPECT_EQ(h.getClient(), nullptr);
     EXPECT_TRUE(h.isHandedOver());
-    EXPECT_EQ(h.getControllingHero(), &o);
+    EXPECT_EQ(h.getControllingHero(), &free);
     const auto msgs = p.received();
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].type, MsgType::HERO_PLACED);
-    EXPECT_EQ(msgs[0].ints[0], o.getSpriteId());
-    // The hero that gave its client away tells nobody anything.
+    EXPECT_EQ(msgs[0].ints[0], free.getSpriteId());
+    // The hero that gave its client away tells nobody anything, and hands nothing on.
     h.addManaPoints(5);
+    h.handControlTo(o.getSpriteId());
     EXPECT_TRUE(p.received().empty());
-    o.setClient(&other.client);
+    EXPECT_EQ(o.getClient(), &other.client);
+    free.setClient(nullptr);
+    region->removeHero(&free);
+    // Once the controlling hero is gone, the one that handed over names none.
+    EXPECT_EQ(h.getControllingHero(), nullptr);
+}
+
+TEST_F(HeroEvents, AClientsEndLeavesTheHeroThatTookItWithoutAClient) {
+    HeroPlayer& p = addPlayer(5, 5);
+    auto leaving = std::make_unique<ServedClient>(301);
+    CapturingSender sent;
+    leaving->msgBuffer()->setSender(&sent);
+    auto* own = new Hero(leaving.get(), Location(region.get(), 20, 20));
+    leaving->setHero(own);
+    region->addHero(own);
+    Hero taker(nullptr, Location(region.get(), 12, 12));
+    region->addHero(&taker);
+    own->handControlTo(taker.getSpriteId());
+    ASSERT_EQ(taker.getClient(), leaving.get());
+    leaving.reset();  // deletes its own hero too
+    EXPECT_EQ(taker.getClient(), nullptr);
+    p.received();
+    // Nothing reaches the gone client; the others still see the hero.
+    taker.addManaPoints(5);
+    taker.takeDamage(3);
+    taker.broadcastBodyPoints();
+    EXPECT_EQ(typesOf(p.received()), std::vector<int>{MsgType::SPRITE_HIT_POINTS});
 }
 
 TEST_F(HeroEvents, OtherHeroesAreShownWithTheirWalkPeriod) {

@@ -1,6 +1,7 @@
 // Heroes between maps, on the sample world: map requests and links with their downloads, the
 // arrivals, teleports and their guards, death with its drops and the respawn, the players-online
-// list, chat and the region notice.
+// list, chat and the region notice; entering the world (one hero per character, bounded
+// entries, loads that never put items on the ground) and saving.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,17 +54,6 @@ struct Player {
     void send(const Out& m) { client->processMessages(m.bytes.data(), static_cast<int>(m.bytes.size())); }
 };
 
-int countOf(const std::vector<HeroMsg>& msgs, int type) {
-    return static_cast<int>(
-        std::count_if(msgs.begin(), msgs.end(), [&](const HeroMsg& m) { return m.type == type; }));
-}
-
-const HeroMsg* findMsg(const std::vector<HeroMsg>& msgs, int type) {
-    for (const HeroMsg& m : msgs)
-        if (m.type == type) return &m;
-    return nullptr;
-}
-
 class Travel : public ::testing::Test {
 protected:
     Travel() {
@@ -88,7 +78,7 @@ protected:
     Player& connect() {
         players.push_back(std::make_unique<Player>());
         Player& p = *players.back();
-        p.client = server().connectClient(200 + static_cast<int>(players.size()));
+        p.client = server().connectClient(++lastClientId);
         p.client->msgBuffer()->setSender(&p.sent);
         return p;
     }
@@ -117,6 +107,7 @@ protected:
     WorldFixture world;
     FakeClock clock{100000};
     Region* start = nullptr;
+    int lastClientId = 200;
     std::vector<std::unique_ptr<Player>> players;
 };
 
@@ -457,7 +448,8 @@ TEST_F(Travel, MapNamesReachTheLogEscapedCutAndBoundedPerKind) {
 
 TEST_F(Travel, RepeatedMapRequestsHoldABoundedShareOfTheTravelList) {
     Player& a = enter(30, 40, "Ann");
-    for (int n = 0; n < 20; ++n) a.send(Out(ClientMsgType::REQUEST_MAP).s("DarkWood"));
+    // Two maps in turn, each request replacing the download of the other.
+    for (int n = 0; n < 20; ++n) a.send(Out(ClientMsgType::REQUEST_MAP).s(n % 2 ? "StartMap" : "DarkWood"));
     EXPECT_EQ(server().mapsMovingTo.size(), TravelState::MOVING_LIMIT);
     // An empty named request is ignored; an empty plain one is answered with the way back.
     a.received();
@@ -469,6 +461,29 @@ TEST_F(Travel, RepeatedMapRequestsHoldABoundedShareOfTheTravelList) {
     server().deleteClient(a.client->getId());
     players.clear();
     EXPECT_TRUE(server().mapsMovingTo.empty());
+}
+
+TEST_F(Travel, ARequestForTheMapInTransitLeavesItsDownloadAsItIs) {
+    Player& a = enter(30, 40, "Ann");
+    a.send(Out(ClientMsgType::REQUEST_MAP).s("DarkWood"));
+    EXPECT_EQ(countOf(a.received(), MsgType::MAP_START), 1);
+    a.send(Out(ClientMsgType::MAP_CHUNK_ACK));
+    a.received();
+    const int sent = a.client->mapCellsSent;
+    ASSERT_GT(sent, 0);
+    for (int n = 0; n < 20; ++n) a.send(Out(ClientMsgType::REQUEST_MAP).s("darkwood"));
+    EXPECT_TRUE(a.received().empty());
+    EXPECT_EQ(a.client->mapCellsSent, sent);
+    EXPECT_EQ(server().mapsMovingTo.size(), 1u);
+    // The download goes on from where it was; once it is complete the map may come again.
+    const int cells = a.client->mapCellCount;
+    EXPECT_EQ(finishDownload(a), (cells - sent + 999) / 1000 + 1);
+    a.send(Out(ClientMsgType::REQUEST_MAP).s("DarkWood"));
+    EXPECT_EQ(countOf(a.received(), MsgType::MAP_START), 1);
+    // Another map replaces the download under way.
+    a.send(Out(ClientMsgType::REQUEST_MAP).s("StartMap"));
+    EXPECT_EQ(countOf(a.received(), MsgType::MAP_START), 1);
+    EXPECT_EQ(a.client->mapInTransit, ShapeMaps::get().findShapeMap("StartMap")->getId());
 }
 
 // ---- Death and the respawn.
@@ -593,21 +608,30 @@ protected:
     EnterWorld() { resetAccountStore(cheapAccountSettings()); }
     ~EnterWorld() override { resetAccountStore(); }
 
-    // A client that passed the version check and has a character in slot 1 of its account.
-    Player& withCharacter(const std::string& account, const std::string& name) {
+    // A client that passed the version check.
+    Player& versioned() {
         Player& p = connect();
         p.send(Out(ClientMsgType::CLIENT_VERSION).i(124));
-        p.send(Out(ClientMsgType::CREATE_CHARACTER)
-                   .s(account)
-                   .s("pw")
-                   .i(1)
-                   .s(name)
-                   .i(0)
-                   .i(CLASS_KNIGHT)
-                   .i(0)
-                   .i(0));
         p.received();
         return p;
+    }
+    // A client that passed the version check and has a character in slot 1 of its account.
+    Player& withCharacter(const std::string& account, const std::string& name) {
+        Player& p = versioned();
+        p.send(createCommand(account, 1, name));
+        p.received();
+        return p;
+    }
+    static Out createCommand(const std::string& account, int slot, const std::string& name) {
+        return std::move(Out(ClientMsgType::CREATE_CHARACTER)
+                             .s(account)
+                             .s("pw")
+                             .i(slot)
+                             .s(name)
+                             .i(0)
+                             .i(CLASS_KNIGHT)
+                             .i(0)
+                             .i(0));
     }
     static Out enterCommand(const std::string& account, const std::string& password, int slot) {
         return std::move(Out(ClientMsgType::GAME_COMMAND).i(142).s(account).s(password).i(slot));
@@ -796,6 +820,148 @@ TEST_F(EnterWorld, AFloodOfSavesIsWrittenOnceAPeriodAndEachWriteConfirmedAfterIt
     players.erase(std::find_if(players.begin(), players.end(), [&](auto& p) { return p.get() == &a; }));
     EXPECT_EQ(keyOnDisk(), 302);
     AtomicFile::setFolderSyncForTests(nullptr);
+}
+
+TEST_F(EnterWorld, ACharacterIsInTheWorldOnceAtMost) {
+    Player& a = withCharacter("acct", "Ann");
+    a.send(enterCommand("acct", "pw", 1));
+    Hero* first = a.client->getHero();
+    ASSERT_NE(first, nullptr);
+    a.received();
+
+    // A second session of the account: refused with a box and the disconnection, and nobody in
+    // the region hears of it.
+    Player& b = versioned();
+    b.send(enterCommand("acct", "pw", 1));
+    const auto refusal = b.received();
+    ASSERT_EQ(typesOf(refusal), (std::vector<int>{MsgType::MESSAGE_BOX, MsgType::DISCONNECT}));
+    EXPECT_EQ(refusal[0].texts[0], "This character is in the world already.");
+    EXPECT_EQ(refusal[1].ints[0], 0);
+    EXPECT_EQ(b.client->getHero(), nullptr);
+    EXPECT_EQ(a.client->getHero(), first);
+    EXPECT_TRUE(a.received().empty());
+    EXPECT_EQ(start->heroCount(), 1);
+
+    // Its slot is not created over while the hero plays; another slot is.
+    const std::string kept = world.readFile("characters/61636374/1.dat");
+    DiagCapture diag;
+    b.send(createCommand("acct", 1, "Usurper"));
+    EXPECT_EQ(world.readFile("characters/61636374/1.dat"), kept);
+    EXPECT_TRUE(diag.contains("CREATE_CHARACTER - the character of slot 1 is in the world; not replaced\n"));
+    b.send(createCommand("acct", 2, "Second"));
+    EXPECT_FALSE(world.readFile("characters/61636374/2.dat").empty());
+    b.send(enterCommand("acct", "pw", 2));
+    EXPECT_NE(findMsg(b.received(), MsgType::ENTER_GAME), nullptr);
+    EXPECT_EQ(start->heroCount(), 2);
+
+    // Once the first session is gone, the character may enter again.
+    server().deleteClient(a.client->getId());
+    players.erase(players.begin());
+    Player& c = versioned();
+    c.send(enterCommand("acct", "pw", 1));
+    EXPECT_NE(findMsg(c.received(), MsgType::ENTER_GAME), nullptr);
+    EXPECT_NE(c.client->getHero(), nullptr);
+}
+
+TEST_F(EnterWorld, EntriesThatRebuildTheHeroAreBounded) {
+    Player& a = withCharacter("acct", "Ann");
+    a.send(createCommand("acct", 2, "Other"));
+    a.send(enterCommand("acct", "pw", 1));
+    Player& b = withCharacter("bee", "Bob");
+    b.send(enterCommand("bee", "pw", 1));
+    ASSERT_TRUE(a.client->getHero() && b.client->getHero());
+    a.received();
+    b.received();
+
+    // Entering again replaces the hero in play a few times at once (the first entry took one of
+    // three), then nothing changes and nobody is told; switching characters counts the same.
+    auto rebuilt = [&](int entries, bool switching) {
+        int built = 0;
+        for (int k = 0; k < entries; ++k) {
+            Hero* before = a.client->getHero();
+            const int slot = before->getCharacterSlot();
+            a.send(enterCommand("acct", "pw", switching ? 3 - slot : slot));
+            const bool replaced = a.client->getHero() != before;
+            EXPECT_EQ(countOf(a.received(), MsgType::ENTER_GAME), replaced ? 1 : 0);
+            EXPECT_EQ(countOf(b.received(), MsgType::SPRITE_APPEAR), replaced ? 1 : 0);
+            built += replaced ? 1 : 0;
+        }
+        return built;
+    };
+    EXPECT_EQ(rebuilt(20, false), 2);
+    clock.advance(11000);  // one more every ten seconds
+    EXPECT_EQ(rebuilt(10, true), 1);
+    EXPECT_EQ(start->heroCount(), 2);
+}
+
+TEST_F(EnterWorld, LoadingNeverPutsItemsOnTheGround) {
+    auto groundItems = [&] {
+        int n = 0;
+        PtrListItem* c;
+        for (Treasure* t = start->firstTreasure(c); t; t = start->nextTreasure(c)) ++n;
+        return n;
+    };
+    // A character whose shield its class may no longer wear, with a full backpack.
+    AccountSession account;
+    ASSERT_EQ(accountStore().login(account, "", "acct", "pw", true), AccountResult::CREATED);
+    {
+        ServedClient holder(999);
+        Hero h(&holder);
+        h.setOffline(1);
+        for (int k = 0; k < BACKPACK_SLOTS; ++k) ASSERT_TRUE(h.placeBackpackItem(new Helm(0, nullptr, 0), k));
+        h.takeTreasure(new Shield(0, nullptr, 0, 0));
+        ASSERT_TRUE(h.getEquipment(EQUIP_SHIELD));
+        ASSERT_TRUE(saveHero(h, account, 1));
+        CharacterRecord record;
+        ASSERT_TRUE(loadCharacterRecord(account, 1, record));
+        record.heroClass = CLASS_MENTOR;
+        ASSERT_TRUE(saveCharacterRecord(account, 1, record));
+    }
+    const int before = groundItems();
+    // Entries refused by the level limits attach nothing.
+    server().minLevel = 2;
+    server().maxLevel = 10;
+    for (int k = 0; k < 3; ++k) {
+        Player& p = versioned();
+        p.send(enterCommand("acct", "pw", 1));
+        const auto answer = p.received();
+        ASSERT_NE(findMsg(answer, MsgType::ENTER_GAME), nullptr);
+        EXPECT_EQ(findMsg(answer, MsgType::ENTER_GAME)->ints[0], 2);
+        EXPECT_EQ(p.client->getHero(), nullptr);
+    }
+    EXPECT_EQ(groundItems(), before);
+
+    // Without limits it enters, the shield stays with it, and its save writes the shield back.
+    server().minLevel = 1;
+    Player& p = versioned();
+    p.send(enterCommand("acct", "pw", 1));
+    Hero* hero = p.client->getHero();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(groundItems(), before);
+    ASSERT_NE(hero->getEquipment(EQUIP_SHIELD), nullptr);
+    EXPECT_NE(hero->getEquipment(EQUIP_SHIELD)->asShield(), nullptr);
+    p.send(save(1, 1));
+    EXPECT_NE(findMsg(p.received(), MsgType::CHARACTER_SAVED), nullptr);
+    CharacterRecord record;
+    ASSERT_TRUE(loadCharacterRecord(account, 1, record));
+    EXPECT_EQ(std::count_if(std::begin(record.equipment), std::end(record.equipment),
+                            [](Treasure* t) { return t && t->asShield(); }),
+              1);
+
+    // A damaged file with a piece that has no place at all: the entry is refused, nothing goes
+    // to the ground and the file keeps the piece.
+    server().deleteClient(p.client->getId());
+    players.pop_back();
+    record.equipment[0] = new Helm(0, nullptr, 0);  // a helm stored as a ring, beside the helm
+    record.equipment[2] = new Helm(0, nullptr, 0);
+    ASSERT_TRUE(saveCharacterRecord(account, 1, record));
+    const std::string damaged = world.readFile("characters/61636374/1.dat");
+    Player& d = versioned();
+    d.send(enterCommand("acct", "pw", 1));
+    EXPECT_EQ(typesOf(d.received()).back(), MsgType::DISCONNECT);
+    EXPECT_EQ(d.client->getHero(), nullptr);
+    EXPECT_EQ(groundItems(), before);
+    EXPECT_EQ(world.readFile("characters/61636374/1.dat"), damaged);
 }
 
 TEST_F(EnterWorld, DeathSavesBeforeTheDropsWhenTheServerSaysSo) {

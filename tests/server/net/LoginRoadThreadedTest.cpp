@@ -159,7 +159,12 @@ TEST_F(LoginRoadThreaded, EnteringWithoutAListChecksThePasswordOffTheWorldThread
     ASSERT_TRUE(live.started());
     auto maker = live.session("127.0.0.2", true);
     ASSERT_TRUE(maker);
-    ASSERT_EQ(enterWorldByRoad(*maker, "ann", "Ann", true), 0);
+    // The maker makes the character but stays out of the world: a character plays in one session.
+    ScriptedMsg listed;
+    ASSERT_TRUE(passRoadVersionCheck(*maker));
+    ASSERT_TRUE(maker->sendFrame(roadCreateMsg("ann", "Ann")));
+    ASSERT_TRUE(maker->sendFrame(roadAccountMsg(ClientMsgType::LIST_CHARACTERS, "ann")));
+    ASSERT_TRUE(maker->waitFor(MsgType::CHARACTER_SLOT, listed, WAIT_MS));
 
     auto entrant = live.session("127.0.0.3", true);
     auto guesser = live.session("127.0.0.4", true);

@@ -219,6 +219,12 @@ TEST_F(MapWorld, PlayCharacterLevelLimits) {
         ASSERT_EQ(msgs.size(), 1u);
         if (c.answer < 0) {
             EXPECT_EQ(msgs[0].type, MsgType::MAP_START);
+            // Choosing again while the map is in transit changes nothing; the download ends.
+            ASSERT_EQ(playCharacter(c.level), 5);
+            EXPECT_TRUE(received().empty());
+            for (int n = 0; n < 5 && client->mapInTransit != 0; ++n) ack();
+            EXPECT_EQ(client->mapInTransit, 0);
+            received();
         } else {
             EXPECT_EQ(msgs[0].type, MsgType::ENTER_GAME);
             EXPECT_EQ(msgs[0].fields, (std::vector<int>{c.answer, world.server().leaveFamilyCost,
