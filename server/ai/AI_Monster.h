@@ -75,7 +75,7 @@ public:
     virtual void onMagicDamage(Entity* caster, int amount) { (void)caster, (void)amount; }
 
     // Idle wandering, asked for by the periodic monster passes; the base brain stays put.
-    void wander() {}
+    virtual void wander() {}
 
 private:
     Monster* body_;    // not owned

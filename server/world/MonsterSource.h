@@ -5,15 +5,34 @@
 
 #include "server/world/Location.h"
 
+class MonsterType;
+
+// What a source of one key spawns: for each of 30 level entries up to three kinds of monster with
+// a count each, and how many minutes after a dead wave the next may come.
 class MonsterSourceType {
 public:
+    static constexpr int ENTRIES = 30;
+    static constexpr int KINDS = 3;
+    // A level of 30 draws a random entry for every wave.
+    static constexpr int RANDOM_LEVEL = 30;
+
     MonsterSourceType() = default;
     virtual ~MonsterSourceType() = default;
-    // The level the type spawns at (0..30).
+
+    // Outside entry 0..29 or kind 0..2 the setter does nothing and the getter gives count 0 and
+    // the shared empty monster type.
+    void setEntry(int entry, int kind, MonsterType* type, int count);
+    MonsterType* getEntry(int entry, int kind, int& count) const;
+    int getRespawnMinutes() const { return respawnMinutes_; }
+    void setRespawnMinutes(int minutes) { respawnMinutes_ = minutes; }
+    // The level entry the sources of this type use (0..29), or RANDOM_LEVEL.
     int getLevel() const { return level_; }
     void setLevel(int level) { level_ = level; }
 
 private:
+    MonsterType* types_[ENTRIES][KINDS] = {};
+    int counts_[ENTRIES][KINDS] = {};
+    int respawnMinutes_ = 1000;
     int level_ = 0;
 };
 
