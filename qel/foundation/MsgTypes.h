@@ -42,6 +42,7 @@ constexpr int VERSION_CHECK = 175;
 
 // What a hero tells its own client.
 constexpr int ITEM_SLOT_CLEARED = 27;
+constexpr int PATH_ACK = 36;
 constexpr int HERO_STEP = 37;
 constexpr int HERO_PLACED = 39;
 constexpr int EQUIPMENT_ITEM = 43;

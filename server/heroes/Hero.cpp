@@ -29,11 +29,9 @@ int remainingSpacing(uint32_t last, int spacing) {
     return passed < spacing ? spacing - passed : 0;
 }
 
-// Whether the monster is in melee with the hero. Monsters keep no melee state of their own yet,
-// so distant monsters hear only the regular passes.
+// Whether the monster is in melee with the hero: distant ones that are hear every move.
 bool isMeleeAttacking(const Monster* monster, const Hero* hero) {
-    (void)monster, (void)hero;
-    return false;
+    return monster->isMeleeAttacking() && monster->getTargetId() == hero->getSpriteId();
 }
 
 }  // namespace
@@ -197,7 +195,8 @@ void Hero::startMoving() {
 }
 
 void Hero::scheduleMissileAttack(Entity* target) {
-    if (!target) return;
+    // The dead shoot nothing, and nothing may take the place of the pending respawn.
+    if (!target || isDead()) return;
     cancelAction(ACTION_MISSILE);
     missileTarget_ = target->getSpriteId();
     schedule(ACTION_MISSILE, remainingSpacing(lastMissileTime_, MISSILE_SPACING_MS), ACTION_MISSILE);

@@ -204,6 +204,9 @@ public:
     void setCurrentQuest(Quest* q) { currentQuest_ = q; }
     int* clientValues() { return clientValues_; }
     HeroMark& mark(int i) { return marks_[i]; }
+    // The monster figure and the spell element whose spells cannot touch the hero; -1: none.
+    int getExemptGraphic() const { return -1; }
+    int getExemptElement() const { return -1; }
     int getStoredSpell() const { return storedSpell_; }
     void setStoredSpell(int spell) { storedSpell_ = spell; }
     std::vector<QEL_String>& foundQuestItems() { return foundQuestItems_; }
@@ -406,7 +409,6 @@ private:
     int levelIncrement(int bracket) const;
     int mergeGoldPile(Gold* pile, bool destroyUsedUp);
     void destroyItems();
-    int missileEndurance(Entity* opponent) { return (void)opponent, 0; }
 
     ServedClient* client_ = nullptr;
     int offline_ = 0;

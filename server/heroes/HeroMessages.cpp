@@ -9,6 +9,7 @@
 #include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
 #include "server/world/Monster.h"
+#include "server/world/MonsterNames.h"
 #include "server/world/Region.h"
 
 namespace {
@@ -28,10 +29,10 @@ constexpr int LARGE_MONSTER_PICTURES[3][4][2] = {
     {{11, 50}, {0, 19}, {2, 25}, {42, 44}},
 };
 
-// The type of a monster for its table rows; monsters carry none yet.
-int monsterTypeOf(Entity* monster) {
-    (void)monster;
-    return -1;
+// The type of a monster for its table rows; -1 for a hero or a monster without one.
+int monsterTypeOf(Entity* entity) {
+    Monster* monster = entity->asMonster();
+    return monster ? monster->getMonsterType() : -1;
 }
 
 }  // namespace
@@ -71,7 +72,9 @@ void Hero::sendEntity(Entity* entity) {
     } else {
         b->pushInt(static_cast<int>(entity->getMoveDelay().getMillis()));
         b->pushInt(1);
-        b->pushString("");  // the monster type's name
+        Monster* monster = entity->asMonster();
+        MonsterType* type = monster ? monster->getMonsterTypeRecord() : nullptr;
+        b->pushString(type ? type->getName() : QEL_String());
         b->pushInt(0);
         b->pushInt(entity->getBodyPoints());
     }

@@ -185,8 +185,7 @@ void Hero::gainKillExperience(int monsterType) {
 }
 
 void Hero::gainKillExperienceFrom(int monsterType, Monster* monster) {
-    // Monsters keep no per-attacker damage list yet: there is nothing to empty.
-    (void)monster;
+    if (monster) monster->clearAttackList();
     gainKillExperience(monsterType);
 }
 

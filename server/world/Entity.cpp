@@ -376,8 +376,7 @@ int Entity::findDropCell(int x, int y) const {
     return region->cellIndex(x, y);
 }
 
-template <class Build>
-void Entity::toHeroes(bool includeSelf, Build build) {
+void Entity::toHeroes(bool includeSelf, const std::function<void(Hero&, MsgBuffer&)>& build) {
     if (Region* region = getRegion()) region->sendToHeroes(includeSelf ? nullptr : asHero(), build);
 }
 

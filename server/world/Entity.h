@@ -12,6 +12,8 @@
 // World thread only.
 #pragma once
 
+#include <functional>
+
 #include "qel/foundation/Path.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/world/Location.h"
@@ -19,6 +21,7 @@
 class Entity;
 class Hero;
 class Monster;
+class MsgBuffer;
 class QEL_PathFinder;
 class RegionCell;
 class ServedClient;
@@ -114,9 +117,9 @@ public:
     // The virtual operations, in slot order. Pure ones are answered by heroes and monsters;
     // the others have the common behaviour given here.
     void callback(int code) override { (void)code; }
-    // Combat rules build on these slots; until then nothing hits and no attack happens.
-    virtual int meleeToHit(Entity* target) { return (void)target, 0; }
-    virtual int missileToHit(Entity* target) { return (void)target, 0; }
+    // Accuracy less the target's defence against the kind of attack.
+    virtual int meleeToHit(Entity* target);
+    virtual int missileToHit(Entity* target);
     virtual int spellToHit(Entity* target) = 0;
     virtual int meleeDamage(Entity* target) = 0;
     virtual int meleeDamageEstimate(Entity* target) = 0;
@@ -148,13 +151,14 @@ public:
     virtual int addGold(Treasure* item) = 0;
     virtual int pickUpGold(Treasure* item) = 0;
     virtual int addSpellGem(Treasure* item) = 0;
-    // target: the address of the variable that holds the target.
-    virtual int meleeAttack(Entity** target) { return (void)target, 0; }
-    virtual int missileAttack(Entity** target) { return (void)target, 0; }
-    virtual int spellAttack(Entity** target, int parameter) { return (void)target, (void)parameter, 0; }
-    virtual int secondarySpellAttack(Entity** target, int parameter) {
-        return (void)target, (void)parameter, 0;
-    }
+    // One attack on the entity that *target holds: a roll of 1..100 against the chance, the
+    // damage, the messages to the region, and the kill. 1 when this attack killed the target.
+    // Dead entities neither attack nor are attacked: nothing happens then. parameter goes to
+    // the clients with a spell's effect.
+    virtual int meleeAttack(Entity** target);
+    virtual int missileAttack(Entity** target);
+    virtual int spellAttack(Entity** target, int parameter);
+    virtual int secondarySpellAttack(Entity** target, int parameter);
     virtual int getAccuracy() = 0;
     virtual int getDefense() = 0;
     virtual int getStrength() = 0;
@@ -258,6 +262,10 @@ public:
     int reroute(int count, const int* xs, const int* ys);
     // The finder's last search (window origin x0, y0) becomes the path; false when it has none.
     bool extractNewPath(QEL_PathFinder& finder, int x0, int y0);
+    // A path to the nearest reachable of count (0..20) candidate cells, searched in one window
+    // around the entity and candidate 0; the index of the candidate, or -1. The caller starts
+    // the walk.
+    int pathToNearest(int count, const QEL_Pair* candidates);
 
     // Neighbour cells, the four edge-sharing ones in their fixed order. Free ones inside the
     // outer ring of the map, counting the entity's own cells as free; the result is their number.
@@ -273,6 +281,39 @@ public:
     // none of the nearest cells will do.
     int findDropCell(int x, int y) const;
     int findDropCellHere() const { return findDropCell(location_.getX(), location_.getY()); }
+
+    // ---- Combat (EntityCombat.cpp).
+    // The carried gold a killer may loot: below 100 counts as 0.
+    int lootableGold();
+    // How well the entity fares against the opponent with one kind of attack: its body points
+    // over its damage estimate against the opponent scaled by its chance to hit. The brains
+    // compare both sides' values (outlasts*: 1 when this entity's is the greater).
+    int meleeEndurance(Entity* opponent);
+    int missileEndurance(Entity* opponent);
+    int spellEndurance(Entity* opponent);
+    int outlastsInMelee(Entity* opponent);
+    int outlastsWithSpells(Entity* opponent);
+    // Combat messages to the heroes of the region.
+    // MELEE_ATTACK to every hero but this one.
+    void broadcastMeleeAttack(Entity* target);
+    // MELEE_RESULT with the missed flag 1, and with 0 after a hit the target survived.
+    void broadcastMeleeMiss(Entity* target);
+    void broadcastMeleeHit(Entity* target);
+    // COMBAT_RELEASE, then MISSILE_ATTACK with the result (0 missed, 1 hit, 999999 killed).
+    void broadcastMissileAttack(Entity* target, int result);
+    // COMBAT_RELEASE, then SPELL_EFFECT of the caster's spell attack.
+    void broadcastSpellAttack(Entity* caster, Entity* target, int result, int parameter);
+    void broadcastSpellEffect(Entity* target, int result, int parameter) {
+        broadcastSpellAttack(this, target, result, parameter);
+    }
+    // COMBAT_RELEASE, then SPELL_EFFECT of this entity's secondary spell.
+    void broadcastSecondarySpell(Entity* target, int result, int parameter);
+    // ENTITY_KILLED to every hero.
+    void broadcastKilled(Entity* victim);
+    // SPRITE_HIT_POINTS to every hero.
+    void broadcastBodyPoints(int spriteId, int bodyPoints);
+    // COMBAT_RELEASE to a hero target's own client.
+    void releaseTarget(Entity* target);
 
     // Messages to the heroes of the region (those without a client are skipped).
     // SPRITE_MOVE to every hero but this one.
@@ -320,7 +361,17 @@ protected:
     int effectCounter_ = 0;
     EntityPath path_;
 
+public:
+    // How one kind of attack goes (EntityCombat.cpp).
+    struct AttackKind;
+
 private:
-    template <class Build>
-    void toHeroes(bool includeSelf, Build build);
+    // One message for each hero of the region with a client; this hero itself only with
+    // includeSelf.
+    void toHeroes(bool includeSelf, const std::function<void(Hero&, MsgBuffer&)>& build);
+    // The common course of the four attacks (EntityCombat.cpp).
+    int attack(Entity** target, const AttackKind& kind, int parameter);
+    // A surviving target's hit: the record and the brain's notice of a monster, the body points.
+    void hitSurvived(Entity* target, const AttackKind& kind, int damage);
+    void killed(Entity* target);
 };

@@ -126,6 +126,7 @@ TEST_F(HeroEvents, APaidSpellWithTooLittleManaLeavesZeroAndStillCasts) {
     EXPECT_EQ(h.getActionState(), ACTION_PAID_SPELL);
     after(1300);
     EXPECT_EQ(h.getLastSpellTime(), clock.now());
+    p.received();  // the spell's effect
 
     // Without a selection nothing is paid.
     h.deselectSpell();

@@ -33,6 +33,8 @@ public:
     explicit Walker(const Location& at) : Monster(at) { bodyPoints_ = 10; }
     void stopAndClearPath() override { clearPath(); }
     void continuePath() override { continued++; }
+    // The entity's own search budget, not a monster's.
+    int pathSearchLimit() override { return 100; }
     void walkTo(const Cells& points) {
         QEL_Path p;
         for (auto [x, y] : points) p.addTail(x, y);
