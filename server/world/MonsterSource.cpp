@@ -77,7 +77,7 @@ void MonsterSource::spawn(MonsterType* type, int kind, int count) {
     int maxBody = 1;
     Monster* last = nullptr;
     for (int i = 0; i < count; i++) {
-        Location cell;
+        Location cell = location_;
         if (!location_.findFreeCellNear(cell, FREE_CELL_TRIES)) break;
         auto* monster = new Monster(cell, type, this, kind);
         last = monster;
@@ -90,7 +90,7 @@ void MonsterSource::spawn(MonsterType* type, int kind, int count) {
         live_[kind]++;
     }
     if (kind != 0) return;
-    Location dropCell;
+    Location dropCell = location_;
     if (location_.findFreeCellNear(dropCell, FREE_CELL_TRIES))
         Treasure::createDrop(1, region, region->cellIndex(dropCell.getX(), dropCell.getY()), maxBody,
                              last ? last->getMonsterType() : -1);
