@@ -1,5 +1,7 @@
 #include "server/ai/AI_Group.h"
 
+#include <algorithm>
+
 #include "server/ai/AI_Monster.h"
 #include "server/heroes/items/Treasure.h"
 #include "server/world/Monster.h"
@@ -15,17 +17,30 @@ void AI_Group::eachMember(Tell tell) const {
 
 AI_Group::~AI_Group() {
     if (guardedTreasure_) guardedTreasure_->dropGuard(this);
+    std::vector<Treasure*> items;
+    items.swap(guarding_);
+    for (Treasure* item : items) item->dropGuard(this);
+}
+
+void AI_Group::guardingTreasure(Treasure* item) {
+    if (item && std::find(guarding_.begin(), guarding_.end(), item) == guarding_.end())
+        guarding_.push_back(item);
 }
 
 void AI_Group::setGuardedTreasure(Treasure* item) {
     if (item == guardedTreasure_) return;
-    if (guardedTreasure_) guardedTreasure_->dropGuard(this);
+    if (guardedTreasure_) {
+        // The item no longer tells the group anything, so the group forgets it wholly.
+        guardedTreasure_->dropGuard(this);
+        guarding_.erase(std::remove(guarding_.begin(), guarding_.end(), guardedTreasure_), guarding_.end());
+    }
     guardedTreasure_ = item;
     if (item) item->addGuard(this);
 }
 
 void AI_Group::guardedTreasureGone(Treasure* item) {
     if (item == guardedTreasure_) guardedTreasure_ = nullptr;
+    guarding_.erase(std::remove(guarding_.begin(), guarding_.end(), item), guarding_.end());
 }
 
 void AI_Group::addMember(Monster* member) {

@@ -5,6 +5,8 @@
 // World thread only.
 #pragma once
 
+#include <vector>
+
 #include "qel/foundation/List.h"
 #include "server/heroes/items/ItemTypes.h"
 
@@ -25,6 +27,9 @@ public:
     void setGuardedTreasure(Treasure* item);
     void guardedTreasureGone(Treasure* item) override;
     Treasure* getGuardedTreasure() const { return guardedTreasure_; }
+    // An item names the group as its guard group (Treasure::setGuardGroup); the group leaves
+    // every such item when it goes first.
+    void guardingTreasure(Treasure* item);
     int memberCount() const { return members_.getCount(); }
     Monster* getLeader() const { return leader_; }
     // Sprite id of the killer of the member killed last; 0 until then.
@@ -50,5 +55,6 @@ private:
     PtrList members_;
     Monster* leader_ = nullptr;
     Treasure* guardedTreasure_ = nullptr;
+    std::vector<Treasure*> guarding_;  // items naming the group as guard group, not owned
     int groupTargetId_ = 0;
 };

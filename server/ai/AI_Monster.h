@@ -25,8 +25,10 @@ public:
     AI_Group* getGroup() const { return group_; }
     const Location& getHome() const { return home_; }
     // The item the monster's source guards, or null; set once, right after the brain is made.
-    void setGuardTarget(Treasure* item) { guardTarget_ = item; }
-    Treasure* getGuardTarget() const { return guardTarget_; }
+    // The brain reaches it through its group, which is told when the item leaves the world, so
+    // the answer is null from then on.
+    void setGuardTarget(Treasure* item) { guardsTreasure_ = item != nullptr; }
+    Treasure* getGuardTarget() const;
 
     // Events. The monster lives unless said otherwise.
     // A hero attacked it in melee.
@@ -75,13 +77,13 @@ public:
     virtual void onMagicDamage(Entity* caster, int amount) { (void)caster, (void)amount; }
 
     // Idle wandering, asked for by the periodic monster passes; the base brain stays put.
-    void wander() {}
+    virtual void wander() {}
 
 private:
     Monster* body_;    // not owned
     AI_Group* group_;  // not owned: the source owns its group
     Location home_;
-    Treasure* guardTarget_ = nullptr;
+    bool guardsTreasure_ = false;
 };
 
 // A new brain for body by its monster type number, in group. Every type gets the base brain

@@ -262,6 +262,10 @@ public:
     int reroute(int count, const int* xs, const int* ys);
     // The finder's last search (window origin x0, y0) becomes the path; false when it has none.
     bool extractNewPath(QEL_PathFinder& finder, int x0, int y0);
+    // A path to the nearest reachable of count (0..20) candidate cells, searched in one window
+    // around the entity and candidate 0; the index of the candidate, or -1. The caller starts
+    // the walk.
+    int pathToNearest(int count, const QEL_Pair* candidates);
 
     // Neighbour cells, the four edge-sharing ones in their fixed order. Free ones inside the
     // outer ring of the map, counting the entity's own cells as free; the result is their number.

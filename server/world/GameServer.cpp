@@ -12,6 +12,8 @@
 #include "qel/foundation/TimeReq.h"
 #include "server/net/ClientMsg.h"
 #include "server/net/ServedClient.h"
+#include "server/world/CRegen.h"
+#include "server/world/MonsterSourceTypes.h"
 #include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
 
@@ -79,6 +81,11 @@ GameServer::~GameServer() {
     }
     // The world goes with the live server (the world thread has stopped by now).
     if (liveServer.load() == this) ShapeMaps::unloadAll();
+    // The sources of the maps pointed at the types; they are gone now.
+    delete regen;
+    regen = nullptr;
+    delete monsterSourceTypes;
+    monsterSourceTypes = nullptr;
     GameServer* expected = this;
     if (liveServer.compare_exchange_strong(expected, nullptr)) setBasePathProvider(nullptr);
 }

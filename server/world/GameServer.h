@@ -30,6 +30,7 @@
 
 class ClientMsg;
 class CRegen;
+class MonsterSourceTypes;
 class QEL_PathFinder;
 class ServedClient;
 class ServerGuiBridge;
@@ -117,6 +118,8 @@ public:
     SpellDSC spellDescriptions;      // loaded on demand
     ServerGuiBridge* gui = nullptr;  // (S), not owned
     CRegen* regen = nullptr;         // the periodic world events, built when the world starts
+    // The monster-source types, read when the world starts; owned.
+    MonsterSourceTypes* monsterSourceTypes = nullptr;
     QEL_String baseDir;              // (S)
     QEL_String serverName;           // (S)
     QEL_String serverPassword;       // (S)

@@ -136,9 +136,21 @@ public:
     int getWillPowerMod() const { return willPowerMod_; }
     void setWillPowerMod(int v) { willPowerMod_ = v; }
 
-    // This monster should lead its group rather than the other. The ranking by figure comes
-    // with the brains' queries; until then the first member keeps the lead.
-    bool outranks(const Monster& other) const { return (void)other, false; }
+    // This monster should lead its group rather than the other: by type and body points within
+    // one figure, else by the figures' ranks less the weaker types' deductions.
+    bool outranks(const Monster& other) const;
+
+    // ---- Queries of the brains.
+    // A path to (x, y) and the walk started; 0 when there is no path.
+    int moveTo(int x, int y);
+    // The region's heroes, in its list's order, within maxDistance of (x, y) or of the monster;
+    // at most maxCount of them. The result is their number.
+    int heroesNear(Hero** out, int x, int y, int maxDistance, int maxCount) const;
+    int heroesInRange(Hero** out, int maxDistance, int maxCount) const;
+    // The heroes on the four edge-sharing neighbour cells.
+    int adjacentEntities(Hero* out[4]) const;
+    // The nearest item lying in the region within maxDistance (the earlier one on a tie), or null.
+    Treasure* findNearestTreasure(int maxDistance) const;
 
     // Shows the monster to the hero's client; nothing for a hero without a client.
     virtual void sendAppearanceTo(Hero* hero);

@@ -20,7 +20,8 @@ constexpr int MAX_MONSTER_TYPES = 10000;
 constexpr int MAX_MONSTER_NAME = 99;
 
 // Reads the file into the global table; a file that cannot be opened leaves it as it is.
-void loadMonsterTypes(const char* fileName = "table/monsters.txt");
+constexpr const char* MONSTER_NAMES_FILE = "table/monsters.txt";
+void loadMonsterTypes(const char* fileName = MONSTER_NAMES_FILE);
 // The first record in type order whose name equals name taken in lower case; null when none.
 MonsterType* findMonsterType(const char* name);
 int monsterTypeCount();

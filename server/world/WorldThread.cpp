@@ -6,7 +6,10 @@
 #include "platform/sync/Sync.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/heroes/items/TreasureMapHooks.h"
+#include "server/world/CRegen.h"
 #include "server/world/GameServer.h"
+#include "server/world/MonsterNames.h"
+#include "server/world/MonsterSourceTypes.h"
 #include "server/world/ServerGuiBridge.h"
 #include "server/world/ShapeMap.h"
 #include "server/world/WorldTables.h"
@@ -16,7 +19,21 @@ namespace {
 // The periodic world events and the monster multiplier of the monster-source types take the
 // world-start settings here once they exist; later changes of those settings do not reach them.
 void takeWorldStartSettings(GameServer& server) {
-    (void)server;
+    delete server.regen;
+    server.regen = new CRegen(server.manaRegenSeconds, server.bpRegenSeconds, server.monsterMoveTime1,
+                              server.monsterMoveTime2, server.cleanupPeriod * CLEANUP_PERIOD_UNIT_SECONDS);
+    // The sources' records name monsters by the names table, so the names come first; the
+    // counts are scaled once, by the multiplier of this moment.
+    loadMonsterTypes(MONSTER_NAMES_FILE);
+    delete server.monsterSourceTypes;
+    server.monsterSourceTypes = new MonsterSourceTypes(MONSTER_SOURCE_FILE, server.monsterMultiplier);
+}
+
+// Every map loaded from here on builds a source for each of its monster-source records.
+void installMonsterSourceHooks(GameServer& server) {
+    MapLoadHooks::get().findMonsterSourceType = [&server](const QEL_String& key, int level) {
+        return server.monsterSourceTypes ? server.monsterSourceTypes->find(key, level) : nullptr;
+    };
 }
 
 // The start map with its region, monster sources and monsters; a map that cannot be read is
@@ -67,6 +84,7 @@ int WorldThread::run() {
     QEL_TimeReq::setWakeEvent(wake);
     // Every map loaded from here on places the treasures its cells mark.
     installTreasureMapHooks();
+    installMonsterSourceHooks(server_);
     loadStartMap(server_);
     looping_.store(true);
 

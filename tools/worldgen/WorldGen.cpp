@@ -157,8 +157,11 @@ void writeMonsterSources(Writer& w) {
     for (int c = 0; c < creatures && ok; c++) {
         for (int e = 1; e <= 30 && ok; e++) {
             const int grade = std::min(9, (e - 1) / 3);
+            // The source table names monsters as the names table reads them: blanks, not underscores.
+            std::string name = monsterName(c * 10 + grade);
+            std::replace(name.begin(), name.end(), '_', ' ');
             ok = QEL_String(sourceKey(c).c_str()).write(f) && writeFileInt(e, f) && writeFileInt(e, f) &&
-                 QEL_String(monsterName(c * 10 + grade).c_str()).write(f) && writeFileInt(1 + e / 10, f) &&
+                 QEL_String(name.c_str()).write(f) && writeFileInt(1 + e / 10, f) &&
                  QEL_String("none").write(f) && writeFileInt(0, f) && QEL_String("none").write(f) &&
                  writeFileInt(0, f) && writeFileInt(5, f);
         }

@@ -53,6 +53,7 @@ void Treasure::setGuardGroup(AI_Group* group) {
     // A group replaced here may still hold the item as its guarded treasure: it stays a guard.
     guardGroup_ = group;
     addGuard(group);
+    if (group) group->guardingTreasure(this);
 }
 
 void Treasure::addGuard(TreasureGuard* guard) {
