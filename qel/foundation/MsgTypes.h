@@ -81,6 +81,18 @@ constexpr int NO_QUEST = 150;
 constexpr int TILE_STATUS = 152;
 constexpr int SKILL_ROLL_RESULT = 155;
 
+// Merchants, the sell list and the item and spellbook answers.
+constexpr int MERCHANT_STOCK_BEGIN = 70;
+constexpr int MERCHANT_STOCK_ITEM = 71;
+constexpr int MERCHANT_STOCK_END = 72;
+constexpr int SELL_LIST_BEGIN = 85;
+constexpr int SELL_LIST_ITEM = 86;
+constexpr int SELL_LIST_END = 87;
+constexpr int SPELL_PICTURES = 121;
+constexpr int SPELL_DESCRIPTION = 127;
+constexpr int SPELLBOOK_SPACE = 162;
+constexpr int ITEM_USABLE = 189;
+
 // Players online, chat and the way back after a failed journey.
 constexpr int PLAYER_LIST_ENTRY = 174;
 constexpr int CHAT_MESSAGE = 184;

@@ -15,7 +15,8 @@
 // The code lives in several files: Hero.cpp (lifecycle, events, walking, damage),
 // HeroMessages.cpp (what the own client is sent about the world), HeroStats.cpp (statistics,
 // levels, gold, spellbook, family), HeroItems.cpp (taking, equipping and releasing items,
-// recalculation, figure, spell selection) and HeroKit.cpp (figures and class kits).
+// recalculation, figure, spell selection), HeroSelling.cpp (the sell list and sales) and
+// HeroKit.cpp (figures and class kits).
 //
 // World thread only.
 #pragma once
@@ -291,6 +292,15 @@ public:
     // Death: the drops of the death rules, the announcement, the respawn 10 s later.
     void die();
 
+    // ---- Selling to a merchant (HeroSelling.cpp).
+    // SELL_LIST_BEGIN, an entry for each item the merchant of that role buys (equipment, then
+    // backpack), SELL_LIST_END; each offered item gets a new sell percent, every other one none.
+    void sendSellList(int role);
+    // Sells the item of that position of the last list for gold; 1 when it was sold. Nothing
+    // for a non-zero flag, a position outside the table or naming no item, or an item the last
+    // list did not offer.
+    int sellItem(int position, int flag);
+
     // ---- Players online and chat (HeroChat.cpp).
     // PLAYER_LIST_ENTRY about this hero to every other player; an entering hero (leaving 0)
     // also hears of each of them.
@@ -350,7 +360,8 @@ public:
     int getMaxSpells(int numberOfSpells, int magicSkill) const;
     int countGold() const;
     void takeGoldAmount(int amount);
-    void takeGold(int amount, int slot);
+    // Takes up to amount from the Gold pile in that backpack slot; the pieces it took.
+    int takeGold(int amount, int slot);
     void mergeGold();
     int countSpells() const;
     void forgetSpell(int spell);

@@ -271,19 +271,21 @@ void Hero::takeGoldAmount(int amount) {
     }
 }
 
-void Hero::takeGold(int amount, int slot) {
-    if (amount < 1 || slot < 0 || slot >= BACKPACK_SLOTS) return;
+int Hero::takeGold(int amount, int slot) {
+    if (amount < 1 || slot < 0 || slot >= BACKPACK_SLOTS) return 0;
     Gold* g = backpack_[slot] ? backpack_[slot]->asGold() : nullptr;
-    if (!g) return;
+    if (!g) return 0;
     if (g->getAmount() > amount) {
         g->setAmount(g->getAmount() - amount);
         sendGoldPile(out(), g->getAmount(), slot);
-        return;
+        return amount;
     }
+    const int taken = g->getAmount();
     sendGoldPile(out(), 0, slot);
     backpack_[slot] = nullptr;
     g->setHolder(nullptr);
     delete g;
+    return taken;
 }
 
 void Hero::mergeGold() {

@@ -95,7 +95,8 @@ void sendTreasureTile(Treasure* item, Hero* hero, bool highlight) {
     b->putByte(MsgType::MAP_TILE_UPDATE);
     for (int v : {item->getCell(), ITEM_OBJECT_LAYER, shapeTableOf(item, highlight), item->getGraphic(), 1})
         b->pushInt(v);
-    b->release();
+    // The pointer is on the item now: the tile must not wait in a batch.
+    b->send();
 }
 
 void repeatTreasureTile(Treasure* item) {

@@ -156,6 +156,34 @@ struct HandlerTable {
         t[ClientMsgType::ATTACK_MELEE] = &ClientMsgHandler::onAttackMelee;
         t[ClientMsgType::ATTACK_MISSILE] = &ClientMsgHandler::onAttackMissile;
         t[ClientMsgType::CONTROL_ENTITY] = &ClientMsgHandler::onControlEntity;
+        // Items, gold, the spellbook and merchants.
+        t[ClientMsgType::PICK_UP_ITEM] = &ClientMsgHandler::onPickUpItem;
+        t[ClientMsgType::DROP_ITEM] = &ClientMsgHandler::onDropItem;
+        t[ClientMsgType::TREASURE_HOVER_ON] = &ClientMsgHandler::onTreasureHover;
+        t[ClientMsgType::TREASURE_HOVER_OFF] = &ClientMsgHandler::onTreasureHover;
+        t[ClientMsgType::EQUIP_ITEM] = &ClientMsgHandler::onEquipItem;
+        t[ClientMsgType::MOVE_BACKPACK_ITEM] = &ClientMsgHandler::onMoveBackpackItem;
+        t[ClientMsgType::CLEAR_BACKPACK_SLOT] = &ClientMsgHandler::onClearBackpackSlot;
+        t[ClientMsgType::EQUIP_FROM_SLOT] = &ClientMsgHandler::onEquipFromSlot;
+        t[ClientMsgType::SELECT_HAND] = &ClientMsgHandler::onSelectHand;
+        t[ClientMsgType::ADD_GEM_TO_SPELLBOOK] = &ClientMsgHandler::onAddGemToSpellbook;
+        t[ClientMsgType::SPELLBOOK_SPACE_QUERY] = &ClientMsgHandler::onSpellbookSpaceQuery;
+        t[ClientMsgType::DROP_SPELL] = &ClientMsgHandler::onDropSpell;
+        t[ClientMsgType::SELECT_SPELL] = &ClientMsgHandler::onSelectSpell;
+        t[ClientMsgType::DESELECT_SPELL] = &ClientMsgHandler::onDeselectSpell;
+        t[ClientMsgType::DELETE_SPELL] = &ClientMsgHandler::onDeleteSpell;
+        t[ClientMsgType::REQUEST_SPELL_PICTURES] = &ClientMsgHandler::onRequestSpellPictures;
+        t[ClientMsgType::REQUEST_SPELL_DESCRIPTION] = &ClientMsgHandler::onRequestSpellDescription;
+        t[ClientMsgType::DROP_GOLD] = &ClientMsgHandler::onDropGold;
+        t[ClientMsgType::RECALC_LEVEL] = &ClientMsgHandler::onRecalcLevel;
+        t[ClientMsgType::GRANT_GOLD] = &ClientMsgHandler::onGrantGold;
+        t[ClientMsgType::CREATE_ITEM] = &ClientMsgHandler::onCreateItem;
+        t[ClientMsgType::CREATE_ITEM_BY_KIND] = &ClientMsgHandler::onCreateItemByKind;
+        t[ClientMsgType::ITEM_USABLE_QUERY] = &ClientMsgHandler::onItemUsableQuery;
+        t[ClientMsgType::REQUEST_MERCHANT_STOCK] = &ClientMsgHandler::onRequestMerchantStock;
+        t[ClientMsgType::BUY_ITEM] = &ClientMsgHandler::onBuyItem;
+        t[ClientMsgType::REQUEST_SELL_LIST] = &ClientMsgHandler::onRequestSellList;
+        t[ClientMsgType::SELL_ITEM] = &ClientMsgHandler::onSellItem;
     }
 };
 

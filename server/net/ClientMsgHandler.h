@@ -173,6 +173,37 @@ public:
     // refusal of each type is logged.
     int refuseEditing(MsgCursor& c, int type);
 
+    // Items on the ground, backpack and equipment, spellbook, gold, item creation and the
+    // usable query (ItemHandlers.cpp).
+    int onPickUpItem(MsgCursor& c);
+    int onDropItem(MsgCursor& c);
+    // TREASURE_HOVER_ON and TREASURE_HOVER_OFF.
+    int onTreasureHover(MsgCursor& c);
+    int onEquipItem(MsgCursor& c);
+    int onMoveBackpackItem(MsgCursor& c);
+    int onClearBackpackSlot(MsgCursor& c);
+    int onEquipFromSlot(MsgCursor& c);
+    int onSelectHand(MsgCursor& c);
+    int onAddGemToSpellbook(MsgCursor& c);
+    int onSpellbookSpaceQuery(MsgCursor& c);
+    int onDropSpell(MsgCursor& c);
+    int onSelectSpell(MsgCursor& c);
+    int onDeselectSpell(MsgCursor& c);
+    int onDeleteSpell(MsgCursor& c);
+    int onRequestSpellPictures(MsgCursor& c);
+    int onRequestSpellDescription(MsgCursor& c);
+    int onDropGold(MsgCursor& c);
+    int onRecalcLevel(MsgCursor& c);
+    int onGrantGold(MsgCursor& c);
+    int onCreateItem(MsgCursor& c);
+    int onCreateItemByKind(MsgCursor& c);
+    int onItemUsableQuery(MsgCursor& c);
+    // Merchants and selling (MerchantHandlers.cpp).
+    int onRequestMerchantStock(MsgCursor& c);
+    int onBuyItem(MsgCursor& c);
+    int onRequestSellList(MsgCursor& c);
+    int onSellItem(MsgCursor& c);
+
     // The map of that name, loaded when it is not, with MAP_START sent to the client and the map
     // recorded as a travel target; null when it can be neither found nor loaded, or when the
     // name is not a plain file name. The map the client is downloading is returned as it is,

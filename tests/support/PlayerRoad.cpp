@@ -75,6 +75,17 @@ void teachPlayerLayouts() {
         {MsgType::CHAT_MESSAGE, "iss"},
         {MsgType::RETURN_POSITION, "iis"},
         {MsgType::REGION_NOTICE, "si"},
+        {MsgType::GOLD_PILE, "ii"},
+        {MsgType::ITEM_SLOT_CLEARED, "ii"},
+        {MsgType::HIT_POINTS, "i"},
+        {MsgType::MANA, "i"},
+        {MsgType::SPRITE_HIT_POINTS, "ii"},
+        {MsgType::MERCHANT_STOCK_BEGIN, "i"},
+        {MsgType::MERCHANT_STOCK_ITEM, "i" + record},
+        {MsgType::MERCHANT_STOCK_END, ""},
+        {MsgType::SELL_LIST_BEGIN, "i"},
+        {MsgType::SELL_LIST_ITEM, "ii" + record + "i"},
+        {MsgType::SELL_LIST_END, ""},
     };
     for (const auto& [type, fields] : layouts) ScriptedClient::setLayout(type, fields);
 }

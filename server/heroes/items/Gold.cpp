@@ -9,6 +9,12 @@ Gold::Gold(int treasureClass, TreasureRegion* region, int cell)
     setGraphic();
 }
 
+Gold* Gold::pile(int amount) {
+    auto* gold = new Gold(0, nullptr, 0);
+    gold->setAmount(amount);
+    return gold;
+}
+
 void Gold::setGraphic() {
     static const GraphicRow ROW = {"Gold", 48, 52, GraphicRow::CYCLE, GOLD_COUNTER};
     displayName_ = ROW.name;

@@ -9,6 +9,8 @@ class Gold : public Treasure {
 public:
     // Draws the amount for the treasure class.
     Gold(int treasureClass, TreasureRegion* region, int cell);
+    // A loose pile of exactly that amount (owned by the caller).
+    static Gold* pile(int amount);
     void setGraphic() override;
     int getAmount() const override { return amount_; }
     ModifierItem* getModifierItem() override { return nullptr; }

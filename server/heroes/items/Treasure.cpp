@@ -168,14 +168,18 @@ bool Treasure::read(FILE* f) {
     return true;
 }
 
-ItemRecord Treasure::describe() {
+void Treasure::fixKindBonus() {
     ModifierItem* own = getModifierItem();
-    if (own && own->kindCopy == ModifierItem::NOT_BONUSED) {
-        own->setKindCopy(tType_);
-        own->setSubtypeCopy(subtype_);
-        own->setQualityCopy(quality_);
-        own->applyKindBonus(tType_);
-    }
+    if (!own || own->kindCopy != ModifierItem::NOT_BONUSED) return;
+    own->setKindCopy(tType_);
+    own->setSubtypeCopy(subtype_);
+    own->setQualityCopy(quality_);
+    own->applyKindBonus(tType_);
+}
+
+ItemRecord Treasure::describe() {
+    fixKindBonus();
+    ModifierItem* own = getModifierItem();
     const ModifierItem empty;
     const ModifierItem& m = own ? *own : empty;
     ItemRecord r;

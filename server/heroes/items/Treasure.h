@@ -117,6 +117,9 @@ public:
     // file stays readable.
     bool read(FILE* f);
 
+    // The one-time kind bonus of the item's block, by its kind, subtype and quality; nothing
+    // for an item without a block or one that has its bonus already.
+    void fixKindBonus();
     // The description, with the kind bonus fixed first when the item's block has none yet.
     ItemRecord describe();
     // Appends the description to the message being built, without releasing it.

@@ -19,6 +19,9 @@ std::vector<std::unique_ptr<UniqueItem>>& uniqueList() {
 // One line of at most 1023 characters.
 constexpr int UNIQUE_LINE_LIMIT = 1024;
 
+// Definitions addUniqueItem appended since the list was last emptied.
+int addedCount = 0;
+
 }  // namespace
 
 void UniqueItem::read(FILE* f) {
@@ -155,6 +158,7 @@ int addUniqueItem(int graphic, const QEL_String& name, int strength, int dexteri
     item->damage = damage;
     item->theft = theft;
     uniqueList().push_back(std::move(item));
+    addedCount++;
     return highest + 1;
 }
 
@@ -162,6 +166,11 @@ int uniqueItemCount() {
     return static_cast<int>(uniqueList().size());
 }
 
+int addedUniqueItemCount() {
+    return addedCount;
+}
+
 void resetUniqueItems() {
     uniqueList().clear();
+    addedCount = 0;
 }

@@ -40,4 +40,6 @@ const UniqueItem* findUniqueItem(int number);
 int addUniqueItem(int graphic, const QEL_String& name, int strength, int dexterity, int accuracy, int defense,
                   int willPower, int concentration, int mana, int damage, int theft);
 int uniqueItemCount();
+// How many of the definitions addUniqueItem added (since the last reset).
+int addedUniqueItemCount();
 void resetUniqueItems();

@@ -72,6 +72,17 @@ const std::map<int, std::string>& layouts() {
         {MsgType::TILE_STATUS, "iiiii"},
         {MsgType::SKILL_ROLL_RESULT, "iii"},
         {MsgType::DISCONNECT, "i"},
+        // Merchants, selling and the item and spellbook answers.
+        {MsgType::MERCHANT_STOCK_BEGIN, "i"},
+        {MsgType::MERCHANT_STOCK_ITEM, "iR"},
+        {MsgType::MERCHANT_STOCK_END, ""},
+        {MsgType::SELL_LIST_BEGIN, "i"},
+        {MsgType::SELL_LIST_ITEM, "iiRi"},
+        {MsgType::SELL_LIST_END, ""},
+        {MsgType::SPELL_PICTURES, std::string(111, 'i')},
+        {MsgType::SPELL_DESCRIPTION, "s"},
+        {MsgType::SPELLBOOK_SPACE, "iiii"},
+        {MsgType::ITEM_USABLE, "ii"},
     };
     return l;
 }
@@ -148,6 +159,23 @@ const HeroMsg* findMsg(const std::vector<HeroMsg>& msgs, int type) {
     for (const HeroMsg& m : msgs)
         if (m.type == type) return &m;
     return nullptr;
+}
+
+std::vector<unsigned char> clientMsg(int type, std::initializer_list<int> ints) {
+    std::vector<unsigned char> bytes{static_cast<unsigned char>(type)};
+    for (int v : ints)
+        for (int k = 0; k < 4; ++k)
+            bytes.push_back(static_cast<unsigned char>(static_cast<unsigned>(v) >> (8 * k)));
+    return bytes;
+}
+
+Hero& HeroPlayer::play() {
+    if (hero) client.setHero(hero.release());
+    return *client.getHero();
+}
+
+void HeroPlayer::send(const std::vector<unsigned char>& bytes) {
+    client.processMessages(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 HeroPlayer::HeroPlayer(Region* region, int clientId, int x, int y) : client(clientId) {

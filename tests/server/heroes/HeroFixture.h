@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -34,10 +35,18 @@ std::vector<int> typesOf(const std::vector<HeroMsg>& msgs);
 int countOf(const std::vector<HeroMsg>& msgs, int type);
 const HeroMsg* findMsg(const std::vector<HeroMsg>& msgs, int type);
 
+// A client message: the type byte, then ints (and a text where given) in order.
+std::vector<unsigned char> clientMsg(int type, std::initializer_list<int> ints);
+
 struct HeroPlayer {
     HeroPlayer(Region* region, int clientId, int x, int y);
     // What the client received since the last call.
     std::vector<HeroMsg> received();
+    // Hands the hero to its client, as entering the world does, so that the client's messages
+    // reach it; the client owns it from then on.
+    Hero& play();
+    // The client's messages go through its dispatcher.
+    void send(const std::vector<unsigned char>& bytes);
     CapturingSender sent;
     ServedClient client;
     std::unique_ptr<Hero> hero;

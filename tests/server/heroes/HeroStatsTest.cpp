@@ -109,7 +109,7 @@ TEST_F(HeroStats, GoldMergesIntoPilesOfAtMost15000) {
     EXPECT_EQ(h.countGold(), 36000);
 
     // A pile merged whole: addGold destroys it, pickUpGold leaves that to its owner.
-    h.takeGold(5000, 2);
+    EXPECT_EQ(h.takeGold(5000, 2), 5000);
     EXPECT_EQ(amountIn(h, 2), 1000);
     EXPECT_EQ(h.addGold(pile(500)), 1);
     EXPECT_EQ(amountIn(h, 2), 1500);
@@ -120,11 +120,11 @@ TEST_F(HeroStats, GoldMergesIntoPilesOfAtMost15000) {
 
     // Taking gold: nothing for bad amounts or slots; a whole pile goes.
     p.received();
-    h.takeGold(0, 2);
-    h.takeGold(10, 36);
-    h.takeGold(10, 5);
+    EXPECT_EQ(h.takeGold(0, 2), 0);
+    EXPECT_EQ(h.takeGold(10, 36), 0);
+    EXPECT_EQ(h.takeGold(10, 5), 0);
     EXPECT_TRUE(p.received().empty());
-    h.takeGold(1600, 2);
+    EXPECT_EQ(h.takeGold(2000, 2), 1600);  // the whole pile, no more
     EXPECT_EQ(h.getInventoryItem(2), nullptr);
     EXPECT_EQ(p.received(), (std::vector<HeroMsg>{{MsgType::GOLD_PILE, {0, 2}, {}}}));
     h.takeGoldAmount(20000);

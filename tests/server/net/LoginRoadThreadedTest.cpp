@@ -3,6 +3,7 @@
 // saving, and the character as it loads again after a restart of the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/PasswordWorker.h"
+#include "server/heroes/Treasure.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
@@ -189,6 +191,82 @@ TEST_F(LoginRoadThreaded, EnteringWithoutAListChecksThePasswordOffTheWorldThread
     EXPECT_EQ(
         diag.count("GAME_COMMAND 142 - account not proved, client " + std::to_string(guesser->clientId())),
         1);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned char> intsMsg(int type, std::initializer_list<int> ints) {
+    auto m = msg(type);
+    for (int v : ints) pushTestInt(m, v);
+    return m;
+}
+
+// Tobin, the sample town's weapon merchant, stands at half-grid (14, 26) of the start map.
+constexpr int TOBIN_X = 14;
+constexpr int TOBIN_Y = 26;
+// In MERCHANT_STOCK_ITEM: type byte, graphic, then the item record (kind first, value 17th).
+constexpr size_t STOCK_KIND_AT = 5;
+constexpr size_t STOCK_VALUE_AT = 5 + 16 * 4;
+
+TEST_F(LoginRoadThreaded, APlayerBuysFromTheTownsWeaponMerchantAndSellsBack) {
+    LiveServer live([](WorldFixture& world) { ASSERT_TRUE(writeSampleWorld(world.baseDir())); });
+    ASSERT_TRUE(live.started());
+    auto a = live.session("127.0.0.4", true);
+    ASSERT_TRUE(a);
+    ASSERT_EQ(enterWorldByRoad(*a, "cid", "Cid", true), 0);
+
+    // The stock: 18 weapons between the list's two ends.
+    ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {0, TOBIN_X, TOBIN_Y})));
+    ScriptedMsg m;
+    ASSERT_TRUE(a->waitFor(MsgType::MERCHANT_STOCK_BEGIN, m, WAIT_MS));
+    EXPECT_EQ(readTestInt(m.bytes, 1), 18);
+    std::vector<int> prices;
+    while (a->next(m, WAIT_MS) && m.type != MsgType::MERCHANT_STOCK_END) {
+        if (m.type != MsgType::MERCHANT_STOCK_ITEM) continue;
+        const int kind = readTestInt(m.bytes, STOCK_KIND_AT);
+        EXPECT_TRUE(kind >= T_EDGED && kind <= T_AXE) << kind;
+        prices.push_back(readTestInt(m.bytes, STOCK_VALUE_AT));
+    }
+    ASSERT_EQ(m.type, MsgType::MERCHANT_STOCK_END);
+    ASSERT_EQ(prices.size(), 18u);
+
+    // With the gold for it the cheapest place is bought at its price.
+    const int place = static_cast<int>(std::min_element(prices.begin(), prices.end()) - prices.begin());
+    int gold = 0;
+    Kept before;
+    ASSERT_TRUE(readHero(live, a->clientId(), before, [&](Hero& h) {
+        h.addGold(Gold::pile(prices[place]));
+        gold = h.countGold();
+    }));
+    ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::BUY_ITEM, {TOBIN_X, TOBIN_Y, place})));
+    // The pile the gold was added to is reported first; the payment changes it again.
+    do {
+        ASSERT_TRUE(a->waitFor(MsgType::GOLD_PILE, m, WAIT_MS));
+    } while (readTestInt(m.bytes, 1) != gold - prices[place]);
+    int left = 0;
+    Kept bought;
+    ASSERT_TRUE(readHero(live, a->clientId(), bought, [&](Hero& h) { left = h.countGold(); }));
+    EXPECT_EQ(left, gold - prices[place]);
+    EXPECT_EQ(bought.equipped + bought.carried, before.equipped + before.carried + 1);
+
+    // What Tobin would buy back, and a sale of the first entry for the listed price (a price
+    // below one piece is listed as one and pays nothing).
+    ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::REQUEST_SELL_LIST, {0, TOBIN_X, TOBIN_Y})));
+    ASSERT_TRUE(a->waitFor(MsgType::SELL_LIST_BEGIN, m, WAIT_MS));
+    EXPECT_GE(readTestInt(m.bytes, 1), 1);
+    ASSERT_TRUE(a->waitFor(MsgType::SELL_LIST_ITEM, m, WAIT_MS));
+    const int listed = readTestInt(m.bytes, 5);
+    ASSERT_TRUE(a->waitFor(MsgType::SELL_LIST_END, m, WAIT_MS));
+    ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::SELL_ITEM, {0, 0, 0, 0})));
+    ASSERT_TRUE(a->waitFor(MsgType::ITEM_SLOT_CLEARED, m, WAIT_MS));
+    int after = 0;
+    Kept sold;
+    ASSERT_TRUE(readHero(live, a->clientId(), sold, [&](Hero& h) { after = h.countGold(); }));
+    EXPECT_TRUE(after - left == listed || (listed == 1 && after == left))
+        << after << " " << left << " " << listed;
+    EXPECT_EQ(sold.equipped + sold.carried, before.equipped + before.carried);
 }
 
 }  // namespace
