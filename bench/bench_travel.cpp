@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchKit.h"
 #include "platform/clock/Clock.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/TimeReq.h"
@@ -66,46 +67,6 @@ private:
     bool recording_ = false;
     std::vector<int> pings_;
 };
-
-// A request due every 10 ms on the world's queue; how late each one ran.
-class LatenessTick : public QEL_Callback {
-public:
-    static constexpr int PERIOD_MS = 10;
-    void start() {
-        due_ = tickCount() + PERIOD_MS;
-        request_.schedule(QEL_Time::delay(PERIOD_MS), this, 0);
-    }
-    void stop() { request_.cancel(); }
-    void callback(int) override {
-        const uint32_t now = tickCount();
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            if (recording_) late_.push_back(static_cast<double>(tickDiff(now, due_)));
-        }
-        due_ = now + PERIOD_MS;
-        request_.schedule(QEL_Time::delay(PERIOD_MS), this, 0);
-    }
-    std::vector<double> take(bool recordNext) {
-        std::lock_guard<std::mutex> lock(m_);
-        std::vector<double> out;
-        out.swap(late_);
-        recording_ = recordNext;
-        return out;
-    }
-
-private:
-    std::mutex m_;
-    bool recording_ = false;
-    std::vector<double> late_;
-    uint32_t due_ = 0;
-    QEL_TimeReq request_;
-};
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
 
 std::vector<unsigned char> msg(int type) {
     return {static_cast<unsigned char>(type)};
