@@ -16,6 +16,10 @@ public:
     virtual void rightButtonDown(int x, int y) = 0;
     virtual void rightButtonUp(int x, int y) = 0;
     virtual void mouseMove(int x, int y) = 0;
+    // A menu item or an accelerator of the window's menu bar.
+    virtual void command(int id) { (void)id; }
+    // The window's close box.
+    virtual void closeRequested() {}
 };
 
 // Key message flags: a first press, or a press of a key that is already down.
