@@ -25,7 +25,8 @@ void resetClientGlobals() {
 ClientGlobals::ClientGlobals()
     : hero(std::make_unique<ClientHero>()), world(std::make_unique<ClientWorld>()) {
     outBuffer.setSender(this);
-    pictureFolder = fullPath("Pshapes");
+    // Relative: the table manager puts the base folder in front when it opens a table.
+    pictureFolder = "Pshapes";
 }
 
 ClientGlobals::~ClientGlobals() {
