@@ -123,6 +123,8 @@ public:
     QEL_String password{"None"};
     std::string serverAddress = "127.0.0.1";
     int serverPort = 3010;
+    // The port the server connects back to.
+    int listenPort = 3011;
     // The maker's pages (settings).
     std::string homePage = "https://quorlane.example/";
     std::string updatePage = "https://quorlane.example/update/";

@@ -172,11 +172,14 @@ void ClientView::initClient() {
 
 bool ClientView::frameStep(uint32_t maxWaitMs) {
     ClientGlobals& g = clientGlobals();
-    if (g.ending) endGameNow();
+    const bool canEnd = nested_ == 0;
+    if (g.ending && canEnd) endGameNow();
     if (destroyed_) return false;
     setGraphicsSystem(0);
-    host_->waitForEvents(messageEvent_, QEL_TimeReq::msUntilNextDue(maxWaitMs));
-    host_->pumpEvents();
+    if (canEnd || pumpNested_) {
+        host_->waitForEvents(messageEvent_, QEL_TimeReq::msUntilNextDue(maxWaitMs));
+        host_->pumpEvents();
+    }
     if (raiseRequested_) {
         raiseRequested_ = 0;
         window_->raise();
@@ -184,8 +187,18 @@ bool ClientView::frameStep(uint32_t maxWaitMs) {
     if (!g.shuttingDown) g.processServerMessages();
     if (!g.ending) QEL_TimeReq::runDue();
     if (!destroyed_ && !g.ending) drawWindows();
-    if (g.ending) endGameNow();
+    if (stepHook) stepHook();
+    if (g.ending && canEnd) endGameNow();
     return !destroyed_;
+}
+
+void ClientView::nestedStep(uint32_t maxWaitMs, bool pump) {
+    ++nested_;
+    bool before = pumpNested_;
+    pumpNested_ = pump;
+    frameStep(maxWaitMs);
+    pumpNested_ = before;
+    --nested_;
 }
 
 void ClientView::run() {

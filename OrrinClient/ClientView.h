@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/sync/Sync.h"
@@ -56,8 +57,14 @@ public:
 
     // One turn of the loop, waiting at most maxWaitMs; false once the game has ended.
     bool frameStep(uint32_t maxWaitMs = 250);
+    // A turn of the loop under a modal box or dialog: the game goes on, but the frame does not
+    // go while the box is open (the outer turn ends the game afterwards). Without pump the window
+    // events are left to the box's own loop.
+    void nestedStep(uint32_t maxWaitMs, bool pump = true);
     // Turns of the loop until the game ends.
     void run();
+    // Called at the end of every turn (the script driver reads its commands there).
+    std::function<void()> stepHook;
     // Drawing of the three windows (timer 1's second half).
     void drawWindows();
 
@@ -87,6 +94,7 @@ public:
     void mouseMove(int x, int y) override;
     void command(int id) override;
     void closeRequested() override;
+    void resized(int width, int height) override { onSize(width, height); }
 
     AutoResetEvent& messageEvent() { return messageEvent_; }
     HostWindow* window() const { return window_; }
@@ -122,6 +130,8 @@ private:
     bool initialised_ = false;
     bool destroyed_ = false;
     bool watchBusy_ = false;
+    int nested_ = 0;
+    bool pumpNested_ = true;
     int lastStepSent_ = 0;
     volatile int raiseRequested_ = 0;
 };

@@ -92,7 +92,7 @@ void MainFrame::create() {
     window_->setMenuBar(&bar);
     int x, y;
     window_->position(x, y);
-    window_->move(x, y, FRAME_WIDTH, FRAME_HEIGHT, true);
+    window_->moveOuter(x, y, FRAME_WIDTH, FRAME_HEIGHT);
 }
 
 void MainFrame::paint() {
@@ -120,8 +120,8 @@ void MainFrame::resizeTo(int width, int height) {
     int x, y, dw, dh;
     window_->position(x, y);
     desktopSize(dw, dh);
-    window_->move(x, y, width, height, true);
-    window_->move((dw - width) / 2, (dh - height) / 2, width, height, true);
+    window_->moveOuter(x, y, width, height);
+    window_->moveOuter((dw - width) / 2, (dh - height) / 2, width, height);
 }
 
 void MainFrame::fullScreen() {
@@ -131,7 +131,7 @@ void MainFrame::fullScreen() {
     window_->setFullScreen(true);
     int dw, dh;
     desktopSize(dw, dh);
-    window_->move(-2, -2, dw + 12, dh + 12, true);
+    window_->moveOuter(-2, -2, dw + 12, dh + 12);
 }
 
 void MainFrame::windowed() {

@@ -20,6 +20,8 @@ public:
     virtual void command(int id) { (void)id; }
     // The window's close box.
     virtual void closeRequested() {}
+    // The client area has a new size.
+    virtual void resized(int width, int height) { (void)width, (void)height; }
 };
 
 // Key message flags: a first press, or a press of a key that is already down.

@@ -46,6 +46,12 @@ public:
     virtual void setFullScreen(bool on) { (void)on; }
     // Brings the window to the front and gives it the keyboard focus.
     virtual void raise() {}
+    // The whole window (frame and menu bar included): where it is and how big, and placing it
+    // by that size. Hosts without a frame treat the client area as the window.
+    virtual void outerSize(int& width, int& height) const { clientSize(width, height); }
+    virtual void moveOuter(int x, int y, int width, int height) { move(x, y, width, height, true); }
+    // The client area's top-left corner on the screen.
+    virtual void clientOrigin(int& x, int& y) const { position(x, y); }
 };
 
 // The screen the windows live on.
