@@ -54,16 +54,28 @@ void ClientView::Timer::arm(int periodMs) {
 
 void ClientView::Timer::callback(int) {
     // Periodic, like the window timer it stands in for: the next tick is due a period later.
+    // The work runs after the pass (ticks()), so that a box it opens can run passes of its own.
     request_.schedule(QEL_Time::delay(period_), this, id_);
-    view_.onTimer(id_);
+    ticked_ = true;
+}
+
+bool ClientView::Timer::takeTick() {
+    bool t = ticked_;
+    ticked_ = false;
+    return t;
+}
+
+void ClientView::runTicks() {
+    for (Timer* t : {walk_.get(), autoSave_.get(), deadCount_.get(), watch_.get()})
+        if (t->takeTick()) onTimer(t->id());
 }
 
 ClientView::ClientView(HostWindow* window, MainFrame* frame, LoopHost* host)
     : window_(window), frame_(frame), host_(host ? host : &defaultHost_) {
-    walk_ = std::make_unique<Timer>(*this, TIMER_WALK);
-    autoSave_ = std::make_unique<Timer>(*this, TIMER_AUTOSAVE);
-    watch_ = std::make_unique<Timer>(*this, TIMER_CONNECTION_WATCH);
-    deadCount_ = std::make_unique<Timer>(*this, TIMER_DEAD_COUNT);
+    walk_ = std::make_unique<Timer>(TIMER_WALK);
+    autoSave_ = std::make_unique<Timer>(TIMER_AUTOSAVE);
+    watch_ = std::make_unique<Timer>(TIMER_CONNECTION_WATCH);
+    deadCount_ = std::make_unique<Timer>(TIMER_DEAD_COUNT);
     QEL_TimeReq::setWakeEvent(&messageEvent_);
 }
 
@@ -93,7 +105,10 @@ void ClientView::setTimer(int id, int periodMs) {
 }
 
 void ClientView::killTimer(int id) {
-    if (Timer* t = timer(id)) t->kill();
+    if (Timer* t = timer(id)) {
+        t->kill();
+        t->takeTick();
+    }
 }
 
 bool ClientView::isTimerArmed(int id) const {
@@ -177,7 +192,10 @@ bool ClientView::frameStep(uint32_t maxWaitMs) {
     if (destroyed_) return false;
     setGraphicsSystem(0);
     if (canEnd || pumpNested_) {
-        host_->waitForEvents(messageEvent_, QEL_TimeReq::msUntilNextDue(maxWaitMs));
+        uint32_t wait = QEL_TimeReq::msUntilNextDue(maxWaitMs);
+        // A turn under a box opened inside a pass cannot run that pass's requests: no spinning.
+        if (!canEnd && wait == 0 && maxWaitMs > 0) wait = 1;
+        host_->waitForEvents(messageEvent_, wait);
         host_->pumpEvents();
     }
     if (raiseRequested_) {
@@ -185,7 +203,10 @@ bool ClientView::frameStep(uint32_t maxWaitMs) {
         window_->raise();
     }
     if (!g.shuttingDown) g.processServerMessages();
-    if (!g.ending) QEL_TimeReq::runDue();
+    if (!g.ending) {
+        QEL_TimeReq::runDue();
+        runTicks();
+    }
     if (!destroyed_ && !g.ending) drawWindows();
     if (stepHook) stepHook();
     if (g.ending && canEnd) endGameNow();

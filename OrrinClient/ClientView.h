@@ -105,19 +105,22 @@ public:
 private:
     class Timer : public QEL_Callback {
     public:
-        Timer(ClientView& view, int id) : view_(view), id_(id) {}
+        explicit Timer(int id) : id_(id) {}
         void arm(int periodMs);
         void kill() { request_.cancel(); }
         bool armed() const { return request_.isQueued(); }
         void callback(int) override;
+        bool takeTick();
+        int id() const { return id_; }
 
     private:
-        ClientView& view_;
         int id_;
+        bool ticked_ = false;
         int period_ = 0;
         QEL_TimeReq request_;
     };
     Timer* timer(int id);
+    void runTicks();
     void initClient();
     void endGameNow();
 

@@ -149,6 +149,47 @@ TEST(ClientViewTest, FatalStatesShowTheirMessageAndEndTheGame) {
               0u);
 }
 
+// A box that waits for the player runs turns of the loop: the walk and the dead-connection count
+// go on underneath, and the connection watch does not ask again while its box is open.
+class NestingUi : public OperatorUi {
+public:
+    NestingUi(ClientFixture& f) : f_(f) { previous_ = setOperatorUi(this); }
+    ~NestingUi() override { setOperatorUi(previous_); }
+    BoxAnswer messageBox(const std::string& text, const std::string&, BoxButtons, BoxIcon) override {
+        texts.push_back(text);
+        for (int i = 0; i < 40; ++i) {  // the player thinks for four seconds
+            f_.clock.advance(100);
+            f_.view->nestedStep(0);
+        }
+        return BoxAnswer::Yes;
+    }
+    std::optional<std::string> chooseFile(const FileChoice&) override { return std::nullopt; }
+    std::vector<std::string> texts;
+
+private:
+    ClientFixture& f_;
+    OperatorUi* previous_;
+};
+
+TEST(ClientViewTest, TheGameGoesOnUnderAnOpenBox) {
+    ClientFixture f;
+    NestingUi ui(f);
+    f.initialUpdate();
+    f.g().world->heroSpriteExists = true;
+    f.g().heroPath = std::make_unique<QEL_Path>();
+    for (int i = 0; i < 30; ++i) f.g().heroPath->addTail(i, i);
+    f.takeSent();
+    f.advance(3000);
+    ASSERT_EQ(ui.texts.size(), 1u);
+    int steps = 0;
+    for (const SentMessage& m : f.takeSent()) steps += m.type == ClientMsgType::PATH_STEP;
+    EXPECT_GE(steps, 30 - 2) << "the walk went on while the box was open";
+    EXPECT_EQ(ui.texts.size(), 1u) << "no second question while the first is open";
+    EXPECT_GE(f.g().deadCount, 1);
+    f.advance(3000);
+    EXPECT_EQ(ui.texts.size(), 2u);
+}
+
 // The handler that ends the game finishes; the rest of its packet and the packets behind it are
 // not handled, and the frame goes afterwards.
 TEST(ClientViewTest, GameEndedByAHandlerStopsTheDispatchAfterIt) {

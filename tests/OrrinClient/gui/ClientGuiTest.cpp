@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,40 @@ TEST_F(ClientGuiTest, AServerThatNeverAnswersIsRetriedUntilThePlayerSaysNo) {
     EXPECT_EQ(waitExit(client, 20000), 0);
     ::kill(host, SIGTERM);
     EXPECT_EQ(waitExit(host, 20000), 0);
+}
+
+// CPU seconds the process has used (user and system).
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) stime = std::atol(field.c_str());
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The loop sleeps while nothing is due: at the start screen the client takes next to no CPU.
+TEST_F(ClientGuiTest, IdlesAtTheStartScreen) {
+    pid_t client = startClient({"--port", std::to_string(port), "--control", folder + "/ctl"});
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    control.ask("wait screen StartScr");
+    double before = cpuSeconds(client);
+    uint32_t start = tickCount();
+    EXPECT_EQ(waitExit(client, 10000), -1);
+    double used = cpuSeconds(client) - before;
+    double share = used / (tickDiff(tickCount(), start) / 1000.0);
+    std::printf("idle CPU at the start screen: %.2f %% over %.1f s\n", share * 100,
+                tickDiff(tickCount(), start) / 1000.0);
+    EXPECT_LT(share, 0.10);  // generous: the shared machine is noisy
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
 }
 
 TEST_F(ClientGuiTest, ASecondClientIsRefused) {
