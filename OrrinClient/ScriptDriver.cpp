@@ -248,6 +248,7 @@ BoxAnswer ScriptDriver::messageBox(const std::string& text, const std::string& c
             poll(20);
         poll();
         if (fileEnded_ && lines_.empty() && connFd_ < 0 && listenFd_ < 0) break;
+        if (clientGlobals().isEnding()) break;
     }
     boxOpen_ = false;
     return answer_ ? *answer_ : passiveAnswer(buttons);
