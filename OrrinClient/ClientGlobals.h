@@ -14,6 +14,7 @@
 #include "OrrinClient/ClientComm.h"
 #include "OrrinClient/Placeholders.h"
 #include "qel/foundation/ClientHeroRecord.h"
+#include "qel/foundation/HeapCheck.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgSender.h"
 #include "qel/foundation/Path.h"
@@ -223,6 +224,8 @@ public:
     std::unique_ptr<CDlgScreens> dlgScreens;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
+
+    QEL_HeapCheck heapCheck;
 
     // --- Game data ---
     int skillCount = 0;

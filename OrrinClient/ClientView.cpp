@@ -169,9 +169,11 @@ void ClientView::initialUpdate() {
 void ClientView::initClient() {
     ClientGlobals& g = clientGlobals();
     graphicsSystemFor(0)->present();
+    g.heapCheck.check();
     g.createColors();
     g.createShapeTables();
     g.initScreens();
+    g.heapCheck.check();
     g.loadOptions();
     setSoundMessageHook(soundMessage);
     g.sound = std::make_unique<QEL_DSound>(fullPath("support\\test.wav").c_str(), window_, 2, 310000, 8,

@@ -27,10 +27,10 @@ std::unique_ptr<SoundDevice> virtualDevice() {
 }
 }  // namespace
 
-ClientFixture::ClientFixture(bool singlePlayer) {
+ClientFixture::ClientFixture(bool singlePlayer, const std::string& configFolder) {
     QEL_TimeReq::resetForTests();
     previousOpener_ = setSoundDeviceOpener(virtualDevice);
-    setConfigFolder(gfx.base().pathOf("config"));
+    setConfigFolder(configFolder.empty() ? gfx.base().pathOf("config") : configFolder);
     hubLog().clear();
     resetClientGlobals();
     ClientGlobals& cg = clientGlobals();

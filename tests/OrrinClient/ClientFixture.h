@@ -41,7 +41,9 @@ struct SentMessage {
 
 class ClientFixture {
 public:
-    explicit ClientFixture(bool singlePlayer = false);
+    // The settings live in configFolder when one is given (a restart keeps them), else in the
+    // temporary base.
+    explicit ClientFixture(bool singlePlayer = false, const std::string& configFolder = "");
     ~ClientFixture();
 
     void initialUpdate() { view->initialUpdate(); }
