@@ -32,7 +32,10 @@ void report(benchmark::State& state, double total, double worst) {
     state.counters["late_ms_max"] = worst;
 }
 
-void BM_LoopRequestDueIn40ms(benchmark::State& state) {
+// Runs a headless view's loop around each iteration's request: body(view) returns how late the
+// request ran, in ms.
+template <typename Body>
+void loopBench(benchmark::State& state, Body body) {
     QuietDiagnostics quiet;
     initGraphicsLibrary();
     {
@@ -40,17 +43,23 @@ void BM_LoopRequestDueIn40ms(benchmark::State& state) {
         ClientView view(&window, nullptr, nullptr);
         double total = 0, worst = 0;
         for (auto _ : state) {
-            Fired f;
-            QEL_TimeReq req;
-            uint32_t due = tickCount() + 40;
-            req.schedule(QEL_Time::at(due), &f, 0);
-            while (!f.done) view.frameStep(250);
-            double late = tickDiff(f.at, due);
+            double late = body(view);
             total += late, worst = std::max(worst, late);
         }
         report(state, total, worst);
     }
     shutdownGraphicsLibrary();
+}
+
+void BM_LoopRequestDueIn40ms(benchmark::State& state) {
+    loopBench(state, [](ClientView& view) {
+        Fired f;
+        QEL_TimeReq req;
+        uint32_t due = tickCount() + 40;
+        req.schedule(QEL_Time::at(due), &f, 0);
+        while (!f.done) view.frameStep(250);
+        return static_cast<double>(tickDiff(f.at, due));
+    });
 }
 BENCHMARK(BM_LoopRequestDueIn40ms)->Iterations(50)->Unit(benchmark::kMillisecond);
 
@@ -71,29 +80,19 @@ BENCHMARK(BM_CondvarWaitFor40ms)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // Another thread queues a request due at once while the loop sleeps with nothing due.
 void BM_LoopWokenByAnotherThread(benchmark::State& state) {
-    QuietDiagnostics quiet;
-    initGraphicsLibrary();
-    {
-        HeadlessWindow window(640, 480);
-        ClientView view(&window, nullptr, nullptr);
-        double total = 0, worst = 0;
-        for (auto _ : state) {
-            Fired f;
-            QEL_TimeReq req;
-            uint32_t queued = 0;
-            std::thread other([&] {
-                sleepMs(20);
-                queued = tickCount();
-                req.schedule(QEL_Time::at(queued), &f, 0);
-            });
-            while (!f.done) view.frameStep(250);
-            other.join();
-            double late = tickDiff(f.at, queued);
-            total += late, worst = std::max(worst, late);
-        }
-        report(state, total, worst);
-    }
-    shutdownGraphicsLibrary();
+    loopBench(state, [](ClientView& view) {
+        Fired f;
+        QEL_TimeReq req;
+        uint32_t queued = 0;
+        std::thread other([&] {
+            sleepMs(20);
+            queued = tickCount();
+            req.schedule(QEL_Time::at(queued), &f, 0);
+        });
+        while (!f.done) view.frameStep(250);
+        other.join();
+        return static_cast<double>(tickDiff(f.at, queued));
+    });
 }
 BENCHMARK(BM_LoopWokenByAnotherThread)->Iterations(50)->Unit(benchmark::kMillisecond);
 
