@@ -111,6 +111,14 @@ void ClientView::killTimer(int id) {
     }
 }
 
+void ClientView::armAutoSave() {
+    ClientGlobals& g = clientGlobals();
+    if (g.autoSaveOn == 1 && g.autoSaveTime > 0)
+        setTimer(TIMER_AUTOSAVE, std::min(g.autoSaveTime, AUTO_SAVE_MAX_MINUTES) * 60000);
+    else
+        killTimer(TIMER_AUTOSAVE);
+}
+
 bool ClientView::isTimerArmed(int id) const {
     Timer* t = const_cast<ClientView*>(this)->timer(id);
     return t && t->armed();
@@ -180,6 +188,7 @@ void ClientView::initClient() {
                                            25000, 0, g.soundOn || g.musicOn);
     g.applySoundOptions();
     g.mainFrame = window_;
+    if (connect) connect();
     g.outBuffer.setConnect(1);
     g.outBuffer.sendEmptyFrame();
     g.setCurrentScreen(g.startScr.get());

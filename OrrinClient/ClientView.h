@@ -49,6 +49,12 @@ public:
     void initialUpdate();
     bool isInitialised() const { return initialised_; }
 
+    // The automatic save as the options ask: every AutoSaveTime minutes while AutoSaveOn is 1
+    // and the time is above 0; otherwise no timer.
+    void armAutoSave();
+    // Opens the transport right before the connect frame goes (the flags' connection); tests
+    // give the transport beforehand and leave it empty.
+    std::function<void()> connect;
     // Arms (or re-arms) a timer with a period; kills it.
     void setTimer(int id, int periodMs);
     void killTimer(int id);

@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
         g.listenPort = flags.listenPort;
         if (!flags.user.empty()) g.userName = flags.user.c_str();
         if (!password.empty()) g.password = password.c_str();
-        connectToServer(flags.server, flags.port, flags.single);
+        view.connect = [&flags] { connectToServer(flags.server, flags.port, flags.single); };
         view.initialUpdate();
         frame.paint();
         view.run();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
@@ -208,6 +210,54 @@ TEST(ClientViewTest, GameEndedByAHandlerStopsTheDispatchAfterIt) {
     f.advance(10, 10);
     EXPECT_EQ(handled, (std::vector<int>{1, 2}));
     EXPECT_TRUE(f.frame->isDestroyed());
+}
+
+TEST(ClientViewTest, AutomaticSavesFollowTheOptions) {
+    ClientFixture f(true);
+    f.initialUpdate();
+    f.takeSent();
+    f.g().autoSaveTime = 0;
+    f.view->armAutoSave();
+    EXPECT_FALSE(f.view->isTimerArmed(TIMER_AUTOSAVE));
+    f.g().autoSaveTime = 2;
+    f.g().characterSlot = 1;
+    f.view->armAutoSave();
+    f.advance(2 * 60000 - 1000, 1000);
+    std::vector<int> types = f.takeSentTypes();
+    EXPECT_EQ(std::count(types.begin(), types.end(), ClientMsgType::SAVE_CHARACTER), 0);
+    f.advance(1000, 1000);
+    std::vector<SentMessage> sent = f.takeSent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().type, ClientMsgType::SAVE_CHARACTER);
+    EXPECT_EQ(sent.back().ints, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0}));
+    f.g().autoSaveOn = 0;
+    f.view->armAutoSave();
+    EXPECT_FALSE(f.view->isTimerArmed(TIMER_AUTOSAVE));
+}
+
+// Another thread queues a request while the loop sleeps with nothing due: the loop wakes for it.
+TEST(ClientLoopThreadedTest, ARequestQueuedByAnotherThreadEndsTheWait) {
+    GraphicsFixture gfx;
+    QEL_TimeReq::resetForTests();
+    {
+        HeadlessWindow window(640, 480);
+        ClientView view(&window, nullptr, nullptr);
+        struct Flag : QEL_Callback {
+            std::atomic<bool> fired{false};
+            void callback(int) override { fired = true; }
+        } flag;
+        QEL_TimeReq request;
+        std::thread other([&] {
+            sleepMs(20);
+            request.schedule(QEL_Time::delay(0), &flag, 0);
+        });
+        uint32_t start = tickCount();
+        while (!flag.fired && tickDiff(tickCount(), start) < 10000) view.frameStep(5000);
+        other.join();
+        EXPECT_TRUE(flag.fired);
+        EXPECT_LT(tickDiff(tickCount(), start), 4000) << "the wait was not cut short";
+    }
+    QEL_TimeReq::resetForTests();
 }
 
 // --- Walking ---
