@@ -131,12 +131,14 @@ bool ScriptDriver::openControl(const std::string& path) {
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size());
-    if (listenFd_ < 0 || ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 1) != 0) {
+    // Only this user may drive the client: the socket is made private from the start.
+    mode_t previous = ::umask(077);
+    bool bound = listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::umask(previous);
+    if (!bound || ::listen(listenFd_, 1) != 0) {
         diagErr("driver: cannot listen on %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    ::chmod(path.c_str(), 0600);
     socketPath_ = path;
     return true;
 }

@@ -171,6 +171,18 @@ private:
     WxOperatorUi inner_;
 };
 
+// Only a running client is asked to come to the front, never whatever process the lock file
+// names.
+bool isClientProcess(int pid) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/%d/exe", pid);
+    ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = 0;
+    const char* name = std::strrchr(target, '/');
+    return std::strncmp(name ? name + 1 : target, "OrrinClient", 11) == 0;
+}
+
 bool makeFolders(const std::string& path) {
     std::string part;
     for (size_t i = 1; i <= path.size(); ++i)
@@ -233,7 +245,7 @@ int main(int argc, char** argv) {
     if (!flags.allowSecond && !lock.acquire()) {
         operatorUi().messageBox("You already have a Orrindel Client Running!", "Client Running Error",
                                 BoxButtons::Ok);
-        if (int pid = lock.holderPid(); pid > 0) ::kill(pid, SIGUSR1);
+        if (int pid = lock.holderPid(); pid > 0 && isClientProcess(pid)) ::kill(pid, SIGUSR1);
         return 0;
     }
     if (!checkDisplayMode(display.GetWidth(), display.GetHeight())) return 0;
