@@ -203,6 +203,15 @@ TEST_F(ClientGuiTest, StartsWithTheMainFrameAndOneConnectFrame) {
               0);
     ASSERT_TRUE(waitFor([&] { return intsOf(control.ask("dump"), "mouse") == std::vector<int>({120, 70}); }));
 
+    // Alt+W, the windowed-mode accelerator: a fresh menu and an 800 x 600 window.
+    ASSERT_EQ(xdotool("search --name 'Orrindel v1.24' windowfocus --sync"), 0);
+    ASSERT_EQ(xdotool("key alt+w"), 0);
+    ASSERT_TRUE(waitFor([&] {
+        dump = control.ask("dump");
+        return intsOf(dump, "frame") == std::vector<int>({800, 600});
+    })) << dump;
+    EXPECT_EQ(intsOf(dump, "menus"), (std::vector<int>{1, 1, 1, 1, 1})) << dump;
+
     std::string png = folder + "/start.png";
     EXPECT_NE(control.ask("png 0 " + png).find("\"ok\":true"), std::string::npos);
     std::ifstream shot(png, std::ios::binary);
