@@ -564,6 +564,10 @@ void ClientView::command(int id) {
     if (frame_) frame_->command(id);
 }
 
+void ClientView::focusGained() {
+    if (frame_ && initialised_) frame_->focusGained();
+}
+
 void ClientView::closeRequested() {
     clientGlobals().endGame();
 }

@@ -101,6 +101,7 @@ public:
     void command(int id) override;
     void closeRequested() override;
     void resized(int width, int height) override { onSize(width, height); }
+    void focusGained() override;
 
     AutoResetEvent& messageEvent() { return messageEvent_; }
     HostWindow* window() const { return window_; }

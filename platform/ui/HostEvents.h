@@ -20,6 +20,8 @@ public:
     virtual void command(int id) { (void)id; }
     // The window's close box.
     virtual void closeRequested() {}
+    // The window has the keyboard focus again.
+    virtual void focusGained() {}
     // The client area has a new size.
     virtual void resized(int width, int height) { (void)width, (void)height; }
 };

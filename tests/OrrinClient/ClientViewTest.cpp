@@ -465,6 +465,28 @@ TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
     EXPECT_EQ(std::count(hubLog().begin(), hubLog().end(), "CDlgSpellSelection.create"), 1);
 }
 
+TEST(ClientViewTest, CursorSizeAndFocus) {
+    ClientFixture f;
+    f.view->resized(700, 500);
+    EXPECT_FALSE(logged("ScrMain1.resize 700 500")) << "nothing before the start-up";
+    f.initialUpdate();
+    f.view->resized(700, 500);
+    EXPECT_TRUE(logged("ScrMain1.resize 700 500"));
+    for (auto [kind, shown] : {std::pair{3, 3}, {4, 4}, {0, 0}, {7, 0}, {1, 1}}) {
+        f.g().cursorKind = kind;
+        f.view->mouseMove(10, 10);
+        EXPECT_EQ(f.window.cursorKind(), shown) << kind;
+    }
+    f.view->focusGained();
+    QEL_Rect dirty;
+    for (int w = 0; w < 3; ++w) EXPECT_TRUE(graphicsSystemFor(w)->getDirtyRect(dirty)) << w;
+    int width, height;
+    graphicsSystemFor(0)->getSize(width, height);
+    graphicsSystemFor(0)->getDirtyRect(dirty);
+    EXPECT_EQ(std::vector<int>({dirty.left, dirty.top, dirty.right, dirty.bottom}),
+              std::vector<int>({0, 0, width - 1, height - 1}));
+}
+
 TEST(ClientDisplayTest, ResolutionBelowEightHundredBySixHundredIsRefused) {
     RecordingOperatorUi ui;
     EXPECT_TRUE(checkDisplayMode(1024, 768));

@@ -175,6 +175,10 @@ WxHostWindow::WxHostWindow(const char* title, int width, int height) {
             e.Skip();
         }
     });
+    area_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        if (events_) events_->focusGained();
+        e.Skip();
+    });
     area_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         fitDisplay(e.GetSize().GetWidth(), e.GetSize().GetHeight());
         if (events_) events_->resized(e.GetSize().GetWidth(), e.GetSize().GetHeight());
