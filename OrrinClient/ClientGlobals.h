@@ -55,7 +55,7 @@ struct FrameMetrics {
     int dialogFrameWidth = 3, dialogFrameHeight = 3, captionHeight = 19;
 };
 
-class ClientGlobals : public MsgSender {
+class ClientGlobals final : public MsgSender {
 public:
     ClientGlobals();
     ~ClientGlobals();
