@@ -13,7 +13,10 @@ std::vector<std::string>& hubLog() {
 }
 
 void hubCall(const std::string& what) {
-    hubLog().push_back(what);
+    // A long game must not grow the log without bound: the latest calls are the ones looked at.
+    std::vector<std::string>& log = hubLog();
+    if (log.size() >= 4096) log.erase(log.begin(), log.begin() + 2048);
+    log.push_back(what);
 }
 
 PlaceholderScreen::PlaceholderScreen(const char* name) : name_(name) {

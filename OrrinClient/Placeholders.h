@@ -12,7 +12,7 @@
 
 class QEL_Widget;
 
-// What the hubs called, in order. Tests clear it.
+// What the hubs called, in order (the latest few thousand). Tests clear it.
 std::vector<std::string>& hubLog();
 void hubCall(const std::string& what);
 

@@ -39,6 +39,18 @@ protected:
     ProgramStarter previous = nullptr;
 };
 
+TEST_F(MainFrameTest, TheFirstPaintCentresTheFrame) {
+    f.window.moveOuter(0, 0, 1330, 1174);  // as the main view's drawing surface left it
+    f.frame->paint();
+    int x, y, w, h;
+    outer(x, y, w, h);
+    EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({315, 248, 650, 528}));
+    f.window.moveOuter(5, 5, 650, 528);
+    f.frame->paint();
+    outer(x, y, w, h);
+    EXPECT_EQ(x, 5) << "only the first paint";
+}
+
 TEST_F(MainFrameTest, ResolutionCommandsResizeAndCentre) {
     struct Case {
         int command, width, height;
