@@ -531,28 +531,26 @@ void ClientView::charInput(int c, int flags) {
     currentGraphicsSystem()->charInput(c, flags);
 }
 
-void ClientView::leftButtonDown(int x, int y) {
+void ClientView::routeButton(void (GraphicsSystem::*press)(int, int), int x, int y) {
     setGraphicsSystem(0);
-    currentGraphicsSystem()->leftButtonDown(x, y);
+    (currentGraphicsSystem()->*press)(x, y);
     updateCursor();
+}
+
+void ClientView::leftButtonDown(int x, int y) {
+    routeButton(&GraphicsSystem::leftButtonDown, x, y);
 }
 
 void ClientView::leftButtonUp(int x, int y) {
-    setGraphicsSystem(0);
-    currentGraphicsSystem()->leftButtonUp(x, y);
-    updateCursor();
+    routeButton(&GraphicsSystem::leftButtonUp, x, y);
 }
 
 void ClientView::rightButtonDown(int x, int y) {
-    setGraphicsSystem(0);
-    currentGraphicsSystem()->rightButtonDown(x, y);
-    updateCursor();
+    routeButton(&GraphicsSystem::rightButtonDown, x, y);
 }
 
 void ClientView::rightButtonUp(int x, int y) {
-    setGraphicsSystem(0);
-    currentGraphicsSystem()->rightButtonUp(x, y);
-    updateCursor();
+    routeButton(&GraphicsSystem::rightButtonUp, x, y);
 }
 
 void ClientView::mouseMove(int x, int y) {

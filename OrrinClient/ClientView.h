@@ -17,6 +17,7 @@
 #include "platform/ui/HostEvents.h"
 #include "qel/foundation/TimeReq.h"
 
+class GraphicsSystem;
 class HostWindow;
 class MainFrame;
 
@@ -128,6 +129,8 @@ private:
     };
     Timer* timer(int id);
     void runTicks();
+    // A button event for graphics system 0, then the cursor the map asks for.
+    void routeButton(void (GraphicsSystem::*press)(int, int), int x, int y);
     void initClient();
     void endGameNow();
 
