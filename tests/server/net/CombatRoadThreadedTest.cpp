@@ -214,14 +214,10 @@ TEST_F(CombatRoadThreaded, TwoPlayersFightAMonster) {
         ASSERT_EQ(count(seen, MsgType::HERO_STEP), 1) << sx << "," << sy;
     }
 
-    // A step the monsters hear of as a stop, whatever event the client names.
-    int freeX = 0, freeY = 0;
-    ASSERT_TRUE(withHero(*a, [&](Hero& h) {
-        QEL_Pair cells[4];
-        ASSERT_GT(h.freeNeighbourCells(cells), 0);
-        freeX = cells[0].x;
-        freeY = cells[0].y;
-    }));
+    // A step the monsters hear of as a stop, whatever event the client names: onto the cell that
+    // was walled, open again (the hero's other neighbours may all be taken).
+    const int freeX = wallX, freeY = wallY;
+    ASSERT_TRUE(withHero(*a, [&](Hero& h) { h.getRegion()->cellAt(wallX, wallY).setWalkable(true); }));
     auto step = msg(ClientMsgType::PATH_STEP);
     for (int v : {freeX, freeY, 7}) pushTestInt(step, v);
     b->inbox().clear();
