@@ -414,7 +414,7 @@ int AI_Monster::returnHome(int slack) {
         return 1;
     }
     if (!home_.getRegion()) return 0;
-    Location free;
+    Location free = home_;  // the search starts from the cell it is given
     if (!home_.findFreeCellNear(free, HOME_SEARCH)) return 0;
     return walkToCell(free.getX(), free.getY(), PATH_IDLE);
 }

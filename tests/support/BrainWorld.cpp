@@ -55,6 +55,12 @@ Monster* BrainWorld::addMonster(int type, int x, int y, const BrainMaker& makeBr
     return m;
 }
 
+void BrainWorld::removeMonster(Monster* monster) {
+    monsters.erase(std::remove(monsters.begin(), monsters.end(), monster), monsters.end());
+    group.removeMember(monster);
+    delete monster;
+}
+
 Hero* BrainWorld::addHero(int x, int y, int characterClass, int bodyPoints, int gold) {
     auto* h = new Hero(nullptr, Location(region.get(), x, y));
     region->addHero(h);
@@ -83,5 +89,14 @@ void BrainWorld::after(uint32_t ms, uint32_t slice) {
         clock.advance(step);
         QEL_TimeReq::runDue();
         passed += step;
+    }
+}
+
+void BrainWorld::stepAlong(int& x, int& y, int stepX, int stepY, int n) {
+    for (int i = 0; i < n; i++) {
+        int dx, dy;
+        Region::isoStep(y, stepX, stepY, dx, dy);
+        x += dx;
+        y += dy;
     }
 }

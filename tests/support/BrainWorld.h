@@ -42,6 +42,8 @@ public:
     void wall(int x, int y);
     // A monster of the type on (x, y) in the group, with the base brain or makeBrain's.
     Monster* addMonster(int type, int x, int y, const BrainMaker& makeBrain = {});
+    // The monster leaves the group, as its source would have it, and is deleted.
+    void removeMonster(Monster* monster);
     // A living hero without a client on (x, y).
     Hero* addHero(int x, int y, int characterClass = CLASS_KNIGHT, int bodyPoints = 100, int gold = 0);
     // The hero leaves the region and is deleted.
@@ -53,6 +55,10 @@ public:
 
     // Moves the clock on by ms and runs what fell due; in slices, so that walks step through.
     void after(uint32_t ms, uint32_t slice = 50);
+
+    // n steps from (x, y) along the diamond axes (stepX, stepY in -1..1): (1, 0) is a diagonal
+    // neighbour, so n such steps are n cells away.
+    static void stepAlong(int& x, int& y, int stepX, int stepY, int n);
 
     static AI_Monster* brainOf(Monster* m) { return m ? m->getBrain() : nullptr; }
 
