@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "server/ai/AI_Monster.h"
 #include "server/heroes/items/Treasure.h"
 #include "server/world/Monster.h"
@@ -11,6 +11,8 @@ namespace {
 
 // Enemies collected around an attacked member for the others to weigh.
 constexpr int RELAY_ENEMY_STEPS = 20;
+// Players cause the leader notices by attacking, so the lines pass a gate.
+DiagGate leaderNoticeLines;
 
 }  // namespace
 
@@ -127,8 +129,9 @@ void AI_Group::relayAttack(Monster* member, Entity* attacker, AttackKind kind) {
     // A brain told above may have changed the leader: the one leading now hears last.
     Monster* leader = leader_;
     if (!leader || leader == member) return;
-    if (kind == AttackKind::Melee) diagOut("NOTIFYING GROUP LEADER OF ATTACK ON GROUP...\n");
-    if (kind == AttackKind::Missile) diagOut("NOTIFYING GROUP LEADER OF MISSILE ATTACK ON GROUP...\n");
+    if (kind == AttackKind::Melee) leaderNoticeLines.out("NOTIFYING GROUP LEADER OF ATTACK ON GROUP...\n");
+    if (kind == AttackKind::Missile)
+        leaderNoticeLines.out("NOTIFYING GROUP LEADER OF MISSILE ATTACK ON GROUP...\n");
     tell(leader);
 }
 

@@ -29,6 +29,9 @@ constexpr int STRAY_FROM_HOME = 6;
 constexpr int STRAY_CELL_FROM_HOME = 3;
 constexpr int HOME_SEARCH = 100;
 constexpr int LAST_TIERED_TYPE = 109;
+// A retreat looks at no more cells than one path window holds: no walk leaves a window, and each
+// cell looked at may cost a path search.
+constexpr int AWAY_CELLS = Region::WINDOW_COLUMNS * Region::WINDOW_ROWS;
 
 // Diagonal steps between two cells.
 int stepDistance(int x1, int y1, int x2, int y2) {
@@ -393,7 +396,7 @@ int AI_Monster::moveAwayFrom(int count, Entity* const entities[], int minimumDis
     search.start(body_->getLocation().getX(), body_->getLocation().getY());
     int bestX = 0, bestY = 0, best = 0;
     int x, y;
-    while (search.next(x, y)) {
+    for (int looked = 0; looked < AWAY_CELLS && search.next(x, y); looked++) {
         if (region->occupantAt(x, y) > 0 || region->movingToAt(x, y) > 0) continue;
         const int m = nearest(x, y);
         if (m >= minimumDistance && walkToCell(x, y, code)) return 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "server/ai/AI_Group.h"
 #include "server/ai/AI_Monster.h"
 #include "tests/support/BrainWorld.h"
@@ -161,6 +162,19 @@ TEST_F(Group, TheGuardedTreasureTakenTellsTheLeaderLastDroppedFirstAndADeadLeade
     kill(L);
     w.group.treasureDropped(item);
     EXPECT_EQ(take(), (Lines{"a dropped 1\n", "b dropped 2\n", "c dropped 3\n"}));
+}
+
+// A player switching between blows and shots is news every time; the log still takes only a
+// few of its lines a second.
+TEST_F(Group, LeaderNoticesAPlayerCausesAreRateGated) {
+    join();
+    Hero* h = w.addHero(10, 20);
+    for (int i = 0; i < 30; i++) {
+        w.group.memberAttacked(a, h);
+        w.group.memberTargeted(a, h);
+    }
+    EXPECT_EQ(diag.count("L melee 3\n") + diag.count("L missile 3\n"), 60);
+    EXPECT_LE(diag.count("NOTIFYING GROUP LEADER OF"), DiagGate::LINES_PER_WINDOW);
 }
 
 // The sanitizer build sees any read of the hero after it went.
