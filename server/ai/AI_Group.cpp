@@ -126,7 +126,7 @@ void AI_Group::relayAttack(Monster* member, Entity* attacker, AttackKind kind) {
     eachMember([&](Monster* m) {
         if (m != member && m != leader_) tell(m);
     });
-    // A brain told above may have changed the leader: the one leading now hears last.
+    // The leader hears last.
     Monster* leader = leader_;
     if (!leader || leader == member) return;
     if (kind == AttackKind::Melee) leaderNoticeLines.out("NOTIFYING GROUP LEADER OF ATTACK ON GROUP...\n");
