@@ -10,6 +10,7 @@
 #include "server/ai/AI_Monster.h"
 #include "server/ai/EntitySet.h"
 #include "server/heroes/items/Treasure.h"
+#include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
 #include "tests/support/BrainWorld.h"
 #include "tests/support/DiagCapture.h"
@@ -312,6 +313,22 @@ const std::vector<Case>& baseCases() {
              EXPECT_EQ(b.fetchTreasure(far), 1);  // next to it now: taken
              EXPECT_TRUE(m->isCarryingTreasure());
              EXPECT_EQ(far->getHolder(), m);
+         }},
+        {"a caster shoots within its spell's reach",
+         [](Scene& s) {
+             const int caster = 1, spell = 3;
+             s.w.setMonster(caster, 4, 50);
+             s.w.setMonster(caster, 11, spell);
+             s.w.server().dataTables.setCell(SPELL_TABLE, spell, 3, 10);  // its range
+             Monster* m = s.w.addMonster(caster, ORIGIN.x, ORIGIN.y);
+             Hero* beyond = s.hero(along(ORIGIN, 1, 0, 11));
+             Hero* within = s.hero(along(ORIGIN, -1, 0, 9));
+             AI_Monster& b = brainOf(m);
+             EXPECT_EQ(b.castIfInRange(beyond), 0);
+             EXPECT_EQ(b.castIfInRange(within), 1);
+             EXPECT_TRUE(b.isRangedTarget(within));
+             EXPECT_TRUE(m->isMissileAttacking());
+             EXPECT_EQ(m->getRangedTargetId(), within->getSpriteId());
          }},
         {"a dead entity handed to a decision is reported and the decision goes on",
          [](Scene& s) {

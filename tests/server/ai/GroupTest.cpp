@@ -21,7 +21,10 @@ class Recorder : public AI_Monster {
 public:
     Recorder(Monster* body, AI_Group* group, std::string name)
         : AI_Monster(body, group), name_(std::move(name)) {}
-    void onGroupMemberAttacked(Entity*, PtrList*, int* count) override { note("melee", *count); }
+    void onGroupMemberAttacked(Entity*, PtrList* enemies, int* count) override {
+        nearbyEnemies = enemies->getCount();
+        note("melee", *count);
+    }
     void onGroupMemberTargeted(Entity*, PtrList*, int* count) override { note("missile", *count); }
     void onGroupMemberSpellCastAt(Entity*, PtrList*, int* count) override { note("spell", *count); }
     void onGroupMemberKilled(Monster* victim) override {
@@ -41,6 +44,9 @@ private:
             diagOut("%s %s %d\n", name_.c_str(), what, count);
     }
     std::string name_;
+
+public:
+    int nearbyEnemies = -1;  // in the last melee relay
 };
 
 using Lines = std::vector<std::string>;
@@ -80,8 +86,10 @@ protected:
 TEST_F(Group, AttacksAreRelayedOncePerAttackerAndKindWithTheLeaderLast) {
     join();
     Hero* h = w.addHero(10, 20);
+    w.addHero(10, 50);  // more than 20 steps from the attacked member
     brain(a).onMeleeAttacked(h);
     EXPECT_EQ(take(), (Lines{"b melee 1\n", "c melee 2\n", MELEE_LINE, "L melee 3\n"}));
+    EXPECT_EQ(static_cast<Recorder&>(brain(L)).nearbyEnemies, 1);  // the enemies near a
     brain(a).onMeleeAttacked(h);
     brain(b).onMeleeAttacked(h);
     EXPECT_TRUE(take().empty());
