@@ -33,13 +33,6 @@ protected:
     BrainRoadThreaded() {
         resetAccountStore(cheapAccountSettings());
         teachPlayerLayouts();
-        ScriptedClient::setLayout(MsgType::MELEE_ATTACK, "ii");
-        ScriptedClient::setLayout(MsgType::MELEE_RESULT, "iii");
-        ScriptedClient::setLayout(MsgType::SPRITE_MOVE, "iii");
-        ScriptedClient::setLayout(MsgType::HIT_POINTS, "i");
-        ScriptedClient::setLayout(MsgType::MOVEMENT_STOPPED, "");
-        ScriptedClient::setLayout(MsgType::COMBAT_RELEASE, "i");
-        ScriptedClient::setLayout(MsgType::SPRITE_HIT_POINTS, "ii");
         ScriptedClient::setLayout(MsgType::HERO_STEP, "ii");
     }
     ~BrainRoadThreaded() override { resetAccountStore(); }
