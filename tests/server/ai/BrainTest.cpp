@@ -103,16 +103,20 @@ void unreachableAfterWalk(Scene& s, int start, const std::function<void(AI_Monst
     posts.clear();
 }
 
-// A corridor along a diamond axis from ORIGIN, walls everywhere else.
-void corridor(BrainWorld& w, int length) {
+// Walls everywhere but on the cells given.
+void openOnly(BrainWorld& w, const std::vector<Cell>& cells) {
     std::vector<bool> open(w.region->getCellCount());
-    for (int i = 0; i < length; i++) {
-        const Cell c = along(ORIGIN, 1, 0, i);
-        open[w.region->cellIndex(c.x, c.y)] = true;
-    }
+    for (const Cell& c : cells) open[w.region->cellIndex(c.x, c.y)] = true;
     for (int y = 0; y < BrainWorld::HEIGHT; y++)
         for (int x = 0; x < BrainWorld::WIDTH; x++)
             if (!open[w.region->cellIndex(x, y)]) w.wall(x, y);
+}
+
+// A corridor along a diamond axis from ORIGIN.
+void corridor(BrainWorld& w, int length) {
+    std::vector<Cell> cells;
+    for (int i = 0; i < length; i++) cells.push_back(along(ORIGIN, 1, 0, i));
+    openOnly(w, cells);
 }
 
 void keepAt(Scene& s, int distance, int expected, const std::function<void(Monster*, Hero*)>& expect) {
@@ -268,9 +272,12 @@ const std::vector<Case>& baseCases() {
          }},
         {"moveAwayFrom stays when no cell seen is farther than where it stands",
          [](Scene& s) {
-             corridor(s.w, 3);  // the one free cell, behind the hero, is as near it as the monster
-             Hero* h = s.hero(along(ORIGIN, 1, 0, 1));
-             Monster* m = s.beast(along(ORIGIN, 1, 0, 2));
+             // The one free cell, beside the monster, is as near the hero as the monster is.
+             const Cell at = along(ORIGIN, 1, 0, 1), beside = along(at, 0, 1, 1);
+             openOnly(s.w, {ORIGIN, at, beside});
+             Hero* h = s.hero(ORIGIN);
+             Monster* m = s.beast(at);
+             ASSERT_EQ(distanceBetween(beside, ORIGIN), 1);
              Entity* const from[1] = {h};
              EXPECT_EQ(brainOf(m).moveAwayFrom(1, from, 10, 5), 0);
              EXPECT_FALSE(m->isMoving());
