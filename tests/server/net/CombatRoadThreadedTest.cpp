@@ -59,10 +59,12 @@ std::vector<unsigned char> withId(int type, int id) {
     return m;
 }
 
-// Counts what the brain hears, for the test thread to read after a world call.
+// Counts what the brain hears, for the test thread to read after a world call. A dummy: it never
+// strikes back.
 class CountingBrain : public AI_Monster {
 public:
     using AI_Monster::AI_Monster;
+    void onMeleeAttacked(Entity*) override {}
     void onHeroStopped(Hero*) override { stopped++; }
     void onHeroMoved(Hero*) override { moved++; }
     int stopped = 0, moved = 0;
