@@ -15,89 +15,11 @@
 #include "server/world/GameServer.h"
 #include "tests/server/net/LiveServerFixture.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/FakeDirectory.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A directory on a loopback port: accepts every connection and keeps what arrives.
-class FakeDirectory {
-public:
-    FakeDirectory() {
-        std::string error;
-        net::Ipv4 lo;
-        net::Ipv4::parse("127.0.0.1", lo);
-        EXPECT_TRUE(listener_.listen(lo, 0, 8, error)) << error;
-        thread_ = std::thread([this] { run(); });
-    }
-    ~FakeDirectory() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::string address() const { return "127.0.0.1:" + std::to_string(listener_.boundPort()); }
-    int connections() const { return connections_.load(); }
-
-    // The messages received so far, each without its length prefix; raw() is every byte.
-    std::vector<Bytes> messages() const {
-        std::lock_guard<std::mutex> lock(m_);
-        std::vector<Bytes> out;
-        size_t at = 0;
-        while (at + 4 <= bytes_.size()) {
-            const size_t n = (size_t{bytes_[at]} << 24) | (size_t{bytes_[at + 1]} << 16) |
-                             (size_t{bytes_[at + 2]} << 8) | bytes_[at + 3];
-            if (at + 4 + n > bytes_.size()) break;
-            out.emplace_back(bytes_.begin() + static_cast<long>(at + 4),
-                             bytes_.begin() + static_cast<long>(at + 4 + n));
-            at += 4 + n;
-        }
-        return out;
-    }
-    Bytes raw() const {
-        std::lock_guard<std::mutex> lock(m_);
-        return bytes_;
-    }
-    bool waitMessages(size_t n, int timeoutMs) const {
-        return LiveServer::waitUntil([&] { return messages().size() >= n; }, timeoutMs);
-    }
-
-private:
-    void run() {
-        std::vector<net::TcpSocket> lines;
-        while (!stop_) {
-            net::TcpSocket line;
-            net::Ipv4 peer;
-            std::string error;
-            if (listener_.accept(line, peer, error) == net::IoStatus::Done) {
-                lines.push_back(std::move(line));
-                ++connections_;
-            }
-            for (net::TcpSocket& l : lines) {
-                uint8_t buffer[4096];
-                size_t got = 0;
-                while (l.valid() && l.receiveSome(buffer, sizeof buffer, got, error) == net::IoStatus::Done) {
-                    std::lock_guard<std::mutex> lock(m_);
-                    bytes_.insert(bytes_.end(), buffer, buffer + got);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
-    net::Listener listener_;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> connections_{0};
-    mutable std::mutex m_;
-    Bytes bytes_;
-};
-
-Bytes withPrefix(const Bytes& message) {
-    const size_t n = message.size();
-    Bytes out = {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
-                 static_cast<uint8_t>(n)};
-    out.insert(out.end(), message.begin(), message.end());
-    return out;
-}
 
 bool contains(const Bytes& haystack, const std::string& needle) {
     return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
@@ -216,10 +138,10 @@ TEST(DirectoryLinkTest, RegistrationCountsAndGoodbyeArriveFramed) {
     reg.sendPlayerCount(9);  // after the goodbye: nothing
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
-    Bytes expected = withPrefix(buildRegistration(bareInfo()));
+    Bytes expected = withLengthPrefix(buildRegistration(bareInfo()));
     const Bytes count = {0, 0, 0, 8, 0xFF, 0xFE, 0xFB, 3, 5, 0, 0, 0};
     expected.insert(expected.end(), count.begin(), count.end());
-    const Bytes bye = withPrefix(buildGoingDown());
+    const Bytes bye = withLengthPrefix(buildGoingDown());
     expected.insert(expected.end(), bye.begin(), bye.end());
     EXPECT_EQ(dir.raw(), expected);
     EXPECT_EQ(Bytes(expected.begin(), expected.begin() + 4), (Bytes{0, 0, 0, 0x1B}));
