@@ -70,6 +70,8 @@ public:
     bool lineClaimed(int lineId, const ServedClient* except);
 
     CommPump& pump() { return pump_; }
+    // The world thread the sockets started; null before start.
+    WorldThread* worldThread() { return world_.get(); }
     // The server's entry in the public server directory; shutdown says goodbye to it when the
     // server is registered.
     RegServer& directory() { return directory_; }

@@ -1,5 +1,8 @@
 #include "server/world/WorldThread.h"
 
+#include <pthread.h>
+#include <time.h>
+
 #include <system_error>
 
 #include "platform/log/Diag.h"
@@ -46,6 +49,15 @@ bool WorldThread::start() {
     }
     started_ = true;
     return true;
+}
+
+double WorldThread::cpuMillis() {
+    if (!thread_.joinable()) return -1;
+    clockid_t clock;
+    timespec t{};
+    if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return -1;
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 void WorldThread::stop() {
