@@ -9,6 +9,7 @@
 #include "platform/sync/Sync.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/heroes/items/TreasureMapHooks.h"
+#include "server/net/CommPump.h"
 #include "server/world/GameServer.h"
 #include "server/world/ServerGuiBridge.h"
 #include "server/world/ShapeMap.h"
@@ -80,6 +81,7 @@ int WorldThread::run() {
     // Every map loaded from here on places the treasures its cells mark.
     installTreasureMapHooks();
     loadStartMap(server_);
+    CommPump::deferSendsOnThisThread(true);
     looping_.store(true);
 
     for (;;) {
@@ -91,8 +93,11 @@ int WorldThread::run() {
         // A request due within the next millisecond is run at once rather than slept for.
         if (wait > 1) wake->wait(wait);
         QEL_TimeReq::runDue();
+        // What the pass sent is written by the pump, one send per connection.
+        CommPump::passEnded();
         turns_.fetch_add(1);
     }
+    CommPump::deferSendsOnThisThread(false);
     QEL_TimeReq::setWakeEvent(nullptr);
     looping_.store(false);
     return 0;
