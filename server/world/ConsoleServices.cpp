@@ -17,6 +17,7 @@
 #include "server/world/Monster.h"
 #include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
+#include "server/world/SharedFrames.h"
 
 namespace {
 
@@ -163,13 +164,13 @@ bool acceptableClass(int characterClass, int current) {
     return false;
 }
 
-void sendChatLine(ServedClient& to, const QEL_String& gm, const QEL_String& text) {
-    MsgBuffer* b = to.msgBuffer();
-    b->putByte(MsgType::CHAT_MESSAGE);
-    b->pushInt(CHAT_FROM_GAME_MASTER);
-    b->pushString(gm);
-    b->pushString(text);
-    b->send();
+SharedMessage gameMasterLine(const QEL_String& gm, const QEL_String& text) {
+    return SharedMessage([&](MsgBuffer& b) {
+        b.putByte(MsgType::CHAT_MESSAGE);
+        b.pushInt(CHAT_FROM_GAME_MASTER);
+        b.pushString(gm);
+        b.pushString(text);
+    });
 }
 
 }  // namespace
@@ -282,9 +283,10 @@ ServiceResult ConsoleServices::gameMasterChat(int target, const std::string& tex
         line += "->";
         line += words;
         appendChatLine(server_, line);
+        const SharedMessage message = gameMasterLine(server_.gmName, words);
         if (target < 0) {
             for (ServedClient* c : ServedClient::servedClients())
-                if (c->getHero() && c->dead.load() != 1) sendChatLine(*c, server_.gmName, words);
+                if (c->getHero() && c->dead.load() != 1) message.sendTo(*c->msgBuffer());
             return ServiceResult::Done;
         }
         diagOut("Sending message to %d\n", target);
@@ -293,7 +295,7 @@ ServiceResult ConsoleServices::gameMasterChat(int target, const std::string& tex
             diagOut("Could Not findCL for %d\n", target);
             return ServiceResult::NoHero;
         }
-        sendChatLine(*to, server_.gmName, words);
+        message.sendTo(*to->msgBuffer());
         return ServiceResult::Done;
     });
 }

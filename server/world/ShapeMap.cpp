@@ -458,7 +458,7 @@ void ShapeMap::sendTiles(ServedClient* client, int count) const {
     if (count > cellCount_ - from) count = cellCount_ - from;
     if (count < 0) count = 0;
     client->mapCellsSent = from + count;
-    if (buffer.getLength() > 0 || buffer.isHolding() || buffer.getConnect() != 0) {
+    if (!takesBuiltFrames(buffer)) {
         // Something waits in the client's batch: its frames are the client's own.
         pushTiles(buffer, from, count);
         buffer.send();
@@ -467,9 +467,7 @@ void ShapeMap::sendTiles(ServedClient* client, int count) const {
     if (!tileBatches_) tileBatches_ = std::make_unique<TileBatchCache>();
     const auto& frames = tileBatches_->frames(version_, from, count,
                                               [&](MsgBuffer& builder) { pushTiles(builder, from, count); });
-    MsgSender* sender = buffer.getSender();
-    if (!sender) return;
-    for (const TileBatchCache::Frame& f : frames) sender->send(f.data(), static_cast<int>(f.size()));
+    sendBuiltFrames(buffer, frames);
 }
 
 uint64_t ShapeMap::tileBatchBuilds() const {

@@ -1,26 +1,7 @@
 #include "server/world/TileBatchCache.h"
 
 #include "qel/foundation/MsgBuffer.h"
-#include "qel/foundation/MsgSender.h"
-
-namespace {
-
-// Keeps each frame the builder hands over.
-class FrameRecorder : public MsgSender {
-public:
-    explicit FrameRecorder(std::vector<TileBatchCache::Frame>& out) : out_(out) {}
-    int send(const unsigned char* frame, int length) override {
-        out_.emplace_back(frame, frame + length);
-        return 0;
-    }
-    int sendTo(const unsigned char* frame, int length, int) override { return send(frame, length); }
-    int isLeaving() override { return 0; }
-
-private:
-    std::vector<TileBatchCache::Frame>& out_;
-};
-
-}  // namespace
+#include "server/world/SharedFrames.h"
 
 TileBatchCache::TileBatchCache() = default;
 TileBatchCache::~TileBatchCache() = default;
@@ -34,14 +15,8 @@ const std::vector<TileBatchCache::Frame>& TileBatchCache::frames(
     for (const Batch& b : batches_)
         if (b.from == from && b.count == count) return b.frames;
     if (batches_.size() >= MAX_BATCHES) batches_.clear();
-    if (!builder_) builder_ = std::make_unique<MsgBuffer>();
-    batches_.push_back({from, count, {}});
+    batches_.push_back({from, count, buildFrames(fill)});
     Batch& batch = batches_.back();
-    FrameRecorder recorder(batch.frames);
-    builder_->setSender(&recorder);
-    fill(*builder_);
-    builder_->send();
-    builder_->setSender(nullptr);
     ++builds_;
     return batch.frames;
 }

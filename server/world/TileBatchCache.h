@@ -6,14 +6,15 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
+
+#include "server/world/SharedFrames.h"
 
 class MsgBuffer;
 
 class TileBatchCache {
 public:
-    using Frame = std::vector<unsigned char>;
+    using Frame = BuiltFrame;
 
     TileBatchCache();
     ~TileBatchCache();
@@ -38,5 +39,4 @@ private:
     uint64_t version_ = 0;
     std::vector<Batch> batches_;
     uint64_t builds_ = 0;
-    std::unique_ptr<MsgBuffer> builder_;
 };
