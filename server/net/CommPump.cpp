@@ -1,5 +1,6 @@
 #include "server/net/CommPump.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -9,6 +10,11 @@
 namespace {
 std::atomic<CommPump*> activePump{nullptr};
 thread_local bool deferSends = false;
+// Connections the world thread noted and has not handed over yet (world thread only).
+thread_local std::vector<QEL_SOCK_ServerComm*> localNoted;
+// A long pass hands its connections over in groups of this many, so that the first of them are
+// written while the pass goes on.
+constexpr size_t HAND_OVER_EVERY = 32;
 }  // namespace
 
 void CommPump::deferSendsOnThisThread(bool on) {
@@ -21,13 +27,22 @@ bool CommPump::sendsDeferredHere() {
 
 void CommPump::passEnded() {
     CommPump* pump = activePump.load();
-    if (pump && pump->notedWaiting_.load()) pump->wake_.signal();
+    if (pump && !localNoted.empty()) pump->handOver();
 }
 
 void CommPump::noteWrite(QEL_SOCK_ServerComm* comm) {
-    std::lock_guard<std::mutex> lock(m_);
-    noted_.insert(comm);
-    notedWaiting_ = true;
+    localNoted.push_back(comm);
+    if (localNoted.size() >= HAND_OVER_EVERY) handOver();
+}
+
+void CommPump::handOver() {
+    {
+        std::lock_guard<std::mutex> lock(handMutex_);
+        handed_.insert(handed_.end(), localNoted.begin(), localNoted.end());
+        notedWaiting_ = true;
+    }
+    localNoted.clear();
+    wake_.signal();
 }
 
 void CommPump::watch(QEL_SOCK_ServerComm* comm, bool more) {
@@ -43,9 +58,13 @@ void CommPump::watch(QEL_SOCK_ServerComm* comm, bool more) {
 
 void CommPump::writeNoted() {
     if (!notedWaiting_.exchange(false)) return;
-    std::unordered_set<QEL_SOCK_ServerComm*> round;
-    round.swap(noted_);
+    std::vector<QEL_SOCK_ServerComm*> round;
+    {
+        std::lock_guard<std::mutex> lock(handMutex_);
+        round.swap(handed_);
+    }
     notedRounds_.fetch_add(1);
+    // A connection noted twice is written once; its second drain finds nothing more to write.
     for (QEL_SOCK_ServerComm* c : round) watch(c, c->drain());
 }
 
@@ -89,8 +108,12 @@ void CommPump::wantWrite(QEL_SOCK_ServerComm* comm) {
 }
 
 void CommPump::forget(QEL_SOCK_ServerComm* comm) {
+    localNoted.erase(std::remove(localNoted.begin(), localNoted.end(), comm), localNoted.end());
     std::lock_guard<std::mutex> lock(m_);
-    noted_.erase(comm);
+    {
+        std::lock_guard<std::mutex> hand(handMutex_);
+        handed_.erase(std::remove(handed_.begin(), handed_.end(), comm), handed_.end());
+    }
     if (pending_.erase(comm)) poller_.remove(comm->pollFd());
 }
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/net/Socket.h"
 
@@ -31,14 +32,14 @@ public:
 
     // A connection with queued bytes; called without the connection's lock.
     void wantWrite(QEL_SOCK_ServerComm* comm);
-    // A connection whose queue has bytes for the pump's next round; called without the
-    // connection's lock.
+    // World thread: a connection whose queue has bytes for the pump; called without the
+    // connection's lock. The pump gets the noted connections in groups and at the pass's end.
     void noteWrite(QEL_SOCK_ServerComm* comm);
     // A connection that goes: after this returns the pump no longer touches it.
     void forget(QEL_SOCK_ServerComm* comm);
 
     // The world thread's passes: while on, this thread's sends only queue and note their
-    // connection (when a pump runs); passEnded wakes the pump when connections were noted.
+    // connection (when a pump runs); passEnded hands the rest of the pass's connections over.
     static void deferSendsOnThisThread(bool on);
     static bool sendsDeferredHere();
     static void passEnded();
@@ -52,11 +53,16 @@ private:
     void run();
     // Pump mutex held.
     void writeNoted();
+    // World thread: the connections noted so far go to the pump, which is woken.
+    void handOver();
     void watch(QEL_SOCK_ServerComm* comm, bool more);
 
     std::mutex m_;                                      // taken before a connection's own lock
     std::unordered_set<QEL_SOCK_ServerComm*> pending_;  // the ones in the epoll set
-    std::unordered_set<QEL_SOCK_ServerComm*> noted_;    // queued by the world thread's last pass
+    // Handed over by the world thread and not yet written. The hand-over lock is a leaf, taken
+    // inside the pump mutex by the pump and by forget, alone by the world thread.
+    std::mutex handMutex_;
+    std::vector<QEL_SOCK_ServerComm*> handed_;
     std::atomic<bool> notedWaiting_{false};
     std::atomic<uint64_t> notedRounds_{0};
     net::Poller poller_;
