@@ -1,10 +1,13 @@
 // The players-online list and chat between players of every region.
+#include <optional>
+
 #include "platform/log/Diag.h"
 #include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ServedClient.h"
 #include "server/world/Region.h"
+#include "server/world/SharedFrames.h"
 
 namespace {
 
@@ -48,6 +51,8 @@ void Hero::broadcastPlayerList(int leaving) {
 }
 
 void Hero::sendChat(int target, const QEL_String& text) {
+    // The line is the same for every recipient: built and framed once, when the first one is found.
+    std::optional<SharedMessage> line;
     forEveryHero([&](Hero* other, int count) {
         if (count > CHAT_REGION_LIMIT) {
             chatLines.out("Error Chat Send Message \n");
@@ -55,12 +60,15 @@ void Hero::sendChat(int target, const QEL_String& text) {
         }
         ServedClient* client = other->getClient();
         if (client && (target == -1 || client->getId() == target)) {
-            MsgBuffer& b = *client->msgBuffer();
-            b.putByte(MsgType::CHAT_MESSAGE);
-            b.pushInt(target);
-            b.pushString(name_);
-            b.pushString(text);
-            b.send();
+            if (!line) {
+                line.emplace([&](MsgBuffer& b) {
+                    b.putByte(MsgType::CHAT_MESSAGE);
+                    b.pushInt(target);
+                    b.pushString(name_);
+                    b.pushString(text);
+                });
+            }
+            line->sendTo(*client->msgBuffer());
         }
         return true;
     });
