@@ -4,6 +4,7 @@
 // Every wait is on something the programs report (a driver answer, a frame, an exit), never a
 // fixed sleep.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -63,6 +64,19 @@ pid_t spawnIn(const std::string& folder, const std::vector<std::string>& argv) {
 }
 
 // The exit status, or -1 when the process is still running after the timeout.
+// Something accepts connections on the loopback port.
+bool listening(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
 int waitExit(pid_t pid, uint32_t timeoutMs) {
     int status = 0;
     if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs)) return -1;
@@ -228,9 +242,32 @@ TEST_F(ClientGuiTest, StartsWithTheMainFrameAndOneConnectFrame) {
 
 TEST_F(ClientGuiTest, AServerThatNeverAnswersIsRetriedUntilThePlayerSaysNo) {
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
-    server.close();
-    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(port), "--base",
-                                  folder + "/world", "--connect-back-port", "1"});
+    // The port was free a moment ago; another program may take it before the server host binds
+    // it, so a host that could not listen is started again on a fresh port.
+    pid_t host = -1;
+    for (int attempt = 0; attempt < 5 && host < 0; ++attempt) {
+        if (attempt > 0) {
+            net::Ipv4 local;
+            net::Ipv4::parse("127.0.0.1", local);
+            std::string error;
+            ASSERT_TRUE(server.listen(local, 0, 4, error)) << error;
+            port = server.boundPort();
+        }
+        server.close();
+        pid_t started = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(port), "--base",
+                                         folder + "/world", "--connect-back-port", "1"});
+        ASSERT_GT(started, 0);
+        // Listening and still running a moment later: the port is the host's own.
+        int status = 0;
+        auto exited = [&] { return waitpid(started, &status, WNOHANG) == started; };
+        bool gone = false;
+        waitFor([&] { return (gone = exited()) || listening(port); }, 10000);
+        if (!gone) {
+            sleepMs(300);
+            gone = exited();
+        }
+        if (!gone) host = started;
+    }
     ASSERT_GT(host, 0);
     children.push_back(host);
     pid_t client = startClient({"--port", std::to_string(port), "--control", folder + "/ctl"});
