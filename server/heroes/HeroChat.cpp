@@ -16,12 +16,11 @@ DiagGate chatLines;
 // Chat gives up in a region with more heroes than this.
 constexpr int CHAT_REGION_LIMIT = 501;
 
-void pushPlayerEntry(MsgBuffer& b, int clientId, int leaving, const QEL_String& name) {
+void putPlayerEntry(MsgBuffer& b, int clientId, int leaving, const QEL_String& name) {
     b.putByte(MsgType::PLAYER_LIST_ENTRY);
     b.pushInt(clientId);
     b.pushInt(leaving);
     b.pushString(name);
-    b.send();
 }
 
 template <class Visit>
@@ -41,11 +40,19 @@ void forEveryHero(Visit visit) {
 void Hero::broadcastPlayerList(int leaving) {
     ServedClient* own = getClient();
     if (!own) return;
+    // This player's entry is the same for everybody else: built once.
+    std::optional<SharedMessage> entry;
     forEveryHero([&](Hero* other, int) {
         ServedClient* theirs = other->getClient();
         if (other == this || !theirs || theirs == own) return true;
-        pushPlayerEntry(*theirs->msgBuffer(), own->getId(), leaving, name_);
-        if (leaving == 0) pushPlayerEntry(*own->msgBuffer(), theirs->getId(), 0, other->getName());
+        if (!entry) {
+            entry.emplace([&](MsgBuffer& b) { putPlayerEntry(b, own->getId(), leaving, name_); });
+        }
+        entry->sendTo(*theirs->msgBuffer());
+        if (leaving == 0) {
+            putPlayerEntry(*own->msgBuffer(), theirs->getId(), 0, other->getName());
+            own->msgBuffer()->send();
+        }
         return true;
     });
 }

@@ -157,6 +157,12 @@ void writeValues(Hero& hero, const int* v) {
     hero.setNextLevel(v[15]);
 }
 
+bool carries(Hero& hero, const Treasure* item) {
+    for (int slot = 0; slot < BACKPACK_SLOTS; ++slot)
+        if (hero.getInventoryItem(slot) == item) return true;
+    return false;
+}
+
 bool acceptableClass(int characterClass, int current) {
     if (characterClass == current) return true;
     for (int c : EDITOR_CLASSES)
@@ -361,7 +367,12 @@ ServiceResult ConsoleServices::act(int clientId, CharacterAction action) {
             case CharacterAction::GiveGold: {
                 auto* pile = new Gold(0, nullptr, -1);
                 pile->setAmount(GIFT_GOLD);
-                h->addGold(pile);
+                // 1: merged into the piles carried (and deleted); 0: what is left of it is a pile
+                // of its own, in the backpack when there was room.
+                if (h->addGold(pile) == 0 && !carries(*h, pile)) {
+                    delete pile;
+                    return ServiceResult::Refused;
+                }
                 break;
             }
             case CharacterAction::Disconnect: {

@@ -10,6 +10,7 @@
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/Hero.h"
+#include "server/heroes/items/Gold.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/ServedClient.h"
 #include "server/world/ConsoleServices.h"
@@ -127,6 +128,22 @@ TEST_F(ConsoleServicesThreaded, PlayerRowsShowEachHerosFigures) {
     EXPECT_EQ(rows[0].gold, ConsoleServices::GIFT_GOLD);
     EXPECT_EQ(rows[1].className, "Error");
     EXPECT_EQ(services.act(12345, CharacterAction::Kill), ServiceResult::NoHero);
+
+    // A backpack full of full piles has no room for the gift: it is not made (nor leaked).
+    ASSERT_TRUE(live.world().runOnWorld([&] {
+        Hero* b = live.server().findClient(id(1))->getHero();
+        for (int slot = 0; slot < BACKPACK_SLOTS; ++slot) {
+            if (b->getInventoryItem(slot)) continue;
+            auto* pile = new Gold(0, nullptr, -1);
+            pile->setAmount(GOLD_PILE_LIMIT);
+            if (!b->placeBackpackItem(pile, slot)) delete pile;
+        }
+    }));
+    ASSERT_EQ(services.playerRows(rows), ServiceResult::Done);
+    const int carried = rows[1].gold;
+    EXPECT_EQ(services.act(id(1), CharacterAction::GiveGold), ServiceResult::Refused);
+    ASSERT_EQ(services.playerRows(rows), ServiceResult::Done);
+    EXPECT_EQ(rows[1].gold, carried);
 }
 
 TEST_F(ConsoleServicesThreaded, ChatLogKeepsFiftyOneLinesAndTheGameMasterIsHeard) {
