@@ -1,0 +1,154 @@
+#include "OrrinServer/ServerPageModel.h"
+
+#include <netdb.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "OrrinServer/GameOptionsModel.h"
+#include "server/net/SocketServer.h"
+#include "server/world/GameServer.h"
+
+LiveServerCore::LiveServerCore(GameServer& world) : world_(world), sockets_(std::make_unique<SocketServer>(world)) {}
+
+LiveServerCore::~LiveServerCore() {
+    stop();
+}
+
+void LiveServerCore::init() {
+    if (sockets_) sockets_->init();
+}
+
+void LiveServerCore::start(const ServerSettings& settings) {
+    if (!sockets_) return;
+    world_.applySettings(settings);
+    sockets_->start(settings.serverName.c_str());
+}
+
+void LiveServerCore::stop() {
+    if (!sockets_) return;
+    sockets_->shutdown();
+    sockets_.reset();
+}
+
+const char* heroClassName(int heroClass) {
+    static const char* const names[] = {"Knight", "Paladin", "Reaver", "Error", "Fire Mage",
+                                        "Earth Mage", "Air Mage", "Elf", "Mentor", "Mrem"};
+    return heroClass >= 0 && heroClass < 10 ? names[heroClass] : "Error";
+}
+
+namespace {
+
+std::string localNowText() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%m/%d/%y %H:%M:%S", &tm);
+    return buf;
+}
+
+}  // namespace
+
+ServerPageModel::ServerPageModel(ConsoleState& state, ServerCore& core, ServerGuiBridge* bridge)
+    : nowText(localNowText), state_(state), core_(core), bridge_(bridge) {}
+
+void ServerPageModel::activate() {
+    state_.applyDefaults(core_.world());
+}
+
+bool ServerPageModel::startServer() {
+    if (running_) return false;
+    core_.init();
+    const ServerPageFields& sv = state_.server;
+    const OptionsFields& o = state_.options;
+    if (!GameOptionsModel::checkStartMap(sv.baseDir, o.mapsDir, o.startMap)) return false;
+    ServerSettings settings = state_.toServerSettings(bridge_);
+    settings.debugCommands = debugCommands;
+    settings.clientEditing = clientEditing;
+    running_ = true;
+    core_.start(settings);
+    readLocalAddress();
+    clockCaption_ = "Server : " + state_.server.localAddress + " : Online Time";
+    return true;
+}
+
+void ServerPageModel::stopServer() {
+    core_.world().requestStop();
+    core_.stop();
+}
+
+void ServerPageModel::setPlayersAllowed(int n) {
+    n = std::clamp(n, 1, 8);
+    state_.server.playersAllowed = n;
+    core_.world().playerLimit.store(n);
+}
+
+std::string ServerPageModel::playersLabel() const {
+    return "Number of Players Allowed - " + std::to_string(state_.server.playersAllowed);
+}
+
+void ServerPageModel::tickClock() {
+    ServerPageFields& s = state_.server;
+    if (s.seconds >= 60) {
+        s.seconds = 0;
+        ++s.minutes;
+    }
+    if (s.minutes >= 60) {
+        s.minutes = 0;
+        ++s.hours;
+    }
+    if (s.hours > 23) {
+        s.hours = 0;
+        ++s.days;
+    }
+    ++s.seconds;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%d Days %d Hours %d Minutes %d Seconds", s.days, s.hours, s.minutes,
+                  s.seconds);
+    s.onlineTime = buf;
+}
+
+void ServerPageModel::addClientRows(int clientId, const std::string& name, const std::string&) {
+    PlayerRows r;
+    r.clientId = clientId;
+    r.player[0] = name;
+    r.player[5] = nowText();
+    rows_.insert(rows_.begin(), std::move(r));
+    changed();
+}
+
+void ServerPageModel::removeClientRows(int clientId) {
+    const auto n = rows_.size();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const PlayerRows& r) { return r.clientId == clientId; }),
+                rows_.end());
+    if (rows_.size() != n) changed();
+}
+
+void ServerPageModel::setPing(int clientId, int ms) {
+    for (PlayerRows& r : rows_) {
+        if (r.clientId != clientId) continue;
+        r.player[3] = std::to_string(ms);
+        changed();
+        return;
+    }
+}
+
+void ServerPageModel::readLocalAddress() {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) return;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo* res = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &res) != 0 || !res) return;
+    const auto* in = reinterpret_cast<const sockaddr_in*>(res->ai_addr);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&in->sin_addr.s_addr);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
+    state_.server.localAddress = buf;
+    freeaddrinfo(res);
+}
