@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <ctime>
 
 #include "OrrinServer/GameOptionsModel.h"
+#include "OrrinServer/ServerGameFile.h"
+#include "platform/ui/OperatorUi.h"
+#include "platform/files/PathLayer.h"
 #include "server/net/SocketServer.h"
 #include "server/world/GameServer.h"
 
@@ -151,4 +155,52 @@ void ServerPageModel::readLocalAddress() {
     std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
     state_.server.localAddress = buf;
     freeaddrinfo(res);
+}
+
+namespace {
+
+const char* const SETTINGS_FILTER = "ODServer Game (*.odv)|*.odv;|All Files (*.*)|*.*||";
+
+std::string settingsFolder() {
+    const std::string folder = resolvePath("ServerSettings");
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder : std::string();
+}
+
+}  // namespace
+
+void ServerPageModel::saveSettings(DataProtector& protector) {
+    FileChoice q;
+    q.save = true;
+    q.folder = settingsFolder();
+    q.defaultName = state_.server.serverName;
+    q.filter = SETTINGS_FILTER;
+    q.defaultExtension = "odv";
+    const auto chosen = operatorUi().chooseFile(q);
+    if (!chosen) return;
+    const std::string path = ServerGameFile::withExtension(*chosen);
+    if (!ServerGameFile::save(path, state_, protector)) {
+        operatorUi().messageBox("Error could not Save File.\nPlease check the file for ReadOnly Attibutes",
+                                "Save Error", BoxButtons::Ok);
+    }
+}
+
+void ServerPageModel::loadSettings(DataProtector& protector) {
+    FileChoice q;
+    q.folder = settingsFolder();
+    q.filter = SETTINGS_FILTER;
+    const auto chosen = operatorUi().chooseFile(q);
+    if (!chosen) return;
+    const SettingsLoadResult r = ServerGameFile::load(*chosen, state_, protector);
+    if (r.outcome == SettingsLoad::Incomplete) {
+        operatorUi().messageBox(*chosen + " is not a complete settings file; nothing was loaded.", "Load Error",
+                                BoxButtons::Ok);
+    } else if (r.passwordLost) {
+        operatorUi().messageBox("The saved password cannot be read by this user; type it again.", "Load",
+                                BoxButtons::Ok);
+    }
+}
+
+void ServerPageModel::sendBroadcast() {
+    if (broadcaster) broadcaster(state_.server.broadcast);
 }

@@ -14,6 +14,7 @@
 
 class GameServer;
 class SocketServer;
+class DataProtector;
 
 // What "Start Server" and the closing do to the server core.
 class ServerCore {
@@ -71,6 +72,17 @@ public:
     bool running() const { return running_; }
     // The closing.
     void stopServer();
+
+    // "Save" and "Load": the file question, then the settings file in the folder
+    // "ServerSettings" (the current folder when it is missing). A Save that fails, a file cut
+    // short and a saved password this user cannot read are each told in a box.
+    void saveSettings(DataProtector& protector);
+    void loadSettings(DataProtector& protector);
+
+    // "Send": the broadcast text to every player with a hero, through the world thread; no
+    // sender, no broadcast.
+    void sendBroadcast();
+    std::function<void(const std::string& text)> broadcaster;
 
     // The players trackbar: the field and, at once, the world's player limit.
     void setPlayersAllowed(int n);

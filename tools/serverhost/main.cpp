@@ -26,7 +26,7 @@ void usage(FILE* to = stderr) {
     std::fprintf(to,
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
-                 "                  [--client-editing 0|1] [--accounts-per-day N]\n");
+                 "                  [--client-editing 0|1] [--debug-commands 0|1] [--accounts-per-day N]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -66,6 +66,7 @@ void help() {
                  "  --listen-address IP    address to listen on (default 0.0.0.0)\n"
                  "  --client-editing 0|1   let clients on this machine build maps and change tables\n"
                  "                         (default 0)\n"
+                 "  --debug-commands 0|1   let clients place their heroes anywhere (default 0)\n"
                  "  --accounts-per-day N   accounts one client address may make in 24 hours (default 20)\n"
                  "  --help                 this text\n");
 }
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
     AccountSettings accounts;
     static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",
                                         "--players",   "--start-map",         "--listen-address",
-                                        "--max-lines", "--accounts-per-day",  "--client-editing"};
+                                        "--max-lines", "--accounts-per-day",  "--client-editing",
+                                        "--debug-commands"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
             ok = parseInt(value, 0, 1000000, net.maxLines);
         } else if (flag == "--client-editing") {
             ok = parseInt(value, 0, 1, settings.clientEditing);
+        } else if (flag == "--debug-commands") {
+            ok = parseInt(value, 0, 1, settings.debugCommands);
         } else if (flag == "--accounts-per-day") {
             ok = parseInt(value, 0, 1000000, accounts.accountsPerAddressPerDay);
         }
