@@ -144,6 +144,7 @@ TEST_F(ConsoleWindow, TabsThenStartListsAClient) {
     }));
     EXPECT_EQ(static_cast<unsigned>(list->GetItemData(0)), client.clientId());
     EXPECT_EQ(fromWx(list->GetItemText(0, 0)), "N/A");
+    waitFor([] { return false; }, 300);  // the new row painted
     saveWindowPng(frame, "listed");
     // The clock runs once a second.
     EXPECT_TRUE(waitFor([&] { return controlText(frame, 1018).find("Seconds") != std::string::npos; }));
