@@ -13,6 +13,7 @@
 #include "OrrinServer/ConsoleGuiBridge.h"
 #include "OrrinServer/GameOptionsModel.h"
 #include "OrrinServer/TooltipFile.h"
+#include "OrrinServer/wx/ConsoleKits.h"
 #include "OrrinServer/wx/WxGridControl.h"
 #include "platform/protect/DataProtector.h"
 #include "platform/ui/wx/WxControls.h"
@@ -314,6 +315,8 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
     // The pages that come with the rest of the console stand as empty tabs until then.
     for (const char* caption : {"World Info", "Skills", "Tables", "Items", "Quests", "NPC Text", "Riddles", "Map Info"})
         sheet_->addPage(new ConsolePage(sheet_, caption));
+    history_ = new HistoryPage(this);
+    history_->Hide();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(sheet_, 1, wxEXPAND);
     SetSizer(sizer);

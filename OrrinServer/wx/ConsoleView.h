@@ -17,6 +17,7 @@
 class ConsoleGuiBridge;
 class DataProtector;
 class GameServer;
+class HistoryPage;
 class WxGridControl;
 class wxListCtrl;
 class wxSlider;
@@ -81,6 +82,7 @@ public:
     void close();
     ServerPageModel& serverPage() { return *serverModel_; }
     ConsoleSheet* sheet() const { return sheet_; }
+    HistoryPage* history() const { return history_; }
 
 private:
     ConsoleState state_;
@@ -89,4 +91,5 @@ private:
     std::unique_ptr<ServerPageModel> serverModel_;
     ConsoleGuiBridge& bridge_;
     ConsoleSheet* sheet_ = nullptr;
+    HistoryPage* history_ = nullptr;  // built, never a tab
 };

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "OrrinServer/ConsoleGuiBridge.h"
+#include "OrrinServer/wx/ConsoleKits.h"
 #include "OrrinServer/wx/ConsoleView.h"
 #include "platform/ui/wx/WxControls.h"
 #include "platform/ui/wx/WxGuiPoster.h"
@@ -148,6 +149,35 @@ TEST_F(ConsoleWindow, TabsThenStartListsAClient) {
     saveWindowPng(frame, "listed");
     // The clock runs once a second.
     EXPECT_TRUE(waitFor([&] { return controlText(frame, 1018).find("Seconds") != std::string::npos; }));
+}
+
+TEST_F(ConsoleWindow, KitsOnTheDisplay) {
+    // The History page is no tab; activating it twice inserts its columns once.
+    HistoryPage* history = view->history();
+    history->onSetActive();
+    history->onSetActive();
+    EXPECT_EQ(history->list()->GetColumnCount(), 6);
+
+    // A run-time set on a page: typed text survives hiding, placed at the placeholder.
+    wxWindow* page = view->sheet()->GetPage(2);
+    auto set = makeDynamicSetAt(page, {{0x82, 3001, 0, 0, 80, 20, "Label", {}}, {0x81, 3002, 0, 24, 80, 24, "", {}}}, 0);
+    ASSERT_TRUE(set->showDialog(true));
+    pushControlText(findControl(page, 3002), "typed");
+    set->showDialog(false);
+    EXPECT_EQ(controlText(page, 3002), "");
+    EXPECT_FALSE(findControl(page, 3002)->IsShown());
+    set->showDialog(true);
+    EXPECT_EQ(controlText(page, 3002), "typed");
+    EXPECT_EQ(controlText(page, 3001), "Label");
+
+    // A modeless dialog clears its owner's pointer as it goes.
+    DialogExtension* open = nullptr;
+    auto* dialog = new DialogExtension(frame, "Modeless", &open);
+    ASSERT_TRUE(dialog->createModeless());
+    EXPECT_EQ(open, dialog);
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    dialog->GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_TRUE(waitFor([&] { return open == nullptr; }));
 }
 
 }  // namespace
