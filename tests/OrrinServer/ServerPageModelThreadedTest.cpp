@@ -9,6 +9,7 @@
 
 #include "OrrinServer/ConsoleGuiBridge.h"
 #include "OrrinServer/ServerPageModel.h"
+#include "platform/protect/DataProtector.h"
 #include "server/net/NetSettings.h"
 #include "server/net/SocketServer.h"
 #include "server/world/GameServer.h"
@@ -116,6 +117,40 @@ TEST_F(Page, RowsFollowTheBridgeNewestFirst) {
     page.setPlayersAllowed(6);
     EXPECT_EQ(world.server().playerLimit.load(), 6);
     EXPECT_EQ(page.playersLabel(), "Number of Players Allowed - 6");
+}
+
+TEST_F(Page, SaveAndLoadAskForAFileAndTellWhatFailed) {
+    CountingCore core(world.server());
+    ServerPageModel page(state, core, nullptr);
+    page.activate();
+    DataProtector protector(world.path("key"));
+    state.server.serverName = "Kept";
+    ui.pick(world.path("mine"));
+    page.saveSettings(protector);
+    ASSERT_EQ(ui.fileQuestions.size(), 1u);
+    EXPECT_TRUE(ui.fileQuestions[0].save);
+    EXPECT_EQ(ui.fileQuestions[0].defaultName, "Kept");
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_FALSE(world.readFile("mine.odv").empty());
+
+    ui.pick(world.path("no/such/folder/x.odv"));
+    page.saveSettings(protector);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Save Error");
+
+    state.server.serverName = "Changed";
+    ui.pick(world.path("mine.odv"));
+    page.loadSettings(protector);
+    EXPECT_EQ(state.server.serverName, "Kept");
+    ASSERT_TRUE(world.writeFile("cut.odv", world.readFile("mine.odv").substr(0, 20)));
+    state.server.serverName = "Changed";
+    ui.pick(world.path("cut.odv"));
+    page.loadSettings(protector);
+    EXPECT_EQ(state.server.serverName, "Changed");
+    EXPECT_EQ(ui.boxes.size(), 2u);
+    ui.pick(std::nullopt);  // cancelled
+    page.loadSettings(protector);
+    EXPECT_EQ(ui.boxes.size(), 2u);
 }
 
 TEST_F(Page, StartCopiesTheSettingsAndPlayersComeAndGoThreaded) {
