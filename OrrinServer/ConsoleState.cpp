@@ -5,8 +5,8 @@
 #include "server/world/GameServer.h"
 
 const char* const TREASURE_ROW_NAMES[TREASURE_ROWS] = {
-    "Edged Weapon", "Blunt Weapon", "Ranged Weapon", "Spear", "Axe",       "Armor", "Shield",
-    "Belt",         "Boots",        "Helm",          "Ring",  "Necklace",  "Potion", "Spell Gem",
+    "Edged Weapon", "Blunt Weapon", "Ranged Weapon", "Spear", "Axe",        "Armor",  "Shield",
+    "Belt",         "Boots",        "Helm",          "Ring",  "Necklace",   "Potion", "Spell Gem",
     "Gold",         "Cloak",        "Staff",         "Herb",  "No Treasure"};
 const char* const ARMOR_ROW_NAMES[ARMOR_REQUIREMENT_ROWS] = {"Robe",  "Studded",    "Ring",       "Chain",
                                                              "Plate", "Full Plate", "Field Plate"};

@@ -20,9 +20,15 @@ std::vector<std::string> numbers(int from, int to, int step = 1, const char* for
     return out;
 }
 
-int minusOne(int v) { return v - 1; }
-int number(const std::string& t) { return leadingNumber(t); }
-int yesNo(const std::string& t) { return t == "Yes" ? 1 : 0; }
+int minusOne(int v) {
+    return v - 1;
+}
+int number(const std::string& t) {
+    return leadingNumber(t);
+}
+int yesNo(const std::string& t) {
+    return t == "Yes" ? 1 : 0;
+}
 
 const std::vector<OptionsList> LISTS = {
     {START_X, "Start Map X Location", numbers(1, 200), &OptionsFields::startX, minusOne, number},
@@ -34,22 +40,45 @@ const std::vector<OptionsList> LISTS = {
      [](int v) { return v / 5; }, number},
     {BUY_BACK_MIN, "Buy Back Item Min %", numbers(0, 100, 5), &OptionsFields::buyBackMinPercent,
      [](int v) { return v / 5; }, number},
-    {PLAYER_KILLERS, "Allow Player Killers", {"No", "Yes"}, &OptionsFields::playerKilling,
-     [](int v) { return v != 0 ? 1 : 0; }, yesNo},
-    {HERO_ATTACK_TIME, "Hero Starting AtkTime", {"1/2 Sec", "1 Sec", "1 1/2 Sec", "2 Sec"},
-     &OptionsFields::heroAttackTime, [](int v) { return v / 500 - 1; },
-     [](const std::string& t) { return t == "1/2 Sec" ? 500 : t == "1 Sec" ? 1000 : t == "1 1/2 Sec" ? 1500 : 2000; }},
-    {HERO_SPEED, "Hero Starting Speed", {"Slow", "Med", "Fast"}, &OptionsFields::heroSpeed,
-     [](int v) { return v == 350 ? 0 : v == 200 ? 1 : 2; },
-     [](const std::string& t) { return t == "Slow" ? 350 : t == "Med" ? 200 : 100; }},
+    {PLAYER_KILLERS,
+     "Allow Player Killers",
+     {"No", "Yes"},
+     &OptionsFields::playerKilling,
+     [](int v) { return v != 0 ? 1 : 0; },
+     yesNo},
+    {HERO_ATTACK_TIME,
+     "Hero Starting AtkTime",
+     {"1/2 Sec", "1 Sec", "1 1/2 Sec", "2 Sec"},
+     &OptionsFields::heroAttackTime,
+     [](int v) { return v / 500 - 1; },
+     [](const std::string& t) {
+         return t == "1/2 Sec" ? 500 : t == "1 Sec" ? 1000 : t == "1 1/2 Sec" ? 1500 : 2000;
+     }},
+    {HERO_SPEED,
+     "Hero Starting Speed",
+     {"Slow", "Med", "Fast"},
+     &OptionsFields::heroSpeed,
+     [](int v) { return v == 350   ? 0
+                        : v == 200 ? 1
+                                   : 2; },
+     [](const std::string& t) { return t == "Slow"  ? 350
+                                       : t == "Med" ? 200
+                                                    : 100; }},
     {HERO_BP_REGEN, "Hero BP Regen Secs", numbers(1, 15), &OptionsFields::bpRegenSeconds, minusOne, number},
-    {HERO_MANA_REGEN, "Hero Mana Regen Secs", numbers(1, 15), &OptionsFields::manaRegenSeconds, minusOne, number},
-    {MONSTER_MOVE1, "Monster Move Time#1", numbers(1, 15), &OptionsFields::monsterMoveTime1, minusOne, number},
-    {MONSTER_MOVE2, "Monster Move Time#2", numbers(1, 15), &OptionsFields::monsterMoveTime2, minusOne, number},
+    {HERO_MANA_REGEN, "Hero Mana Regen Secs", numbers(1, 15), &OptionsFields::manaRegenSeconds, minusOne,
+     number},
+    {MONSTER_MOVE1, "Monster Move Time#1", numbers(1, 15), &OptionsFields::monsterMoveTime1, minusOne,
+     number},
+    {MONSTER_MOVE2, "Monster Move Time#2", numbers(1, 15), &OptionsFields::monsterMoveTime2, minusOne,
+     number},
     {MONSTER_MULTIPLIER, "# Monsters Multiplyer ", numbers(1, 5), &OptionsFields::monsterMultiplier,
      [](int v) { return v / 100 - 1; }, [](const std::string& t) { return leadingNumber(t) * 100; }},
-    {MONSTER_HEAL, "Monters use Healing Spells", {"No", "Yes"}, &OptionsFields::monstersHeal,
-     [](int v) { return v; }, yesNo},
+    {MONSTER_HEAL,
+     "Monters use Healing Spells",
+     {"No", "Yes"},
+     &OptionsFields::monstersHeal,
+     [](int v) { return v; },
+     yesNo},
     {PANIC_LEVEL, "Panic Button Penalty Level", numbers(1, 100), &OptionsFields::panicPenaltyLevel, minusOne,
      number},
     // The clean-up list shows minutes; the field counts units of 5 minutes.

@@ -53,12 +53,14 @@ public:
     // Ends both grids' editing, then reads every row of both.
     static void readTreasureGrids(GridControl& game, GridControl& monster, OptionsFields& f);
 
-    static void fillArmorGrid(GridControl& grid, const ItemRequirement* rows, const char* const* names, int count);
+    static void fillArmorGrid(GridControl& grid, const ItemRequirement* rows, const char* const* names,
+                              int count);
 
     // The start map as a press of "Start Server" or leaving the page would load it: the base
     // folder, the maps folder and the map name joined, resolved once through the path layer.
     static std::string startMapName(const std::string& base, const std::string& mapsDir,
                                     const std::string& startMap);
     // Opens it for reading; on failure the "StartMap Name Error" box. True when it was found.
-    static bool checkStartMap(const std::string& base, const std::string& mapsDir, const std::string& startMap);
+    static bool checkStartMap(const std::string& base, const std::string& mapsDir,
+                              const std::string& startMap);
 };

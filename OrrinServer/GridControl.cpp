@@ -16,7 +16,7 @@ long GridControl::send(unsigned message, long wParam, intptr_t lParam) {
     const int w16 = static_cast<int16_t>(wParam & 0xFFFF);
     auto column = [&]() -> GridColumn* {
         return w16 >= 0 && w16 < static_cast<int>(columns_.size()) ? &columns_[static_cast<size_t>(w16)]
-                                                                    : nullptr;
+                                                                   : nullptr;
     };
     auto text = [&] { return lParam ? std::string(reinterpret_cast<const char*>(lParam)) : std::string(); };
     switch (message) {

@@ -104,11 +104,28 @@ void walk(Io io, ConsoleState& st, std::string& storedPassword) {
     io(o.startMap);
     io(o.baseDirText);
     io(o.mapsDir);
-    for (int* v : {&o.minLevel, &o.maxLevel, &o.startX, &o.startY, &o.worldLevel, &o.playerKilling,
-                   &o.heroAttackTime, &o.heroSpeed, &o.bpRegenSeconds, &o.manaRegenSeconds,
-                   &o.monsterMoveTime1, &o.monsterMoveTime2, &o.monstersHeal, &o.monsterMultiplier,
-                   &o.panicPenaltyLevel, &o.joinFamilyReward, &o.leaveFamilyCost, &o.killedDropSetting,
-                   &o.dropAllWhenKilled, &o.dropRandomWhenKilled, &o.saveWhenKilled, &o.saveOnDisconnect})
+    for (int* v : {&o.minLevel,
+                   &o.maxLevel,
+                   &o.startX,
+                   &o.startY,
+                   &o.worldLevel,
+                   &o.playerKilling,
+                   &o.heroAttackTime,
+                   &o.heroSpeed,
+                   &o.bpRegenSeconds,
+                   &o.manaRegenSeconds,
+                   &o.monsterMoveTime1,
+                   &o.monsterMoveTime2,
+                   &o.monstersHeal,
+                   &o.monsterMultiplier,
+                   &o.panicPenaltyLevel,
+                   &o.joinFamilyReward,
+                   &o.leaveFamilyCost,
+                   &o.killedDropSetting,
+                   &o.dropAllWhenKilled,
+                   &o.dropRandomWhenKilled,
+                   &o.saveWhenKilled,
+                   &o.saveOnDisconnect})
         io(*v);
     for (int i = 0; i < TREASURE_ROWS; ++i) {
         io(o.gameTreasure[static_cast<size_t>(i)]);
@@ -166,7 +183,8 @@ bool ServerGameFile::save(const std::string& path, const ConsoleState& state, Da
     return writeFileAtomically(path, bytes.data(), bytes.size(), 0600);
 }
 
-SettingsLoadResult ServerGameFile::load(const std::string& path, ConsoleState& state, DataProtector& protector) {
+SettingsLoadResult ServerGameFile::load(const std::string& path, ConsoleState& state,
+                                        DataProtector& protector) {
     SettingsLoadResult result;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return result;

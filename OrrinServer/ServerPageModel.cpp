@@ -1,8 +1,8 @@
 #include "OrrinServer/ServerPageModel.h"
 
 #include <netdb.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +12,13 @@
 
 #include "OrrinServer/GameOptionsModel.h"
 #include "OrrinServer/ServerGameFile.h"
-#include "platform/ui/OperatorUi.h"
 #include "platform/files/PathLayer.h"
+#include "platform/ui/OperatorUi.h"
 #include "server/net/SocketServer.h"
 #include "server/world/GameServer.h"
 
-LiveServerCore::LiveServerCore(GameServer& world) : world_(world), sockets_(std::make_unique<SocketServer>(world)) {}
+LiveServerCore::LiveServerCore(GameServer& world)
+    : world_(world), sockets_(std::make_unique<SocketServer>(world)) {}
 
 LiveServerCore::~LiveServerCore() {
     stop();
@@ -40,8 +41,8 @@ void LiveServerCore::stop() {
 }
 
 const char* heroClassName(int heroClass) {
-    static const char* const names[] = {"Knight", "Paladin", "Reaver", "Error", "Fire Mage",
-                                        "Earth Mage", "Air Mage", "Elf", "Mentor", "Mrem"};
+    static const char* const names[] = {"Knight",     "Paladin",  "Reaver", "Error",  "Fire Mage",
+                                        "Earth Mage", "Air Mage", "Elf",    "Mentor", "Mrem"};
     return heroClass >= 0 && heroClass < 10 ? names[heroClass] : "Error";
 }
 
@@ -128,7 +129,8 @@ void ServerPageModel::addClientRows(int clientId, const std::string& name, const
 
 void ServerPageModel::removeClientRows(int clientId) {
     const auto n = rows_.size();
-    rows_.erase(std::remove_if(rows_.begin(), rows_.end(), [&](const PlayerRows& r) { return r.clientId == clientId; }),
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [&](const PlayerRows& r) { return r.clientId == clientId; }),
                 rows_.end());
     if (rows_.size() != n) changed();
 }
@@ -193,8 +195,8 @@ void ServerPageModel::loadSettings(DataProtector& protector) {
     if (!chosen) return;
     const SettingsLoadResult r = ServerGameFile::load(*chosen, state_, protector);
     if (r.outcome == SettingsLoad::Incomplete) {
-        operatorUi().messageBox(*chosen + " is not a complete settings file; nothing was loaded.", "Load Error",
-                                BoxButtons::Ok);
+        operatorUi().messageBox(*chosen + " is not a complete settings file; nothing was loaded.",
+                                "Load Error", BoxButtons::Ok);
     } else if (r.passwordLost) {
         operatorUi().messageBox("The saved password cannot be read by this user; type it again.", "Load",
                                 BoxButtons::Ok);

@@ -114,8 +114,8 @@ void DialogExtension::finish(int code) {
 
 HistoryPage::HistoryPage(wxWindow* parent) : ConsolePage(parent, "History") {
     new wxStaticText(this, wxID_ANY, "Player History", wxPoint(10, 8));
-    list_ = new wxListCtrl(this, wxIdOf(1025), wxPoint(10, 28), wxSize(600, 400),
-                           wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_ =
+        new wxListCtrl(this, wxIdOf(1025), wxPoint(10, 28), wxSize(600, 400), wxLC_REPORT | wxLC_SINGLE_SEL);
     new wxButton(this, wxIdOf(1026), "Clear History", wxPoint(10, 440));
 }
 
@@ -124,15 +124,20 @@ void HistoryPage::onSetActive() {
     first_ = false;
     list_->DeleteAllItems();
     int n = 0;
-    for (auto [title, width] : {std::pair{"Player Name", 180}, {"Class", 80}, {"Level", 40}, {"Server", 50},
-                                {"IP Address", 110}, {"Last Logged On", 105}})
+    for (auto [title, width] : {std::pair{"Player Name", 180},
+                                {"Class", 80},
+                                {"Level", 40},
+                                {"Server", 50},
+                                {"IP Address", 110},
+                                {"Last Logged On", 105}})
         list_->InsertColumn(n++, title, wxLIST_FORMAT_LEFT, width);
 }
 
 MapsDialog::MapsDialog(wxWindow* parent, const std::string& mapsFolder, const std::string& masterFolder)
     : wxDialog(parent, wxID_ANY, "Compress Maps"), maps_(mapsFolder), master_(masterFolder) {
     const MapsCompression scan(maps_, master_);
-    progress_ = new wxGauge(this, wxIdOf(1061), std::max(1, scan.entryCount()), wxPoint(10, 10), wxSize(300, 20));
+    progress_ =
+        new wxGauge(this, wxIdOf(1061), std::max(1, scan.entryCount()), wxPoint(10, 10), wxSize(300, 20));
     text_ = new wxStaticText(this, wxIdOf(1009), "", wxPoint(10, 40), wxSize(300, -1));
     // The walk runs once, at the first paint.
     Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
@@ -164,13 +169,16 @@ ImpassDialog::ImpassDialog(wxWindow* parent) : wxDialog(parent, wxID_ANY, "Impas
     dirs_ = new wxListBox(this, wxIdOf(1021), wxPoint(10, 80), wxSize(140, 200));
     files_ = new wxListBox(this, wxIdOf(1022), wxPoint(160, 80), wxSize(140, 200));
     ptb_ = new wxListBox(this, wxIdOf(1023), wxPoint(310, 80), wxSize(140, 200));
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { start(); }, wxIdOf(1020));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { start(); }, wxIdOf(1020));
     dirs_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
-        diagOut(dirs_->GetSelection() == wxNOT_FOUND ? "Error in Sel = %d\n" : "Sel = %d\n", dirs_->GetSelection());
+        diagOut(dirs_->GetSelection() == wxNOT_FOUND ? "Error in Sel = %d\n" : "Sel = %d\n",
+                dirs_->GetSelection());
         fillPtb();
     });
     ptb_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) {
-        diagOut(ptb_->GetSelection() == wxNOT_FOUND ? "Error in Sel1 = %d\n" : "Sel = %d\n", ptb_->GetSelection());
+        diagOut(ptb_->GetSelection() == wxNOT_FOUND ? "Error in Sel1 = %d\n" : "Sel = %d\n",
+                ptb_->GetSelection());
         fillFiles();
     });
 }

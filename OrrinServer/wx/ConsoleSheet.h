@@ -18,7 +18,6 @@ public:
     virtual void onSetActive() {}
     virtual void onKillActive() {}
 
-
 private:
     std::string caption_;
 };

@@ -45,8 +45,7 @@ wxButton* button(wxWindow* parent, int id, const char* text, int x, int y, int w
 
 wxListCtrl* report(wxWindow* parent, int id, int x, int y, int w, int h,
                    std::initializer_list<std::pair<const char*, int>> columns) {
-    auto* l = new wxListCtrl(parent, wxIdOf(id), wxPoint(x, y), wxSize(w, h),
-                             wxLC_REPORT | wxLC_SINGLE_SEL);
+    auto* l = new wxListCtrl(parent, wxIdOf(id), wxPoint(x, y), wxSize(w, h), wxLC_REPORT | wxLC_SINGLE_SEL);
     int n = 0;
     for (auto [title, width] : columns) l->InsertColumn(n++, title, wxLIST_FORMAT_LEFT, width);
     return l;
@@ -107,11 +106,20 @@ void ServerPageView::build() {
     clockBox_ = new wxStaticBox(this, wxIdOf(CLOCK_BOX), "Server Clock", wxPoint(10, 166), wxSize(610, 44));
     new wxStaticText(this, wxIdOf(ONLINE_TIME), "", wxPoint(20, 186), wxSize(580, -1));
     playerList_ = report(this, PLAYER_LIST, 10, 216, 610, 120,
-                         {{"Player Name", 180}, {"Class", 80}, {"Level", 40}, {"Ping", 50},
-                          {"IP Address", 110}, {"Time Logged On", 105}});
+                         {{"Player Name", 180},
+                          {"Class", 80},
+                          {"Level", 40},
+                          {"Ping", 50},
+                          {"IP Address", 110},
+                          {"Time Logged On", 105}});
     statsList_ = report(this, STATS_LIST, 10, 342, 610, 100,
-                        {{"Character Name", 120}, {"Body Points", 85}, {"Total Exper", 80}, {"Next Level", 80},
-                         {"Kills", 60}, {"PC Kills", 60}, {"Gold", 80}});
+                        {{"Character Name", 120},
+                         {"Body Points", 85},
+                         {"Total Exper", 80},
+                         {"Next Level", 80},
+                         {"Kills", 60},
+                         {"PC Kills", 60},
+                         {"Gold", 80}});
     auto* text = edit(this, BROADCAST, 10, 448, 490, wxTE_MULTILINE, 50);
     text->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
         if (!refreshing_) takeFields();
@@ -199,7 +207,8 @@ void ServerPageView::showRows() {
 
 // --- Options page --------------------------------------------------------------------------
 
-OptionsPageView::OptionsPageView(wxWindow* parent, ConsoleState& state) : ConsolePage(parent, "Options"), state_(state) {
+OptionsPageView::OptionsPageView(wxWindow* parent, ConsoleState& state)
+    : ConsolePage(parent, "Options"), state_(state) {
     build();
 }
 
@@ -223,8 +232,9 @@ void OptionsPageView::build() {
     label(this, "Starting Map Name", 450, y + 4, 60);
     edit(this, START_MAP, 515, y, 105);
     y += 28;
-    const std::pair<int, const char*> ints[] = {
-        {JOIN_REWARD, "Join Family Reward"}, {LEAVE_COST, "Leave Family Cost"}, {DROP_MIN_LEVEL, "Item Drop Min Level"}};
+    const std::pair<int, const char*> ints[] = {{JOIN_REWARD, "Join Family Reward"},
+                                                {LEAVE_COST, "Leave Family Cost"},
+                                                {DROP_MIN_LEVEL, "Item Drop Min Level"}};
     int x = 10;
     for (auto [id, text] : ints) {
         label(this, text, x, y + 4, 120);
@@ -237,12 +247,14 @@ void OptionsPageView::build() {
                                                   {DROP_RANDOM, "Drop Random Items When Killed"},
                                                   {SAVE_DISCONNECT, "Save Character When Disconnected"}};
     for (int i = 0; i < 4; ++i) {
-        new wxCheckBox(this, wxIdOf(checks[i].first), checks[i].second, wxPoint(10 + (i % 2) * 310, y + (i / 2) * 24));
+        new wxCheckBox(this, wxIdOf(checks[i].first), checks[i].second,
+                       wxPoint(10 + (i % 2) * 310, y + (i / 2) * 24));
     }
     y += 52;
     label(this, "Game Treasure Distribution", 10, y);
     label(this, "Monster Treasure Distribution", 320, y);
-    gameGridOwner_ = std::make_unique<WxGridControl>(this, GAME_TREASURE_GRID, wxPoint(10, y + 18), wxSize(300, 120));
+    gameGridOwner_ =
+        std::make_unique<WxGridControl>(this, GAME_TREASURE_GRID, wxPoint(10, y + 18), wxSize(300, 120));
     monsterGridOwner_ =
         std::make_unique<WxGridControl>(this, MONSTER_TREASURE_GRID, wxPoint(320, y + 18), wxSize(300, 120));
     gameGrid_ = gameGridOwner_.get();
@@ -287,7 +299,8 @@ void OptionsPageView::fromControls() {
     for (auto& [id, text] : controls_.text) {
         if (!controls_.selection.count(id)) text = pullControlText(child(this, id));
     }
-    for (auto& [id, on] : controls_.checked) on = static_cast<wxCheckBox*>(child(this, id))->GetValue() ? 1 : 0;
+    for (auto& [id, on] : controls_.checked)
+        on = static_cast<wxCheckBox*>(child(this, id))->GetValue() ? 1 : 0;
     GameOptionsModel::pull(controls_, state_.options);
     GameOptionsModel::readTreasureGrids(*gameGrid_, *monsterGrid_, state_.options);
 }
@@ -313,7 +326,8 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
     sheet_->addPage(new ServerPageView(sheet_, *serverModel_, state_, *protector_));
     sheet_->addPage(new OptionsPageView(sheet_, state_));
     // The pages that come with the rest of the console stand as empty tabs until then.
-    for (const char* caption : {"World Info", "Skills", "Tables", "Items", "Quests", "NPC Text", "Riddles", "Map Info"})
+    for (const char* caption :
+         {"World Info", "Skills", "Tables", "Items", "Quests", "NPC Text", "Riddles", "Map Info"})
         sheet_->addPage(new ConsolePage(sheet_, caption));
     history_ = new HistoryPage(this);
     history_->Hide();

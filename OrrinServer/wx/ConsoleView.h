@@ -75,7 +75,8 @@ private:
 
 class ConsoleView : public wxPanel {
 public:
-    ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& bridge, const ConsoleSwitches& switches);
+    ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& bridge,
+                const ConsoleSwitches& switches);
     ~ConsoleView() override;
 
     // The closing: the world thread ends after its pass, then the rest of the core.

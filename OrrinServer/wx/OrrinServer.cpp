@@ -56,13 +56,15 @@ public:
                           : flag == "--client-editing" ? &switches_.clientEditing
                                                        : nullptr;
             if (!target) {
-                std::fprintf(stderr, "OrrinServer: unknown flag %s\n"
-                                     "usage: OrrinServer [--debug-commands [0|1]] [--client-editing [0|1]]\n",
+                std::fprintf(stderr,
+                             "OrrinServer: unknown flag %s\n"
+                             "usage: OrrinServer [--debug-commands [0|1]] [--client-editing [0|1]]\n",
                              flag.c_str());
                 return false;
             }
             *target = 1;
-            if (i + 1 < argc && (argv[i + 1] == "0" || argv[i + 1] == "1")) *target = argv[++i] == "1" ? 1 : 0;
+            if (i + 1 < argc && (argv[i + 1] == "0" || argv[i + 1] == "1"))
+                *target = argv[++i] == "1" ? 1 : 0;
         }
         return true;
     }

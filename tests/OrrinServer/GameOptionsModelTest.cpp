@@ -59,7 +59,7 @@ TEST(OptionsPage, ListsShowAndStoreByTheirRules) {
 
 TEST(OptionsPage, AValueOutsideItsListShowsNothingAndLeavesZero) {
     OptionsFields f;
-    f.startX = 0;     // position -1
+    f.startX = 0;      // position -1
     f.maxLevel = 900;  // past the last entry
     PageControls seen;
     const OptionsFields back = roundTrip(f, 0, 0, &seen);
@@ -160,7 +160,9 @@ TEST(Tooltips, KeywordLinesGiveTheNextLineAsTip) {
     };
     const Case cases[] = {
         {"a tip", "SAVE\nSaves the settings.\n", {{1055, "Saves the settings."}}},
-        {"a longer word matches", "# comment\nSAVEALL\nSave it\nLOAD\nLoad it\n", {{1055, "Save it"}, {1096, "Load it"}}},
+        {"a longer word matches",
+         "# comment\nSAVEALL\nSave it\nLOAD\nLoad it\n",
+         {{1055, "Save it"}, {1096, "Load it"}}},
         {"lower case does not", "save\nnot a tip\n", {}},
         {"CR LF", "CHAT\r\nTalk to them\r\n", {{1020, "Talk to them"}}},
         {"no line end loses a letter", "CHAT\nTalk", {{1020, "Tal"}}},

@@ -28,8 +28,8 @@ TEST(SheetLayout, GrowAlignsAndMovesWhatTheFlagsName) {
     struct Case {
         int flags, x, y;
     };
-    for (Case c : {Case{ALIGN_TOPRIGHT, 20, 0}, Case{ALIGN_BOTTOMLEFT, 0, 10}, Case{ALIGN_BOTTOMRIGHT, 20, 10},
-                   Case{0, 0, 0}}) {
+    for (Case c : {Case{ALIGN_TOPRIGHT, 20, 0}, Case{ALIGN_BOTTOMLEFT, 0, 10},
+                   Case{ALIGN_BOTTOMRIGHT, 20, 10}, Case{0, 0, 0}}) {
         int x = 10, y = 5;
         SheetLayout::alignmentOffset(x, y, c.flags);
         EXPECT_EQ(x, c.x) << c.flags;
@@ -45,7 +45,8 @@ struct FakeControl : KitControl {
     void setShown(bool s) override { shown = s; }
 };
 
-std::unique_ptr<DynamicControlSet> setOf(const std::vector<std::string>& titles, std::vector<FakeControl*>* out) {
+std::unique_ptr<DynamicControlSet> setOf(const std::vector<std::string>& titles,
+                                         std::vector<FakeControl*>* out) {
     return std::make_unique<DynamicControlSet>([titles, out] {
         std::vector<std::unique_ptr<KitControl>> v;
         for (const std::string& t : titles) {

@@ -26,12 +26,31 @@ struct Files : ::testing::Test {
         o.baseDirText = "/srv/world";
         o.mapsDir = "lands";
         int v = 2;
-        for (int* f : {&o.minLevel, &o.maxLevel, &o.startX, &o.startY, &o.worldLevel, &o.playerKilling,
-                       &o.heroAttackTime, &o.heroSpeed, &o.bpRegenSeconds, &o.manaRegenSeconds,
-                       &o.monsterMoveTime1, &o.monsterMoveTime2, &o.monstersHeal, &o.monsterMultiplier,
-                       &o.panicPenaltyLevel, &o.joinFamilyReward, &o.leaveFamilyCost, &o.killedDropSetting,
-                       &o.dropAllWhenKilled, &o.dropRandomWhenKilled, &o.saveWhenKilled, &o.saveOnDisconnect,
-                       &o.cleanupPeriod, &o.buyBackMaxPercent, &o.buyBackMinPercent})
+        for (int* f : {&o.minLevel,
+                       &o.maxLevel,
+                       &o.startX,
+                       &o.startY,
+                       &o.worldLevel,
+                       &o.playerKilling,
+                       &o.heroAttackTime,
+                       &o.heroSpeed,
+                       &o.bpRegenSeconds,
+                       &o.manaRegenSeconds,
+                       &o.monsterMoveTime1,
+                       &o.monsterMoveTime2,
+                       &o.monstersHeal,
+                       &o.monsterMultiplier,
+                       &o.panicPenaltyLevel,
+                       &o.joinFamilyReward,
+                       &o.leaveFamilyCost,
+                       &o.killedDropSetting,
+                       &o.dropAllWhenKilled,
+                       &o.dropRandomWhenKilled,
+                       &o.saveWhenKilled,
+                       &o.saveOnDisconnect,
+                       &o.cleanupPeriod,
+                       &o.buyBackMaxPercent,
+                       &o.buyBackMinPercent})
             *f = v++;
         for (int i = 0; i < TREASURE_ROWS; ++i) {
             o.gameTreasure[static_cast<size_t>(i)] = 100 + i;
@@ -53,15 +72,31 @@ void expectSameFields(const ConsoleState& a, const ConsoleState& b) {
     EXPECT_EQ(x.startMap, y.startMap);
     EXPECT_EQ(x.baseDirText, y.baseDirText);
     EXPECT_EQ(x.mapsDir, y.mapsDir);
-    const int OptionsFields::*ints[] = {
-        &OptionsFields::minLevel, &OptionsFields::maxLevel, &OptionsFields::startX, &OptionsFields::startY,
-        &OptionsFields::worldLevel, &OptionsFields::playerKilling, &OptionsFields::heroAttackTime,
-        &OptionsFields::heroSpeed, &OptionsFields::bpRegenSeconds, &OptionsFields::manaRegenSeconds,
-        &OptionsFields::monsterMoveTime1, &OptionsFields::monsterMoveTime2, &OptionsFields::monstersHeal,
-        &OptionsFields::monsterMultiplier, &OptionsFields::panicPenaltyLevel, &OptionsFields::joinFamilyReward,
-        &OptionsFields::leaveFamilyCost, &OptionsFields::killedDropSetting, &OptionsFields::dropAllWhenKilled,
-        &OptionsFields::dropRandomWhenKilled, &OptionsFields::saveWhenKilled, &OptionsFields::saveOnDisconnect,
-        &OptionsFields::cleanupPeriod, &OptionsFields::buyBackMaxPercent, &OptionsFields::buyBackMinPercent};
+    const int OptionsFields::*ints[] = {&OptionsFields::minLevel,
+                                        &OptionsFields::maxLevel,
+                                        &OptionsFields::startX,
+                                        &OptionsFields::startY,
+                                        &OptionsFields::worldLevel,
+                                        &OptionsFields::playerKilling,
+                                        &OptionsFields::heroAttackTime,
+                                        &OptionsFields::heroSpeed,
+                                        &OptionsFields::bpRegenSeconds,
+                                        &OptionsFields::manaRegenSeconds,
+                                        &OptionsFields::monsterMoveTime1,
+                                        &OptionsFields::monsterMoveTime2,
+                                        &OptionsFields::monstersHeal,
+                                        &OptionsFields::monsterMultiplier,
+                                        &OptionsFields::panicPenaltyLevel,
+                                        &OptionsFields::joinFamilyReward,
+                                        &OptionsFields::leaveFamilyCost,
+                                        &OptionsFields::killedDropSetting,
+                                        &OptionsFields::dropAllWhenKilled,
+                                        &OptionsFields::dropRandomWhenKilled,
+                                        &OptionsFields::saveWhenKilled,
+                                        &OptionsFields::saveOnDisconnect,
+                                        &OptionsFields::cleanupPeriod,
+                                        &OptionsFields::buyBackMaxPercent,
+                                        &OptionsFields::buyBackMinPercent};
     for (auto f : ints) EXPECT_EQ(x.*f, y.*f);
     EXPECT_EQ(x.gameTreasure, y.gameTreasure);
     EXPECT_EQ(x.monsterTreasure, y.monsterTreasure);
@@ -159,12 +194,14 @@ TEST_F(Files, ACutOrOverlongFileChangesNothing) {
     for (const std::string& bytes : {whole.substr(0, whole.size() - 1), whole.substr(0, 3), overlong}) {
         ASSERT_TRUE(base.writeFile("cut.odv", bytes));
         ConsoleState st;
-        EXPECT_EQ(ServerGameFile::load(base.pathOf("cut.odv"), st, protector).outcome, SettingsLoad::Incomplete);
+        EXPECT_EQ(ServerGameFile::load(base.pathOf("cut.odv"), st, protector).outcome,
+                  SettingsLoad::Incomplete);
         EXPECT_EQ(st.server.serverName, "OD Server");
         EXPECT_EQ(st.server.playersAllowed, 4);
     }
     ConsoleState st;
-    EXPECT_EQ(ServerGameFile::load(base.pathOf("missing.odv"), st, protector).outcome, SettingsLoad::Unreadable);
+    EXPECT_EQ(ServerGameFile::load(base.pathOf("missing.odv"), st, protector).outcome,
+              SettingsLoad::Unreadable);
 }
 
 TEST_F(Files, AProtectedPasswordOfAnotherKeyIsReportedAndLeftEmpty) {

@@ -65,7 +65,8 @@ TEST_F(Page, AMissingStartMapIsOneBoxAndStartsNothing) {
     EXPECT_EQ(core.starts, 0);
     EXPECT_FALSE(page.running());
     ASSERT_EQ(ui.boxes.size(), 1u);
-    EXPECT_EQ(ui.boxes[0].text, world.baseDir() + "\\maps\\Nowhere StartMap Name or Directory could Not Be Found");
+    EXPECT_EQ(ui.boxes[0].text,
+              world.baseDir() + "\\maps\\Nowhere StartMap Name or Directory could Not Be Found");
     // The default base "." is this process's folder, where no map is.
     state.options.startMap = "StartMap";
     state.server.baseDir = ".";

@@ -30,8 +30,9 @@ protected:
     void heard(unsigned message, long wParam, intptr_t lParam) override {
         const bool isText = message == GRID_SET_COLUMN_TITLE || message == GRID_SET_COLUMN_HEADING;
         const bool isAddress = isText || message == GRID_SET_ROW_DATA || message == GRID_GET_CELL_VALUE;
-        messages.push_back({message, wParam, isAddress ? 0 : static_cast<long>(lParam),
-                            isText && lParam ? std::string(reinterpret_cast<const char*>(lParam)) : std::string()});
+        messages.push_back(
+            {message, wParam, isAddress ? 0 : static_cast<long>(lParam),
+             isText && lParam ? std::string(reinterpret_cast<const char*>(lParam)) : std::string()});
     }
     bool hasWindow() const override { return window; }
     void commitPendingEdit() override { ++finishes; }

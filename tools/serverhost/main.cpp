@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
     settings.listenPort = 3010;
     NetSettings& net = netSettings();
     AccountSettings accounts;
-    static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",
-                                        "--players",   "--start-map",         "--listen-address",
-                                        "--max-lines", "--accounts-per-day",  "--client-editing",
+    static const char* const FLAGS[] = {"--port",          "--connect-back-port", "--base",
+                                        "--players",       "--start-map",         "--listen-address",
+                                        "--max-lines",     "--accounts-per-day",  "--client-editing",
                                         "--debug-commands"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];

@@ -116,7 +116,7 @@ struct ConsoleWindow : ::testing::Test {
 
 TEST_F(ConsoleWindow, TabsThenStartListsAClient) {
     ConsoleSheet* sheet = view->sheet();
-    const char* tabs[] = {"Server", "Options", "World Info", "Skills", "Tables",
+    const char* tabs[] = {"Server", "Options", "World Info", "Skills",  "Tables",
                           "Items",  "Quests",  "NPC Text",   "Riddles", "Map Info"};
     ASSERT_EQ(sheet->GetPageCount(), 10u);
     for (size_t i = 0; i < 10; ++i) EXPECT_EQ(fromWx(sheet->GetPageText(i)), tabs[i]);
@@ -160,7 +160,8 @@ TEST_F(ConsoleWindow, KitsOnTheDisplay) {
 
     // A run-time set on a page: typed text survives hiding, placed at the placeholder.
     wxWindow* page = view->sheet()->GetPage(2);
-    auto set = makeDynamicSetAt(page, {{0x82, 3001, 0, 0, 80, 20, "Label", {}}, {0x81, 3002, 0, 24, 80, 24, "", {}}}, 0);
+    auto set = makeDynamicSetAt(
+        page, {{0x82, 3001, 0, 0, 80, 20, "Label", {}}, {0x81, 3002, 0, 24, 80, 24, "", {}}}, 0);
     ASSERT_TRUE(set->showDialog(true));
     pushControlText(findControl(page, 3002), "typed");
     set->showDialog(false);
