@@ -66,7 +66,12 @@ void applyTips(wxWindow* page, const std::string& file, const std::vector<Toolti
 
 ServerPageView::ServerPageView(wxWindow* parent, ServerPageModel& model, ConsoleState& state,
                                DataProtector& protector)
-    : ConsolePage(parent, "Server"), model_(model), state_(state), protector_(protector), clock_(this, 4) {
+    : ConsolePage(parent, "Server"),
+      model_(model),
+      state_(state),
+      protector_(protector),
+      clock_(this, 4),
+      rows_(this, 3) {
     build();
     Bind(wxEVT_TIMER, &ServerPageView::onTimer, this);
     model_.onRowsChanged([this] { showRows(); });
@@ -172,14 +177,19 @@ void ServerPageView::onStart() {
     child(this, PORT)->Disable();
     for (int id : {NAME, PASSWORD, BASE_DIR}) static_cast<wxTextCtrl*>(child(this, id))->SetEditable(false);
     players_->Disable();
-    // The connect-back, the sweep and the idle rule run on the world thread; this timer is the
-    // clock's.
+    // The connect-back, the sweep and the idle rule run on the world thread; timer 4 is the
+    // clock's, timer 3 asks for the players' figures.
     clock_.Start(1000);
+    rows_.Start(250);
     child(this, REG_SERVER)->Enable();
     refresh();
 }
 
-void ServerPageView::onTimer(wxTimerEvent&) {
+void ServerPageView::onTimer(wxTimerEvent& e) {
+    if (e.GetId() == 3) {
+        model_.refreshRows();
+        return;
+    }
     model_.tickClock();
     refresh();
 }

@@ -47,6 +47,7 @@ private:
     ConsoleState& state_;
     DataProtector& protector_;
     wxTimer clock_;
+    wxTimer rows_;
     wxSlider* players_ = nullptr;
     wxStaticBox* clockBox_ = nullptr;
     wxListCtrl* playerList_ = nullptr;

@@ -10,6 +10,33 @@
 
 namespace {
 
+// Every int of the Options page that the file holds.
+int OptionsFields::*const OPTION_INTS[] = {&OptionsFields::minLevel,
+                                           &OptionsFields::maxLevel,
+                                           &OptionsFields::startX,
+                                           &OptionsFields::startY,
+                                           &OptionsFields::worldLevel,
+                                           &OptionsFields::playerKilling,
+                                           &OptionsFields::heroAttackTime,
+                                           &OptionsFields::heroSpeed,
+                                           &OptionsFields::bpRegenSeconds,
+                                           &OptionsFields::manaRegenSeconds,
+                                           &OptionsFields::monsterMoveTime1,
+                                           &OptionsFields::monsterMoveTime2,
+                                           &OptionsFields::monstersHeal,
+                                           &OptionsFields::monsterMultiplier,
+                                           &OptionsFields::panicPenaltyLevel,
+                                           &OptionsFields::joinFamilyReward,
+                                           &OptionsFields::leaveFamilyCost,
+                                           &OptionsFields::killedDropSetting,
+                                           &OptionsFields::dropAllWhenKilled,
+                                           &OptionsFields::dropRandomWhenKilled,
+                                           &OptionsFields::saveWhenKilled,
+                                           &OptionsFields::saveOnDisconnect,
+                                           &OptionsFields::cleanupPeriod,
+                                           &OptionsFields::buyBackMaxPercent,
+                                           &OptionsFields::buyBackMinPercent};
+
 struct Files : ::testing::Test {
     TempBase base;
     DataProtector protector{base.pathOf("key")};
@@ -26,32 +53,7 @@ struct Files : ::testing::Test {
         o.baseDirText = "/srv/world";
         o.mapsDir = "lands";
         int v = 2;
-        for (int* f : {&o.minLevel,
-                       &o.maxLevel,
-                       &o.startX,
-                       &o.startY,
-                       &o.worldLevel,
-                       &o.playerKilling,
-                       &o.heroAttackTime,
-                       &o.heroSpeed,
-                       &o.bpRegenSeconds,
-                       &o.manaRegenSeconds,
-                       &o.monsterMoveTime1,
-                       &o.monsterMoveTime2,
-                       &o.monstersHeal,
-                       &o.monsterMultiplier,
-                       &o.panicPenaltyLevel,
-                       &o.joinFamilyReward,
-                       &o.leaveFamilyCost,
-                       &o.killedDropSetting,
-                       &o.dropAllWhenKilled,
-                       &o.dropRandomWhenKilled,
-                       &o.saveWhenKilled,
-                       &o.saveOnDisconnect,
-                       &o.cleanupPeriod,
-                       &o.buyBackMaxPercent,
-                       &o.buyBackMinPercent})
-            *f = v++;
+        for (auto f : OPTION_INTS) o.*f = v++;
         for (int i = 0; i < TREASURE_ROWS; ++i) {
             o.gameTreasure[static_cast<size_t>(i)] = 100 + i;
             o.monsterTreasure[static_cast<size_t>(i)] = 200 + i;
@@ -72,32 +74,7 @@ void expectSameFields(const ConsoleState& a, const ConsoleState& b) {
     EXPECT_EQ(x.startMap, y.startMap);
     EXPECT_EQ(x.baseDirText, y.baseDirText);
     EXPECT_EQ(x.mapsDir, y.mapsDir);
-    const int OptionsFields::*ints[] = {&OptionsFields::minLevel,
-                                        &OptionsFields::maxLevel,
-                                        &OptionsFields::startX,
-                                        &OptionsFields::startY,
-                                        &OptionsFields::worldLevel,
-                                        &OptionsFields::playerKilling,
-                                        &OptionsFields::heroAttackTime,
-                                        &OptionsFields::heroSpeed,
-                                        &OptionsFields::bpRegenSeconds,
-                                        &OptionsFields::manaRegenSeconds,
-                                        &OptionsFields::monsterMoveTime1,
-                                        &OptionsFields::monsterMoveTime2,
-                                        &OptionsFields::monstersHeal,
-                                        &OptionsFields::monsterMultiplier,
-                                        &OptionsFields::panicPenaltyLevel,
-                                        &OptionsFields::joinFamilyReward,
-                                        &OptionsFields::leaveFamilyCost,
-                                        &OptionsFields::killedDropSetting,
-                                        &OptionsFields::dropAllWhenKilled,
-                                        &OptionsFields::dropRandomWhenKilled,
-                                        &OptionsFields::saveWhenKilled,
-                                        &OptionsFields::saveOnDisconnect,
-                                        &OptionsFields::cleanupPeriod,
-                                        &OptionsFields::buyBackMaxPercent,
-                                        &OptionsFields::buyBackMinPercent};
-    for (auto f : ints) EXPECT_EQ(x.*f, y.*f);
+    for (auto f : OPTION_INTS) EXPECT_EQ(x.*f, y.*f);
     EXPECT_EQ(x.gameTreasure, y.gameTreasure);
     EXPECT_EQ(x.monsterTreasure, y.monsterTreasure);
     EXPECT_EQ(a.worldInfo.gmName, b.worldInfo.gmName);
