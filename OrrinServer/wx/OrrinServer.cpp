@@ -5,7 +5,12 @@
 // Flags: --debug-commands and --client-editing (both off by default) switch on the operator
 // settings of the same names, which no page shows.
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
@@ -32,6 +37,13 @@ public:
         bar->SetStatusWidths(4, widths);
         bar->SetStatusText("    Default    ", 1);
         SetTitle("Orrindel Internet Server Ver 1.24");
+        auto* help = new wxMenu;
+        help->Append(wxID_ABOUT, "&About OrrinServer...");
+        auto* menus = new wxMenuBar;
+        menus->Append(help, "&Help");
+        SetMenuBar(menus);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { showAbout(); }, wxID_ABOUT);
         view_ = new ConsoleView(this, world, bridge, switches);
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
             // The world thread ends after its pass, then the read thread, the pump, the workers
@@ -42,6 +54,15 @@ public:
     }
 
 private:
+    void showAbout() {
+        wxDialog about(this, wxID_ANY, "About Orrindel Internet Server");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(&about, wxID_ANY, "Orrindel Internet Version 1.22"), 0, wxALL, 12);
+        sizer->Add(new wxButton(&about, wxID_OK, "OK"), 0, wxALIGN_CENTER | wxBOTTOM, 12);
+        about.SetSizerAndFit(sizer);
+        about.ShowModal();
+    }
+
     ConsoleView* view_;
 };
 
