@@ -572,4 +572,29 @@ TEST_F(Spells, AreaDamageSparesHeroesWithoutPlayerKillingAndKillsMonsters) {
     EXPECT_EQ(m->getBodyPoints(), 80);
 }
 
+TEST_F(Spells, AQuarterOfTheKillSpellsKill) {
+    HeroPlayer& caster = addPlayer(5, 5);
+    HeroPlayer& bystander = addPlayer(10, 12);
+    setSpell(167, 4, 5);
+    ScriptedRandom rolls(ScriptedRandom::WhenEmpty::High);
+    struct Case {
+        int spell, roll;
+        bool kills;
+    };
+    for (const Case& c :
+         {Case{164, 25, true}, Case{164, 26, false}, Case{167, 26, false}, Case{167, 25, true}}) {
+        Monster& m = monsterAt(10, 10);
+        Monster& near = monsterAt(11, 10);
+        rolls.push(c.roll);
+        EXPECT_EQ(castSpell(c.spell, caster.hero.get(), &m), 1);
+        EXPECT_EQ(m.isDead(), c.kills) << c.spell << " " << c.roll;
+        // Area kill takes everyone around but the caster; area damage of 0 hurts nobody.
+        EXPECT_EQ(near.isDead(), c.kills && c.spell == 167) << c.spell << " " << c.roll;
+        EXPECT_EQ(bystander.hero->isDead(), c.kills && c.spell == 167);
+        EXPECT_FALSE(caster.hero->isDead());
+        delete &m;
+        delete &near;
+    }
+}
+
 }  // namespace
