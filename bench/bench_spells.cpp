@@ -58,7 +58,7 @@ struct Crowd {
             auto* m = new Monster(Location(region.get(), x, y), &orc, nullptr, 0);
             if (!target && x >= CENTRE && y >= CENTRE) target = m;
         }
-        caster = heroes.front().get();
+        caster = heroes[35].get();  // (60, 65), near the centre
         sender.bytes = 0;
     }
     ~Crowd() {
@@ -88,8 +88,12 @@ struct Crowd {
 void run(benchmark::State& state, int spell) {
     Crowd crowd;
     long long refused = 0;
+    int tx, ty;
+    crowd.target->getXY(tx, ty);
     for (auto _ : state) {
         if (castSpell(spell, crowd.caster, crowd.target) == 0) refused++;
+        // A scattered target comes back, so that every cast starts from the same crowd.
+        crowd.target->moveToCell(tx, ty);
     }
     state.counters["refused"] = static_cast<double>(refused);
     state.counters["bytes/cast"] =
