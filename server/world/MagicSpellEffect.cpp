@@ -118,7 +118,7 @@ void MagicSpellEffect::callback(int code) {
             }
             hero->setTransformed(0);
             hero->stopAndClearPath();
-            hero->scheduleCast(hero, 1);
+            // No cast of the selected spell follows: it would strike the hero itself.
             hero->broadcastSpellEffect(hero, 1, spell_);
         }
     } else if (addToSpellStat(target, statIndex_, clampInt64(-int64_t{amount_})) && hero) {

@@ -15,6 +15,7 @@ namespace {
 
 class Spells : public CombatFixture {
 protected:
+    static constexpr int BOLT_SPELL = 1;
     Spells() {
         for (int t = 0; t < TYPE_ROWS; t++) setMonster(t, 4, 100);  // body points
         for (int n = 0; n <= 330; n++) setSpell(n, 3, 20);          // range
@@ -313,14 +314,26 @@ TEST_F(Spells, SelfTransformationEndsWithTheEarlierFigure) {
     ASSERT_NE(findMsg(msgs, MsgType::SPRITE_TRANSFORM), nullptr);
     EXPECT_EQ(findMsg(msgs, MsgType::SPRITE_TRANSFORM)->ints, (std::vector<int>{h.getSpriteId(), 4}));
     EXPECT_EQ(castSpell(256, &h, &h), 0);  // already transformed
+    // The end casts nothing at the hero, whatever spell it has selected by then.
+    setSpell(BOLT_SPELL, 10, 50);
+    setSpell(BOLT_SPELL, 11, 50);
+    auto* bolt = new Gem(0, nullptr, 0, T_GEM, BOLT_SPELL);
+    ASSERT_EQ(h.addSpellGem(bolt), 1);
+    h.selectSpell(BOLT_SPELL);
+    after(2000);
+    const int body = h.getBodyPoints();
+    const int mana = h.getManaPoints();
     // The hero's own casts and steps do not take the place of the end.
     h.getPath().addStep(5, 7);
     h.continuePath();
-    after(5999);
+    after(3999);
     EXPECT_EQ(h.getTransformed(), 1);
     p.received();
     after(1);
     EXPECT_EQ(h.getTransformed(), 0);
+    after(2000);
+    EXPECT_EQ(h.getBodyPoints(), body);
+    EXPECT_EQ(h.getManaPoints(), mana);
     EXPECT_EQ(h.getGraphic(), 33);
     EXPECT_EQ(h.getGender(), 1);
     msgs = p.received();
