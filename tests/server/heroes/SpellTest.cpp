@@ -4,6 +4,7 @@
 
 #include "qel/foundation/MsgTypes.h"
 #include "server/ai/AI_Group.h"
+#include "server/heroes/CharacterStore.h"
 #include "server/heroes/SpellEngine.h"
 #include "server/heroes/Treasure.h"
 #include "server/world/MagicSpellEffect.h"
@@ -314,6 +315,10 @@ TEST_F(Spells, SelfTransformationEndsWithTheEarlierFigure) {
     ASSERT_NE(findMsg(msgs, MsgType::SPRITE_TRANSFORM), nullptr);
     EXPECT_EQ(findMsg(msgs, MsgType::SPRITE_TRANSFORM)->ints, (std::vector<int>{h.getSpriteId(), 4}));
     EXPECT_EQ(castSpell(256, &h, &h), 0);  // already transformed
+    // A save meanwhile keeps the hero's own figure.
+    CharacterRecord saved;
+    characterRecordOf(h, saved);
+    EXPECT_EQ(saved.graphic, 33);
     // The end casts nothing at the hero, whatever spell it has selected by then.
     setSpell(BOLT_SPELL, 10, 50);
     setSpell(BOLT_SPELL, 11, 50);
