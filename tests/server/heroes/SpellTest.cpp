@@ -615,4 +615,56 @@ TEST_F(Spells, AQuarterOfTheKillSpellsKill) {
     }
 }
 
+TEST_F(Spells, AreaCurseMarksTheOthersForGoodAndTheTargetForAWhile) {
+    HeroPlayer& caster = addPlayer(5, 5);
+    caster.hero->setManaPoints(50);
+    setSpell(116, 2, 7);  // mana
+    setSpell(116, 3, 6);  // range, and the radius after the caster's bonus: 12
+    setSpell(116, 9, 4);  // Defense
+    setSpell(116, 5, 2);  // duration A of the target's loss: 4 s
+    setAmount(116, 3);    // 6 with the caster's bonus
+    Monster& target = monsterAt(8, 8);
+    Monster& near = monsterAt(9, 8);
+    Monster& far = monsterAt(8, 39);
+    EXPECT_EQ(castSpell(116, caster.hero.get(), &target), 1);
+    EXPECT_EQ(caster.hero->getManaPoints(), 43);
+    EXPECT_EQ(target.getDefenseMod(), -6);
+    EXPECT_EQ(near.getDefenseMod(), -6);
+    EXPECT_EQ(far.getDefenseMod(), 0);
+    EXPECT_EQ(notes, std::vector<std::string>{"magic 6"});
+    after(4000);
+    EXPECT_EQ(target.getDefenseMod(), 0);
+    EXPECT_EQ(near.getDefenseMod(), -6);
+}
+
+TEST_F(Spells, EquipmentLossAndBodyTransfer) {
+    HeroPlayer& caster = addPlayer(5, 5);
+    HeroPlayer& target = addPlayer(6, 6);
+    Hero& h = *target.hero;
+    h.base().strength = h.base().dexterity = 1000;
+    auto* bow = new MissileWeapon(0, nullptr, 0, 0);
+    ASSERT_TRUE(h.placeBackpackItem(bow, 0));
+    ASSERT_EQ(h.swapEquipment(EQUIP_MISSILE, 0), 1);
+    // Spell 125 takes the weapon only: the bow stays.
+    EXPECT_EQ(castSpell(125, caster.hero.get(), &h), 1);
+    EXPECT_EQ(h.getEquipment(EQUIP_MISSILE), bow);
+    // Spells 124 and 126 draw slots until one holds an item.
+    ScriptedRandom rolls(ScriptedRandom::WhenEmpty::Low);
+    rolls.push({0, 2, 4});
+    EXPECT_EQ(castSpell(124, caster.hero.get(), &h), 1);
+    EXPECT_EQ(h.getEquipment(EQUIP_MISSILE), nullptr);
+    EXPECT_EQ(region->treasureCount(), 1);
+    // With nothing left to lose the draws end.
+    EXPECT_EQ(castSpell(126, caster.hero.get(), &h), 1);
+
+    // Body transfer: the monster's maximum rises, the caster's Body bonus falls, for good.
+    setAmount(244, 10);  // 20 with the caster's bonus
+    Monster& m = monsterAt(7, 7);
+    EXPECT_EQ(castSpell(244, caster.hero.get(), &m), 1);
+    EXPECT_EQ(m.getMaxBodyPointsMod(), 20);
+    EXPECT_EQ(caster.hero->bonus().body, -20);
+    EXPECT_EQ(castSpell(244, caster.hero.get(), &h), 1);  // a hero target: nothing
+    EXPECT_EQ(caster.hero->bonus().body, -20);
+}
+
 }  // namespace
