@@ -53,33 +53,10 @@ protected:
     }
     ~SpellRoadThreaded() override { resetAccountStore(); }
 
-    Hero* heroOf(ScriptedClient& c) {
-        ServedClient* client = live->server().findClient(static_cast<int>(c.clientId()));
-        return client ? client->getHero() : nullptr;
-    }
-    bool withHero(ScriptedClient& c, const std::function<void(Hero&)>& fn) {
-        bool found = false;
-        const bool ran = live->world().runOnWorld([&] {
-            if (Hero* h = heroOf(c)) {
-                fn(*h);
-                found = true;
-            }
-        });
-        return ran && found;
-    }
+    bool withHero(ScriptedClient& c, const std::function<void(Hero&)>& fn) { return live->withHero(c, fn); }
     // The types the client receives for the payload, up to the answer of a PING sent after it.
     std::vector<int> answerTo(ScriptedClient& c, const std::vector<unsigned char>& payload) {
-        c.inbox().clear();
-        auto withPing = payload;
-        withPing.push_back(static_cast<unsigned char>(ClientMsgType::PING));
-        std::vector<int> types;
-        ScriptedMsg m;
-        if (!c.sendFrame(withPing)) return {-1};
-        while (c.next(m, WAIT_MS)) {
-            if (m.type == MsgType::PONG) return types;
-            types.push_back(m.type);
-        }
-        return {-1};
+        return answerTypes(c, payload, WAIT_MS);
     }
     static int count(const std::vector<int>& types, int type) {
         return static_cast<int>(std::count(types.begin(), types.end(), type));
