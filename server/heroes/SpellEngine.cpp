@@ -549,7 +549,8 @@ void SpellCast::killMonster(Monster* monster) {
     monster->setBodyPoints(0);
     if (caster_) caster_->gainKillExperienceFrom(monster->getMonsterType(), monster);
     monster->die();
-    if (caster_) caster_->sendEntityKilled(monster);
+    // Every hero of the region sees it die, the caster among them.
+    voice()->broadcastKilled(monster);
 }
 
 void SpellCast::killHero(Hero* hero) {

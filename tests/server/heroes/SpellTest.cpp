@@ -575,6 +575,7 @@ TEST_F(Spells, AreaDamageSparesHeroesWithoutPlayerKillingAndKillsMonsters) {
     EXPECT_EQ(castSpell(182, caster.hero.get(), m), 1);
     EXPECT_EQ(bystander.hero->getBodyPoints(), 900);
     EXPECT_TRUE(m->isDead());
+    EXPECT_EQ(countOf(bystander.received(), MsgType::ENTITY_KILLED), 1);  // the region sees the death
     EXPECT_EQ(source->liveCount(0), 1);
     after(15000);
     EXPECT_EQ(source->liveCount(0), 0);
