@@ -98,4 +98,12 @@ constexpr int PLAYER_LIST_ENTRY = 174;
 constexpr int CHAT_MESSAGE = 184;
 constexpr int RETURN_POSITION = 186;
 
+// Spells: the cast freeze, resistance, a used-up charge, transformations and the item prompt.
+constexpr int SPRITE_TRANSFORM = 113;
+constexpr int SPRITE_TRANSFORM_END = 114;
+constexpr int SPELL_CAST = 132;
+constexpr int CREATE_ITEM_PROMPT = 140;
+constexpr int FREEZE_START = 156;
+constexpr int SPELL_RESISTED = 187;
+
 }  // namespace MsgType

@@ -89,7 +89,8 @@ void characterRecordOf(Hero& hero, CharacterRecord& r) {
     r.name = hero.getName();
     r.familyName = hero.getFamilyName();
     r.heroClass = hero.getCharacterClass();
-    r.graphic = hero.getGraphic();
+    // A transformation lasts only while the hero plays: the file keeps the hero's own figure.
+    r.graphic = hero.getTransformed() ? hero.getSavedFigure() : hero.getGraphic();
     r.gender = hero.getGender();
     const HeroValues& b = hero.base();
     const int base[10] = {

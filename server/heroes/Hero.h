@@ -182,6 +182,11 @@ public:
     void setGender(int g) { gender_ = g; }
     int getGraphic() const { return graphic_; }
     void setGraphic(int g) { graphic_ = g; }
+    // A self-transformation: the flag while it lasts and the figure it takes back at its end.
+    int getTransformed() const { return transformed_; }
+    void setTransformed(int t) { transformed_ = t; }
+    int getSavedFigure() const { return savedFigure_; }
+    void setSavedFigure(int f) { savedFigure_ = f; }
     int getCreationChoice() const { return creationChoice_; }
     void setCreationChoice(int c) { creationChoice_ = c; }
     int getManaPoints() const { return manaPoints_; }
@@ -459,6 +464,8 @@ private:
     int arrivalY_ = 0;
     int class_ = 0;
     int graphic_ = 100;
+    int transformed_ = 0;
+    int savedFigure_ = 0;
     QEL_String name_ = "Default";
     int gender_ = 0;
     int creationChoice_ = 0;

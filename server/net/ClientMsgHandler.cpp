@@ -180,6 +180,10 @@ struct HandlerTable {
         t[ClientMsgType::CREATE_ITEM] = &ClientMsgHandler::onCreateItem;
         t[ClientMsgType::CREATE_ITEM_BY_KIND] = &ClientMsgHandler::onCreateItemByKind;
         t[ClientMsgType::ITEM_USABLE_QUERY] = &ClientMsgHandler::onItemUsableQuery;
+        t[ClientMsgType::CAST_SPELL] = &ClientMsgHandler::onCastSpell;
+        t[ClientMsgType::SPELL_CHARGE_USED] = &ClientMsgHandler::onSpellChargeUsed;
+        t[ClientMsgType::USE_ITEM] = &ClientMsgHandler::onUseItem;
+        t[ClientMsgType::SPELL_AT_ENTITY] = &ClientMsgHandler::onSpellAtEntity;
         t[ClientMsgType::REQUEST_MERCHANT_STOCK] = &ClientMsgHandler::onRequestMerchantStock;
         t[ClientMsgType::BUY_ITEM] = &ClientMsgHandler::onBuyItem;
         t[ClientMsgType::REQUEST_SELL_LIST] = &ClientMsgHandler::onRequestSellList;

@@ -198,6 +198,11 @@ public:
     int onCreateItem(MsgCursor& c);
     int onCreateItemByKind(MsgCursor& c);
     int onItemUsableQuery(MsgCursor& c);
+    // Casting, using potions, herbs and gems, and the traps of map links (SpellHandlers.cpp).
+    int onCastSpell(MsgCursor& c);
+    int onSpellChargeUsed(MsgCursor& c);
+    int onUseItem(MsgCursor& c);
+    int onSpellAtEntity(MsgCursor& c);
     // Merchants and selling (MerchantHandlers.cpp).
     int onRequestMerchantStock(MsgCursor& c);
     int onBuyItem(MsgCursor& c);
@@ -241,6 +246,12 @@ private:
     int meleeHero_ = 0;
     uint32_t lastMeleeTick_ = 0;
     SenderRate chatRate_;  // chat and region notices of this session
+    // The last spell gem this session cast: its hero and tick count.
+    bool gemCastSeen_ = false;
+    int gemCastHero_ = 0;
+    uint32_t lastGemCastTick_ = 0;
+    // A spell gem may be cast again (the time is taken when it may).
+    bool gemCastAllowed(const Hero* hero);
 
     // Logs the session in for a character message: true with result set when that is settled
     // now; false when the check went to the password worker (accountChecked follows).

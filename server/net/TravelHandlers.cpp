@@ -58,11 +58,9 @@ bool acceptableMapName(const QEL_String& name, const char* what) {
 // The link's arrival cell in region coordinates, moved to a free cell near it. False when the
 // region is too narrow to hold links.
 bool linkArrival(Region* region, const RegionMapLink& link, Location& arrival) {
-    const int half = region->getWidth() / 2;
-    if (half <= 0) return false;
-    const int c = link.getCell();
-    const int r = c / half;
-    const Location wanted(region, 2 * (c % half) + (r % 2), 2 * r);
+    int x, y;
+    if (!linkCentre(region, link, x, y)) return false;
+    const Location wanted(region, x, y);
     arrival = wanted;
     wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
     return true;
@@ -108,6 +106,16 @@ int shapeMapId(ShapeMap* map) {
 }
 
 }  // namespace
+
+bool linkCentre(const Region* region, const RegionMapLink& link, int& x, int& y) {
+    const int half = region->getWidth() / 2;
+    if (half <= 0) return false;
+    const int c = link.getCell();
+    const int r = c / half;
+    x = 2 * (c % half) + (r % 2);
+    y = 2 * r;
+    return true;
+}
 
 void resendTreasures(Region* region) {
     ShapeMap* map = region ? region->getShapeMap() : nullptr;

@@ -5,6 +5,7 @@
 #include <string>
 
 class Region;
+class RegionMapLink;
 class ServedClient;
 
 // Every treasure of the region sends its map tile update again, to every hero of the region.
@@ -14,3 +15,6 @@ void resendTreasures(Region* region);
 // Every place the server sends a client to goes through here (the way back after a failed
 // journey, the recall marks), so that the TELEPORT that follows is accepted.
 void sendReturnPosition(ServedClient* client, int x, int y, const std::string& map);
+
+// The region cell at the centre of the link's coarse cell; false on a region too narrow for one.
+bool linkCentre(const Region* region, const RegionMapLink& link, int& x, int& y);

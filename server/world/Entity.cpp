@@ -10,6 +10,7 @@
 #include "server/net/ServedClient.h"
 #include "server/world/FloodFillNearby.h"
 #include "server/world/GameServer.h"
+#include "server/world/MagicSpellEffect.h"
 #include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
 
@@ -116,8 +117,29 @@ Entity::~Entity() {
     freezeRequest_.cancel();
     delete freezeCallback_;
     effectRequest_.cancel();
+    for (MagicSpellEffect* effect : spellEffects_) delete effect;
+    spellEffects_.clear();
     // A walking entity that goes must not leave its destination reserved for ever.
     path_.clear();
+}
+
+int Entity::nextEffectValue() {
+    const int value = effectCounter_;
+    effectCounter_ = effectCounter_ >= 10 ? 0 : effectCounter_ + 1;
+    return value;
+}
+
+void Entity::addSpellEffect(MagicSpellEffect* effect) {
+    if (effect) spellEffects_.push_back(effect);
+}
+
+void Entity::releaseSpellEffect(MagicSpellEffect* effect) {
+    for (size_t i = 0; i < spellEffects_.size(); i++) {
+        if (spellEffects_[i] != effect) continue;
+        spellEffects_[i] = spellEffects_.back();
+        spellEffects_.pop_back();
+        return;
+    }
 }
 
 int Entity::peekNextSpriteId() {

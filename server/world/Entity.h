@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "qel/foundation/Path.h"
 #include "qel/foundation/TimeReq.h"
@@ -20,6 +21,7 @@
 
 class Entity;
 class Hero;
+class MagicSpellEffect;
 class Monster;
 class MsgBuffer;
 class QEL_PathFinder;
@@ -206,6 +208,14 @@ public:
     SpellFreezeCallback* getFreezeCallback() const { return freezeCallback_; }
     int getEffectCounter() const { return effectCounter_; }
     void setEffectCounter(int value) { effectCounter_ = value; }
+    // The value of the next timed spell effect's request: 0, 1, ..., 10, then 0 again.
+    int nextEffectValue();
+    // Timed spell effects (MagicSpellEffect.h): the entity owns each one from its scheduling
+    // until it fires; its end frees those still pending, which then never fire.
+    void addSpellEffect(MagicSpellEffect* effect);
+    // The effect leaves the entity's care (it fired); the caller frees it.
+    void releaseSpellEffect(MagicSpellEffect* effect);
+    int pendingSpellEffects() const { return static_cast<int>(spellEffects_.size()); }
     Entity* getBucketLink() const { return bucketLink_; }
     void setBucketLink(Entity* next) { bucketLink_ = next; }
 
@@ -360,6 +370,7 @@ protected:
     Entity* bucketLink_ = nullptr;
     int effectCounter_ = 0;
     EntityPath path_;
+    std::vector<MagicSpellEffect*> spellEffects_;  // owned
 
 public:
     // How one kind of attack goes (EntityCombat.cpp).

@@ -67,6 +67,10 @@ public:
     MonsterSource* getSource() const { return source_; }
     int getKind() const { return kind_; }
     int getGraphicId() const { return graphicId_; }
+    // A transformation's new figure: the graphic id and the sprite's graphic.
+    void setGraphicId(int graphic) { graphicId_ = graphic; }
+    // Sets the stored body points (getBodyPoints adds the max-body-points modifier to them).
+    void setBodyPoints(int bodyPoints) { bodyPoints_ = bodyPoints; }
 
     // The brain, owned; setBrain deletes the one it replaces.
     AI_Monster* getBrain() const { return brain_; }

@@ -83,6 +83,14 @@ const std::map<int, std::string>& layouts() {
         {MsgType::SPELL_DESCRIPTION, "s"},
         {MsgType::SPELLBOOK_SPACE, "iiii"},
         {MsgType::ITEM_USABLE, "ii"},
+        // Spells.
+        {MsgType::FREEZE_START, ""},
+        {MsgType::FREEZE_END, ""},
+        {MsgType::SPELL_RESISTED, "iii"},
+        {MsgType::SPRITE_TRANSFORM, "ii"},
+        {MsgType::SPRITE_TRANSFORM_END, "ii"},
+        {MsgType::SPELL_CAST, ""},
+        {MsgType::CREATE_ITEM_PROMPT, ""},
     };
     return l;
 }

@@ -84,16 +84,7 @@ protected:
         return client ? client->getHero() : nullptr;
     }
     // Runs fn on the world thread with the client's hero.
-    bool withHero(ScriptedClient& c, const std::function<void(Hero&)>& fn) {
-        bool found = false;
-        const bool ran = live->world().runOnWorld([&] {
-            if (Hero* h = heroOf(c)) {
-                fn(*h);
-                found = true;
-            }
-        });
-        return ran && found;
-    }
+    bool withHero(ScriptedClient& c, const std::function<void(Hero&)>& fn) { return live->withHero(c, fn); }
     // A monster of type 0 with that many body points on a free diagonal neighbour of the hero
     // (the first one when near, else two rows further); its sprite id, 0 when none was placed.
     int spawnBeside(ScriptedClient& c, int bodyPoints, bool near = true) {
@@ -116,17 +107,7 @@ protected:
     }
     // The types the client receives for the messages, up to the answer of a PING sent after them.
     std::vector<int> answerTo(ScriptedClient& c, const std::vector<unsigned char>& payload) {
-        c.inbox().clear();
-        auto withPing = payload;
-        withPing.push_back(static_cast<unsigned char>(ClientMsgType::PING));
-        std::vector<int> types;
-        ScriptedMsg m;
-        if (!c.sendFrame(withPing)) return {-1};
-        while (c.next(m, WAIT_MS)) {
-            if (m.type == MsgType::PONG) return types;
-            types.push_back(m.type);
-        }
-        return {-1};
+        return answerTypes(c, payload, WAIT_MS);
     }
     static int count(const std::vector<int>& types, int type) {
         return static_cast<int>(std::count(types.begin(), types.end(), type));

@@ -4,9 +4,11 @@
 #include <thread>
 
 #include "qel/foundation/MsgTypes.h"
+#include "server/heroes/Hero.h"
 #include "server/net/ClientMsg.h"
 #include "server/net/ClientMsgTypes.h"
 #include "server/net/NetSettings.h"
+#include "server/net/ServedClient.h"
 #include "server/net/SocketServer.h"
 #include "server/world/GameServer.h"
 
@@ -63,6 +65,32 @@ bool LiveServer::hasClient(const std::string& address) {
     net::Ipv4 a;
     net::Ipv4::parse(address, a);
     return server().lookupClient(static_cast<int>(a.asClientId())) != nullptr;
+}
+
+bool LiveServer::withHero(ScriptedClient& client, const std::function<void(Hero&)>& fn) {
+    bool found = false;
+    const bool ran = world_.runOnWorld([&] {
+        ServedClient* served = server().findClient(static_cast<int>(client.clientId()));
+        if (Hero* h = served ? served->getHero() : nullptr) {
+            fn(*h);
+            found = true;
+        }
+    });
+    return ran && found;
+}
+
+std::vector<int> answerTypes(ScriptedClient& client, const std::vector<unsigned char>& payload, int waitMs) {
+    client.inbox().clear();
+    auto withPing = payload;
+    withPing.push_back(static_cast<unsigned char>(ClientMsgType::PING));
+    std::vector<int> types;
+    ScriptedMsg m;
+    if (!client.sendFrame(withPing)) return {-1};
+    while (client.next(m, waitMs)) {
+        if (m.type == MsgType::PONG) return types;
+        types.push_back(m.type);
+    }
+    return {-1};
 }
 
 bool LiveServer::waitUntil(const std::function<bool()>& cond, int timeoutMs) {

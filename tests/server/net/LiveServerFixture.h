@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/world/ServerSettings.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/WorldFixture.h"
 
 class GameServer;
+class Hero;
 class SocketServer;
 
 class LiveServer {
@@ -37,6 +39,9 @@ public:
     // Whether the server holds a client for this address.
     bool hasClient(const std::string& address);
 
+    // Runs fn on the world thread with the hero the client plays; false when it has none.
+    bool withHero(ScriptedClient& client, const std::function<void(Hero&)>& fn);
+
     // Polls cond (real time) until it holds or timeoutMs pass.
     static bool waitUntil(const std::function<bool()>& cond, int timeoutMs);
 
@@ -45,6 +50,10 @@ private:
     std::unique_ptr<SocketServer> sockets_;
     int port_ = -1;
 };
+
+// The types the client receives for the payload, up to the answer of a PING sent after it;
+// {-1} when the frame could not be sent or no PONG came within waitMs.
+std::vector<int> answerTypes(ScriptedClient& client, const std::vector<unsigned char>& payload, int waitMs);
 
 // One PING round trip of a session, in milliseconds; -1 when no PONG came within timeoutMs.
 double pingRoundTripMs(ScriptedClient& client, int timeoutMs = 2000);
