@@ -21,7 +21,7 @@ class RecordingComm : public QEL_ClientComm {
 public:
     int send(const unsigned char* frame, int length, int target) override;
     int sendDirect(const unsigned char* frame, int length) override;
-    bool takePacket(std::vector<unsigned char>& packet) override;
+    int receive(unsigned char* buffer, int max) override;
     void shutdown() override { ++shutdowns; }
 
     struct Sent {
