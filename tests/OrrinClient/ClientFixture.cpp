@@ -8,11 +8,13 @@
 
 int RecordingComm::send(const unsigned char* frame, int length, int) {
     sent.push_back({false, std::vector<unsigned char>(frame, frame + length)});
+    if (onSend) onSend();
     return 0;
 }
 
 int RecordingComm::sendDirect(const unsigned char* frame, int length) {
     sent.push_back({true, std::vector<unsigned char>(frame, frame + length)});
+    if (onSend) onSend();
     return 0;
 }
 

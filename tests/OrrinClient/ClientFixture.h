@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     std::vector<Sent> sent;
     std::deque<std::vector<unsigned char>> inbound;
     int shutdowns = 0;
+    // Runs inside every send (a handler's answer), e.g. a nested dispatch.
+    std::function<void()> onSend;
 };
 
 // One sent message: its type byte and its int fields.
