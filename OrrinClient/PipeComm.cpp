@@ -119,7 +119,7 @@ std::string QEL_DLL_ClientComm::defaultServerProgram() {
         size_t slash = dir.rfind('/');
         if (slash != std::string::npos) {
             // The build keeps the server host in tools/serverhost beside the client's folder.
-            for (const char* rel : {"/serverhost", "/../tools/serverhost/serverhost", "/../serverhost"}) {
+            for (const char* rel : {"/serverhost", "/../tools/serverhost"}) {
                 std::string candidate = dir.substr(0, slash) + rel;
                 if (::access(candidate.c_str(), X_OK) == 0) return candidate;
             }

@@ -1,9 +1,13 @@
 // serverhost: runs the server core without the console, as the console's "Start Server" would,
 // from command-line flags. Diagnostics go to standard output. SIGINT or SIGTERM stops the world
 // thread and the read thread and deletes the served clients, as the console's closing does.
+// With --pipe-fd it serves one client (single player) on an inherited connected socket, with the
+// same length prefixes as on TCP, and the end of that socket stops it like SIGTERM.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,7 +30,7 @@ void usage(FILE* to = stderr) {
     std::fprintf(to,
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
-                 "                  [--client-editing 0|1] [--accounts-per-day N]\n");
+                 "                  [--client-editing 0|1] [--accounts-per-day N] [--pipe-fd N]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -67,6 +71,8 @@ void help() {
                  "  --client-editing 0|1   let clients on this machine build maps and change tables\n"
                  "                         (default 0)\n"
                  "  --accounts-per-day N   accounts one client address may make in 24 hours (default 20)\n"
+                 "  --pipe-fd N            serve one client (single player) on the inherited connected\n"
+                 "                         socket N instead of listening; its end stops the server\n"
                  "  --help                 this text\n");
 }
 
@@ -87,7 +93,8 @@ int main(int argc, char** argv) {
     AccountSettings accounts;
     static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",
                                         "--players",   "--start-map",         "--listen-address",
-                                        "--max-lines", "--accounts-per-day",  "--client-editing"};
+                                        "--max-lines", "--accounts-per-day",  "--client-editing",
+                                        "--pipe-fd"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -122,6 +129,8 @@ int main(int argc, char** argv) {
             ok = parseInt(value, 0, 1000000, net.maxLines);
         } else if (flag == "--client-editing") {
             ok = parseInt(value, 0, 1, settings.clientEditing);
+        } else if (flag == "--pipe-fd") {
+            ok = parseInt(value, 0, 1 << 20, net.pipeFd) && fcntl(net.pipeFd, F_GETFD) != -1;
         } else if (flag == "--accounts-per-day") {
             ok = parseInt(value, 0, 1000000, accounts.accountsPerAddressPerDay);
         }
@@ -147,6 +156,8 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         SocketServer sockets(server);
+        // The client's end of the pipe going stops the server as SIGTERM does.
+        if (net.pipeFd >= 0) sockets.onPipeClosed = [] { kill(getpid(), SIGTERM); };
         sockets.init();
         sockets.start();
         if (sockets.waitUntilListening(5000) < 0) {
