@@ -23,7 +23,7 @@ public:
         std::vector<unsigned char> p = std::move(packets.front());
         packets.pop_front();
         int n = std::min(static_cast<int>(p.size()), max);
-        std::memcpy(buffer, p.data(), static_cast<size_t>(n));
+        if (n > 0) std::memcpy(buffer, p.data(), static_cast<size_t>(n));
         return n;
     }
     void shutdown() override {}
