@@ -348,3 +348,16 @@ TEST(DispatchTest, ANestedDispatchLeavesTheOuterPacketIntact) {
     EXPECT_STREQ(g.messageOfTheDay.getText(), "outer");
     EXPECT_TRUE(f.comm->inbound.empty());
 }
+
+// A damaged single-player queue ends the game in order: a diagnostic, nothing handled.
+TEST(DispatchTest, ADamagedQueueEndsTheGame) {
+    struct DamagedQueue : RecordingComm {
+        int receive(unsigned char*, int) override { return -1; }
+    };
+    ClientFixture f(true);
+    f.g().comm = std::make_unique<DamagedQueue>();
+    DiagCapture d;
+    f.g().processServerMessages();
+    EXPECT_TRUE(f.g().isEnding());
+    EXPECT_TRUE(d.contains("packet queue is damaged"));
+}
