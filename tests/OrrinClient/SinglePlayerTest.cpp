@@ -20,15 +20,9 @@
 #include "tests/OrrinClient/ClientFixture.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FrameDecoder.h"
+#include "tests/support/ToolProcess.h"
 
 namespace {
-
-std::string toolPath(const std::string& name) {
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return dir.substr(0, dir.rfind('/')) + "/../tools/" + name;
-}
 
 struct TempFolder {
     TempFolder() {
@@ -38,21 +32,6 @@ struct TempFolder {
     ~TempFolder() { std::filesystem::remove_all(path); }
     std::string path;
 };
-
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(outFile.c_str(), "w", stdout)) _exit(126);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 int threadCount() {
     int n = 0;
@@ -112,7 +91,7 @@ private:
 TEST(SinglePlayerTest, TheServerInAChildProcessServesThroughThePipe) {
     TempFolder tmp;
     const std::string world = tmp.path + "/world";
-    ASSERT_EQ(runTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 0);
+    ASSERT_EQ(waitExit(spawnTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 30000), 0);
 
     ClientFixture f(true);
     ClientGlobals& g = f.g();
