@@ -145,8 +145,8 @@ int32_t headerInt(const unsigned char* p) {
 
 // The payload of a received packet into payload; false (after a diagnostic) when the header's
 // sizes do not fit the bytes received or the imploded bytes do not explode.
-bool decodePacket(PacketCompressor& compressor, const unsigned char* packet, int received, unsigned char* payload,
-                  int& length) {
+bool decodePacket(PacketCompressor& compressor, const unsigned char* packet, int received,
+                  unsigned char* payload, int& length) {
     const int body = received - FrameHeader::SIZE;
     if (body < 0) {
         diagOut("Dropped a packet of %d bytes: shorter than a frame header\n", received);

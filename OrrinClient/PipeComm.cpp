@@ -100,7 +100,8 @@ int PipeQueue::pop(unsigned char* buffer, int max) {
         fault = "size";
     if (fault) {
         diagOut("Single-player queue damaged: entry %d (expected %d, %d bytes) fails its %s check\n",
-                static_cast<int>(e->sequence), static_cast<int>(expected), static_cast<int>(e->length), fault);
+                static_cast<int>(e->sequence), static_cast<int>(expected), static_cast<int>(e->length),
+                fault);
         return -1;
     }
     std::memcpy(buffer, e->data, static_cast<size_t>(e->length));
@@ -208,13 +209,15 @@ void QEL_DLL_ClientComm::shutdown() {
         int64_t begin = transportMs();
         int status = 0;
         pid_t done = 0;
-        while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 && static_cast<int>(transportMs() - begin) < CHILD_EXIT_MS)
+        while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 &&
+               static_cast<int>(transportMs() - begin) < CHILD_EXIT_MS)
             sleepMs(10);
         if (done == 0) {
             diagOut("The single-player server did not stop in time: terminating it\n");
             ::kill(child_, SIGTERM);
             begin = transportMs();
-            while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 && static_cast<int>(transportMs() - begin) < CHILD_EXIT_MS)
+            while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 &&
+                   static_cast<int>(transportMs() - begin) < CHILD_EXIT_MS)
                 sleepMs(10);
             if (done == 0) {
                 ::kill(child_, SIGKILL);

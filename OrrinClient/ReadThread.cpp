@@ -166,7 +166,8 @@ void ReadThreadContext::run() {
     Deliverer deliverer(*this);
     while (stop_.load() != 1) {
         std::string error;
-        if (!socket_->poll(wake_.fd(), -1, deliverer, error)) diagOut("Client Recp Error = %s\n", error.c_str());
+        if (!socket_->poll(wake_.fd(), -1, deliverer, error))
+            diagOut("Client Recp Error = %s\n", error.c_str());
         wake_.drain();
     }
     diagOut("Got Client shutdown \n");

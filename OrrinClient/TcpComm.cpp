@@ -178,9 +178,10 @@ int connectWithRetry(QEL_SOCK_ClientComm& comm, const std::string& host, int por
     int64_t roundStart = transportMs();
     while (comm.connectStep(host, port) != 0) {
         if (static_cast<int>(transportMs() - roundStart) >= timeoutMs) {
-            std::string text = "The Inital Connect to Server " + host + " has Time'ed out.\nWould you like to retry?";
-            if (operatorUi().messageBox(text, "Server Connection Error", BoxButtons::YesNo, BoxIcon::Question) ==
-                BoxAnswer::No)
+            std::string text =
+                "The Inital Connect to Server " + host + " has Time'ed out.\nWould you like to retry?";
+            if (operatorUi().messageBox(text, "Server Connection Error", BoxButtons::YesNo,
+                                        BoxIcon::Question) == BoxAnswer::No)
                 return -1;
             roundStart = transportMs();
             continue;

@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += n;
     }
     // Each call ends at an empty payload; the loop's timer would call again.
-    for (int calls = 0; calls < 64 && !c->packets.empty() && !g.isEnding(); ++calls) g.processServerMessages();
+    for (int calls = 0; calls < 64 && !c->packets.empty() && !g.isEnding(); ++calls)
+        g.processServerMessages();
     return 0;
 }

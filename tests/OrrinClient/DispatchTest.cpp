@@ -214,10 +214,12 @@ TEST(DispatchTest, EveryServerMessageIsReadToItsExactLength) {
         ASSERT_EQ(m[0], type);
         const ServerMessageHandlers::Entry* e = ServerMessageHandlers::find(type);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(f.g().handlers->handle(f.g(), m.data(), m.data() + m.size(), fields), static_cast<int>(m.size()))
+        EXPECT_EQ(f.g().handlers->handle(f.g(), m.data(), m.data() + m.size(), fields),
+                  static_cast<int>(m.size()))
             << e->name;
         if (m.size() > 1)
-            EXPECT_EQ(f.g().handlers->handle(f.g(), m.data(), m.data() + m.size() - 1, fields), -1) << e->name;
+            EXPECT_EQ(f.g().handlers->handle(f.g(), m.data(), m.data() + m.size() - 1, fields), -1)
+                << e->name;
     }
 }
 
@@ -227,7 +229,8 @@ TEST(DispatchTest, MapResizeCarriesItsSizeOnlyForSubCode34) {
     EXPECT_EQ(ServerMessageHandlers::readFields("z", other + 1, other + 2, fields), 1);
     Bytes sized = message(MAP_RESIZE);
     fields.clear();
-    EXPECT_EQ(ServerMessageHandlers::readFields("z", sized.data() + 1, sized.data() + sized.size(), fields), 9);
+    EXPECT_EQ(ServerMessageHandlers::readFields("z", sized.data() + 1, sized.data() + sized.size(), fields),
+              9);
     EXPECT_EQ(fields.ints, (std::vector<int>{34, 40, 80}));
 }
 
@@ -293,7 +296,8 @@ TEST(DispatchTest, PacketsWhoseSizesDoNotFitAreDropped) {
         {"shorter than a header", Bytes(12, 0), "shorter than a frame header"},
         {"payload above the frame limit", rawFrame(hb, 2049), "payload would be 2049"},
         {"raw payload beyond the bytes received", rawFrame(hb, 30), "payload would be 30"},
-        {"imploded size beyond the bytes received", rawFrame(junk, 100, 1, 41), "imploded payload would be 41"},
+        {"imploded size beyond the bytes received", rawFrame(junk, 100, 1, 41),
+         "imploded payload would be 41"},
         {"imploded bytes that do not explode", rawFrame(junk, 100, 1, 40), "Error in compressed data!"},
     };
     for (const Case& c : cases) {

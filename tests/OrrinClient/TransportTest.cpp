@@ -1,7 +1,6 @@
 // The client's transports against loopback peers: the TCP connection's framing and connect
 // steps, the retry question, the inbound lines and their framing, and the single-player queue.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -36,8 +35,8 @@ Bytes pattern(int n, int seed = 0) {
 constexpr int OWN_LENGTH = INT32_MIN;
 Bytes littleEndianPacket(const Bytes& body, int length = OWN_LENGTH) {
     uint32_t n = static_cast<uint32_t>(length == OWN_LENGTH ? static_cast<int>(body.size()) : length);
-    Bytes out = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n >> 16),
-                 static_cast<unsigned char>(n >> 24)};
+    Bytes out = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                 static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -192,7 +191,8 @@ TEST(TcpCommTest, TheRetryQuestionStartsAfresh) {
     struct StartingUi : RecordingOperatorUi {
         int port = 0;
         net::Listener server;
-        BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxButtons b, BoxIcon i) override {
+        BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxButtons b,
+                             BoxIcon i) override {
             std::string error;
             if (!server.valid()) server.listen(loopback(), port, 4, error);
             return RecordingOperatorUi::messageBox(text, caption, b, i);
@@ -214,7 +214,8 @@ TEST(TcpCommTest, TheRetryQuestionStartsAfresh) {
         QEL_SOCK_ClientComm comm;
         EXPECT_EQ(connectWithRetry(comm, "127.0.0.1", port, 300), 0);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, "The Inital Connect to Server 127.0.0.1 has Time'ed out.\nWould you like to retry?");
+        EXPECT_EQ(ui.boxes[0].text,
+                  "The Inital Connect to Server 127.0.0.1 has Time'ed out.\nWould you like to retry?");
         EXPECT_EQ(ui.boxes[0].caption, "Server Connection Error");
         EXPECT_TRUE(comm.isConnected());
         EXPECT_TRUE(d.contains("Connect to Server Error["));
@@ -344,7 +345,8 @@ TEST(ReadThreadTest, DeliversToTheTransportAndStopsAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     context.setTransport(&sink);
     server.write(littleEndianPacket(pattern(9)));
-    for (int i = 0; i < 300 && sink.count() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300 && sink.count() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(sink.count(), 1u);
     EXPECT_EQ(sink.packets[0], pattern(9));
 

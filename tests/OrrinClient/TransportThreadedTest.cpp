@@ -2,7 +2,6 @@
 // queue packets while the loop's thread takes them, and stopping them while packets still
 // arrive ends both at once and cleanly.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>

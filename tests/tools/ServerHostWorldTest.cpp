@@ -55,8 +55,8 @@ TEST(SampleWorldRun, ServerStartsWithEverythingLoadedAndServesTheStartMap) {
 
     const int port = testPortBase() + 7, backPort = testPortBase() + 8;
     pid_t host = spawnTool({toolPath("serverhost"), "--port", std::to_string(port), "--connect-back-port",
-                        std::to_string(backPort), "--base", world, "--listen-address", "127.0.0.1"},
-                       out);
+                            std::to_string(backPort), "--base", world, "--listen-address", "127.0.0.1"},
+                           out);
     ASSERT_GT(host, 0);
     ScriptedClient::Options o;
     o.serverPort = port;
