@@ -252,9 +252,12 @@ TEST(DispatchTest, APayloadIsWalkedMessageByMessage) {
 
     g.connectionState = CONN_WAITING;
     g.singlePlayer = 1;
+    int stateWhileHandled = CONN_WAITING;
+    f.comm->onSend = [&] { stateWhileHandled = g.connectionState; };
     f.comm->inbound.push_back(rawFrame(message(SERVER_INFO)));
     g.processServerMessages();
-    EXPECT_EQ(g.connectionState, CONN_ESTABLISHED);
+    f.comm->onSend = nullptr;
+    EXPECT_EQ(stateWhileHandled, CONN_ESTABLISHED) << "established before the handler runs";
     EXPECT_STREQ(g.serverName.getText(), "World");
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
