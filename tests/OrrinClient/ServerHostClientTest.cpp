@@ -1,6 +1,8 @@
-// Single player against our own server in a child process (serverhost --pipe-fd) on the sample
-// world: the connect frame brings the server's texts, its information and heartbeats through the
-// pipe queue; no TCP socket or listener exists; closing ends the child and leaves no thread.
+// The client against our own server host on the sample world. Single player: the server in a
+// child process (serverhost --pipe-fd); the connect frame brings the server's texts, its
+// information and heartbeats through the pipe queue; no TCP socket or listener exists; closing
+// ends the child and leaves no thread. Multiplayer: the same over TCP, with the server's
+// connection back to the client's listening port and the heartbeats answered.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,11 +17,13 @@
 #include <thread>
 
 #include "OrrinClient/PipeComm.h"
+#include "OrrinClient/TcpComm.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FrameDecoder.h"
+#include "tests/support/ScriptedClient.h"
 #include "tests/support/ToolProcess.h"
 
 namespace {
@@ -66,7 +70,7 @@ int tcpSocketsHeld() {
 // The transport with a record of the first message type of each packet taken.
 class Tap : public QEL_ClientComm {
 public:
-    explicit Tap(std::unique_ptr<QEL_DLL_ClientComm> inner) : inner_(std::move(inner)) {}
+    explicit Tap(std::unique_ptr<QEL_ClientComm> inner) : inner_(std::move(inner)) {}
     int send(const unsigned char* f, int n, int t) override { return inner_->send(f, n, t); }
     int sendDirect(const unsigned char* f, int n) override { return inner_->sendDirect(f, n); }
     int receive(unsigned char* buffer, int max) override {
@@ -83,12 +87,12 @@ public:
     std::vector<int> types;
 
 private:
-    std::unique_ptr<QEL_DLL_ClientComm> inner_;
+    std::unique_ptr<QEL_ClientComm> inner_;
 };
 
 }  // namespace
 
-TEST(SinglePlayerTest, TheServerInAChildProcessServesThroughThePipe) {
+TEST(ServerHostClientTest, TheServerInAChildProcessServesThroughThePipe) {
     TempFolder tmp;
     const std::string world = tmp.path + "/world";
     ASSERT_EQ(waitExit(spawnTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 30000), 0);
@@ -131,7 +135,7 @@ TEST(SinglePlayerTest, TheServerInAChildProcessServesThroughThePipe) {
 }
 
 // A child that dies ends the game as a lost connection.
-TEST(SinglePlayerTest, AChildThatDiesIsALostConnection) {
+TEST(ServerHostClientTest, AChildThatDiesIsALostConnection) {
     ClientFixture f(true);
     ClientGlobals& g = f.g();
     auto pipe = std::make_unique<QEL_DLL_ClientComm>();
@@ -144,4 +148,49 @@ TEST(SinglePlayerTest, AChildThatDiesIsALostConnection) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(g.connectionState, CONN_LOST);
+}
+
+TEST(ServerHostClientTest, OverTcpTheServerConnectsBackAndItsHeartbeatsAreAnswered) {
+    TempFolder tmp;
+    const std::string world = tmp.path + "/world";
+    ASSERT_EQ(waitExit(spawnTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 30000), 0);
+    const int port = testPortBase() + 5, backPort = testPortBase() + 6;
+    pid_t host = spawnTool({toolPath("serverhost"), "--port", std::to_string(port), "--connect-back-port",
+                            std::to_string(backPort), "--base", world, "--listen-address", "127.0.0.1"},
+                           tmp.path + "/host.txt");
+    ASSERT_GT(host, 0);
+
+    ClientFixture f(false);
+    ClientGlobals& g = f.g();
+    DiagCapture d;
+    auto tcp = std::make_unique<QEL_SOCK_ClientComm>();
+    ASSERT_EQ(connectWithRetry(*tcp, "127.0.0.1", port, 10000), 0);
+    ASSERT_TRUE(tcp->start(backPort, false));
+    auto tap = std::make_unique<Tap>(std::move(tcp));
+    Tap* t = tap.get();
+    g.comm = std::move(tap);
+
+    g.outBuffer.setConnect(1);
+    g.outBuffer.sendEmptyFrame();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until &&
+           !(t->seen(MsgType::SERVER_INFO) && t->seen(MsgType::HEARTBEAT) >= 3)) {
+        g.processServerMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(t->seen(MsgType::SERVER_TEXT), 2);
+    EXPECT_EQ(t->seen(MsgType::SERVER_INFO), 1);
+    EXPECT_GE(t->seen(MsgType::HEARTBEAT), 3);
+    EXPECT_EQ(g.connectionState, CONN_ESTABLISHED);
+
+    g.outBuffer.putByte(ClientMsgType::LOGOUT);
+    g.outBuffer.send();
+    g.comm->shutdown();
+    g.comm.reset();
+    kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 10000), 0);
+    // The server took the replies: it reports the heartbeat's round trip.
+    std::ifstream in(tmp.path + "/host.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("ping of client"), std::string::npos) << text;
 }
