@@ -186,6 +186,7 @@ void ClientGlobals::processServerMessages() {
     if (!comm) return;
     unsigned char packet[MSG_FRAME_LIMIT];
     unsigned char payload[MSG_FRAME_LIMIT];
+    MsgFields fields;
     while (!ending) {
         std::memset(packet, 0, sizeof packet);
         std::memset(payload, 0, sizeof payload);
@@ -210,13 +211,12 @@ void ClientGlobals::processServerMessages() {
         }
         int length = 0;
         if (!decodePacket(receiveCompressor, packet, received, payload, length)) continue;
-        dispatchPayload(payload, length);
+        dispatchPayload(payload, length, fields);
         if (length == 0) return;
     }
 }
 
-void ClientGlobals::dispatchPayload(const unsigned char* payload, int length) {
-    MsgFields fields;
+void ClientGlobals::dispatchPayload(const unsigned char* payload, int length, MsgFields& fields) {
     const unsigned char* end = payload + length;
     for (int at = 0; at < length && !ending;) {
         const int type = payload[at];
