@@ -2,7 +2,10 @@
 // steps, the retry question, the inbound lines and their framing, and the single-player queue.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -330,6 +333,44 @@ TEST(InboundLinesTest, OnlyTheServersAddressIsRead) {
             EXPECT_TRUE(d.contains("Refused a connection from 127.0.0.2"));
         }
     }
+}
+
+// Out of descriptors, the pending connection cannot be taken: the listener rests between tries
+// instead of waking every pass, and says so once. Run in a child, whose descriptor limit can fall.
+TEST(InboundLinesTest, AFailedAcceptRestsTheListener) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        QEL_Socket2 s;
+        std::string error;
+        if (!s.listen(0, error)) _exit(10);
+        s.setAllowedPeer(loopback(), false);
+        Peer peer;
+        if (!peer.connect(s.boundPort())) _exit(11);
+        DiagCapture d;
+        // One line first: the sanitizers' type check of the sink needs descriptors the first time.
+        diagOut("before\n");
+        d.clear();
+        rlimit low{0, 0};
+        getrlimit(RLIMIT_NOFILE, &low);
+        low.rlim_cur = static_cast<rlim_t>(peer.socket.fd() + 1);
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(12);
+        Collected sink;
+        int passes = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            s.poll(-1, -1, sink, error);
+            ++passes;
+        }
+        if (s.lineCount() != 0) _exit(13);
+        if (passes > 20) _exit(14);
+        if (d.count("Client Recp Error = ") != 1) _exit(15);
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ReadThreadTest, DeliversToTheTransportAndStopsAtOnce) {
