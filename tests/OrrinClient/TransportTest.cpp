@@ -410,7 +410,6 @@ TEST(ReadThreadTest, DeliversToTheTransportAndStopsAtOnce) {
 TEST(PipeQueueTest, EntriesComeOutInOrderOnceEach) {
     PipeQueue q;
     unsigned char buf[2048];
-    q.grab();
     EXPECT_EQ(q.pop(buf, 2048), 0);
     for (int k = 0; k < 3; ++k) {
         Bytes p(static_cast<size_t>(k + 1), static_cast<unsigned char>(k));
@@ -428,7 +427,6 @@ TEST(PipeQueueTest, EntriesComeOutInOrderOnceEach) {
     EXPECT_EQ(q.size(), 1);
     EXPECT_EQ(q.pop(buf, 2048), 2048);
     EXPECT_EQ(Bytes(buf, buf + 2048), whole);
-    q.release();
 }
 
 TEST(PipeQueueTest, ADamagedEntryIsNotDelivered) {
@@ -448,13 +446,11 @@ TEST(PipeQueueTest, ADamagedEntryIsNotDelivered) {
         DiagCapture d;
         unsigned char buf[2048];
         Bytes p = pattern(10);
-        q.grab();
         for (int k = 0; k < 4; ++k) q.append(p.data(), 10);
         for (int k = 0; k < 3; ++k) EXPECT_EQ(q.pop(buf, 2048), 10);
         // The newest entry is the one expected next (as 3).
         c.damage(q);
         EXPECT_EQ(q.pop(buf, c.max), -1) << c.what;
         EXPECT_TRUE(d.contains(std::string("fails its ") + c.what + " check")) << c.what << ": " << d.out();
-        q.release();
     }
 }
