@@ -130,6 +130,27 @@ TEST_F(CombatRoadThreaded, TwoPlayersFightAMonster) {
     ASSERT_EQ(enterWorldByRoad(*b, "bob", "Bob", true), 0);
     ScriptedRandom rolls(ScriptedRandom::WhenEmpty::Low);  // every roll hits, every draw is its lowest
 
+    // Ann fights in the open: a cell whose whole neighbourhood is free, away from Bob, so the
+    // monsters, the wall and the free step below all find their cells.
+    ASSERT_TRUE(withHero(*a, [&](Hero& h) {
+        Region* r = h.getRegion();
+        auto open = [r](int cx, int cy) {
+            for (int dy = -4; dy <= 4; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (!r->contains(cx + dx, cy + dy) || !r->isFreeCell(cx + dx, cy + dy) ||
+                        r->mapWalkValueAt(cx + dx, cy + dy) == 0)
+                        return false;
+            return true;
+        };
+        for (int y = 6; y < r->getHeight() - 6; y += 2)
+            for (int x = 4; x < r->getWidth() - 4; ++x)
+                if (open(x, y)) {
+                    h.moveToCell(x, y);
+                    return;
+                }
+        FAIL() << "no open cell";
+    }));
+
     const int monster = spawnBeside(*a, 1000);
     const int distant = spawnBeside(*a, 1000, false);
     ASSERT_NE(monster, 0);
