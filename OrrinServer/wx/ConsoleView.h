@@ -85,6 +85,7 @@ public:
     ServerPageModel& serverPage() { return *serverModel_; }
     ConsoleSheet* sheet() const { return sheet_; }
     HistoryPage* history() const { return history_; }
+    ConsoleState& state() { return state_; }
 
 private:
     ConsoleState state_;
