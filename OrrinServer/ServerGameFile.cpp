@@ -193,7 +193,8 @@ SettingsLoadResult ServerGameFile::load(const std::string& path, ConsoleState& s
     size_t n;
     // No console setting comes near this; a larger file is not a settings file.
     constexpr size_t MAX_FILE_BYTES = 16u << 20;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= MAX_FILE_BYTES) bytes.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= MAX_FILE_BYTES)
+        bytes.append(buf, n);
     std::fclose(f);
     if (bytes.size() > MAX_FILE_BYTES) {
         diagOut("%s is too large for a settings file\n", path.c_str());

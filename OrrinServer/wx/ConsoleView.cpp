@@ -231,8 +231,8 @@ void OptionsPageView::build() {
         const int y = 8 + (n / 2) * 28;
         label(this, l.label, x, y + 4, 170);
         // Drop-down lists: the operator picks an entry, types nothing.
-        auto* c = new wxComboBox(this, wxIdOf(l.controlId), wxEmptyString, wxPoint(x + 175, y), wxSize(120, -1),
-                                 wxArrayString(), wxCB_READONLY);
+        auto* c = new wxComboBox(this, wxIdOf(l.controlId), wxEmptyString, wxPoint(x + 175, y),
+                                 wxSize(120, -1), wxArrayString(), wxCB_READONLY);
         if (l.controlId == WORLD_LEVEL) {
             c->Hide();
         }
@@ -330,9 +330,13 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
       protector_(std::make_unique<DataProtector>()),
       core_(std::make_unique<LiveServerCore>(world)),
       serverModel_(std::make_unique<ServerPageModel>(state_, *core_, &bridge)),
+      services_(std::make_unique<ConsoleServices>(world)),
       bridge_(bridge) {
     serverModel_->debugCommands = switches.debugCommands;
     serverModel_->clientEditing = switches.clientEditing;
+    serverModel_->rowSource = [this](std::vector<PlayerRow>& out) {
+        return services_->playerRows(out) == ServiceResult::Done;
+    };
     bridge_.setPage(serverModel_.get());
     sheet_ = new ConsoleSheet(this);
     sheet_->addPage(new ServerPageView(sheet_, *serverModel_, state_, *protector_));

@@ -92,6 +92,7 @@ private:
     std::unique_ptr<DataProtector> protector_;
     std::unique_ptr<LiveServerCore> core_;
     std::unique_ptr<ServerPageModel> serverModel_;
+    std::unique_ptr<ConsoleServices> services_;
     ConsoleGuiBridge& bridge_;
     ConsoleSheet* sheet_ = nullptr;
     HistoryPage* history_ = nullptr;  // built, never a tab
