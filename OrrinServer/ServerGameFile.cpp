@@ -191,8 +191,16 @@ SettingsLoadResult ServerGameFile::load(const std::string& path, ConsoleState& s
     std::string bytes;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    // No console setting comes near this; a larger file is not a settings file.
+    constexpr size_t MAX_FILE_BYTES = 16u << 20;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= MAX_FILE_BYTES)
+        bytes.append(buf, n);
     std::fclose(f);
+    if (bytes.size() > MAX_FILE_BYTES) {
+        diagOut("%s is too large for a settings file\n", path.c_str());
+        result.outcome = SettingsLoad::Incomplete;
+        return result;
+    }
     auto loaded = decode(bytes, state, protector, &result.passwordLost);
     if (!loaded) {
         result.outcome = SettingsLoad::Incomplete;

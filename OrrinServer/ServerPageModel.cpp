@@ -140,25 +140,27 @@ void ServerPageModel::setPing(int clientId, int ms) {
 }
 
 void ServerPageModel::refreshRows() {
-    if (!askRowFacts || rows_.empty()) return;
-    std::vector<int> ids;
-    for (const PlayerRows& r : rows_) ids.push_back(r.clientId);
-    askRowFacts(std::move(ids));
+    if (!rowSource || rows_.empty()) return;
+    std::vector<PlayerRow> world;
+    if (rowSource(world)) applyPlayerRows(world);
 }
 
-void ServerPageModel::applyRowFacts(const PlayerRowFacts& f) {
-    for (PlayerRows& r : rows_) {
-        if (r.clientId != f.clientId) continue;
-        r.player[0] = f.userName;
-        r.player[1] = heroClassName(f.heroClass);
-        r.player[2] = std::to_string(f.level);
-        r.player[4] = f.address;
-        const int figures[] = {f.bodyPoints, f.totalExperience, f.nextLevel, f.kills, f.playerKills, f.gold};
-        r.stats[0] = f.heroName;
-        for (int c = 1; c < STATS_COLUMNS; ++c) r.stats[c] = std::to_string(figures[c - 1]);
-        changed();
-        return;
+void ServerPageModel::applyPlayerRows(const std::vector<PlayerRow>& world) {
+    bool any = false;
+    for (const PlayerRow& w : world) {
+        if (!w.hasHero) continue;
+        for (PlayerRows& r : rows_) {
+            if (r.clientId != w.clientId) continue;
+            r.player[1] = w.className;
+            r.player[4] = w.address;
+            const int figures[] = {w.bodyPoints, w.experience, w.nextLevel, w.kills, w.playerKills, w.gold};
+            r.stats[0] = w.name;
+            for (int c = 1; c < STATS_COLUMNS; ++c) r.stats[c] = std::to_string(figures[c - 1]);
+            any = true;
+            break;
+        }
     }
+    if (any) changed();
 }
 
 void ServerPageModel::readLocalAddress() {

@@ -11,6 +11,7 @@
 
 #include "OrrinServer/ConsoleGuiBridge.h"
 #include "OrrinServer/ConsoleState.h"
+#include "server/world/ConsoleServices.h"
 
 class GameServer;
 class SocketServer;
@@ -57,17 +58,6 @@ struct PlayerRows {
     std::string stats[STATS_COLUMNS];
 };
 
-// What the world thread tells of one listed client that has a hero, for its two rows.
-struct PlayerRowFacts {
-    int clientId = 0;
-    std::string userName;
-    int heroClass = 0;
-    int level = 0;
-    std::string address;
-    std::string heroName;
-    int bodyPoints = 0, totalExperience = 0, nextLevel = 0, kills = 0, playerKills = 0, gold = 0;
-};
-
 class ServerPageModel : public ServerPageCalls {
 public:
     ServerPageModel(ConsoleState& state, ServerCore& core, ServerGuiBridge* bridge);
@@ -107,13 +97,13 @@ public:
     void setPing(int clientId, int ms) override;
     void sendPlayerCount() override {}
 
-    // Timer 3: asks for the facts of every listed client; the world thread's answer comes back
-    // through applyRowFacts. Without a source the rows keep what the bridge wrote.
+    // Timer 3: the rows of every client from the world thread (ConsoleServices::playerRows);
+    // without a source, or when it did not answer, the rows keep what they show.
     void refreshRows();
-    std::function<void(std::vector<int> clientIds)> askRowFacts;
-    // The first rows of that client: user name, class, level and address in the player list, the
-    // hero's figures in the statistics list. Nothing for a client without rows.
-    void applyRowFacts(const PlayerRowFacts& facts);
+    std::function<bool(std::vector<PlayerRow>& out)> rowSource;
+    // The first rows of each listed client that plays a hero: its class and address in the
+    // player list, the hero's figures in the statistics list.
+    void applyPlayerRows(const std::vector<PlayerRow>& rows);
 
     // Rows newest first.
     const std::vector<PlayerRows>& rows() const { return rows_; }

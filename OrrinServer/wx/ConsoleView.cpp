@@ -2,7 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -230,7 +230,9 @@ void OptionsPageView::build() {
         const int x = n % 2 == 0 ? 10 : 320;
         const int y = 8 + (n / 2) * 28;
         label(this, l.label, x, y + 4, 170);
-        auto* c = new wxChoice(this, wxIdOf(l.controlId), wxPoint(x + 175, y), wxSize(120, -1));
+        // Drop-down lists: the operator picks an entry, types nothing.
+        auto* c = new wxComboBox(this, wxIdOf(l.controlId), wxEmptyString, wxPoint(x + 175, y),
+                                 wxSize(120, -1), wxArrayString(), wxCB_READONLY);
         if (l.controlId == WORLD_LEVEL) {
             c->Hide();
         }
@@ -275,7 +277,7 @@ void OptionsPageView::onSetActive() {
     if (!listsFilled_) {
         GameOptionsModel::fillLists(controls_);
         for (const auto& [id, entries] : controls_.entries) {
-            auto* c = static_cast<wxChoice*>(child(this, id));
+            auto* c = static_cast<wxComboBox*>(child(this, id));
             for (const std::string& e : entries) c->Append(toWx(e));
         }
         applyTips(this, "tooltips\\options.txt", optionsTooltipKeywords());
@@ -287,7 +289,7 @@ void OptionsPageView::onSetActive() {
 void OptionsPageView::toControls() {
     GameOptionsModel::push(state_.options, controls_);
     for (const auto& [id, pos] : controls_.selection) {
-        auto* c = static_cast<wxChoice*>(child(this, id));
+        auto* c = static_cast<wxComboBox*>(child(this, id));
         if (c->GetSelection() != pos) c->SetSelection(pos < 0 ? wxNOT_FOUND : pos);
     }
     for (const auto& [id, text] : controls_.text) {
@@ -303,7 +305,7 @@ void OptionsPageView::toControls() {
 
 void OptionsPageView::fromControls() {
     for (auto& [id, pos] : controls_.selection) {
-        auto* c = static_cast<wxChoice*>(child(this, id));
+        auto* c = static_cast<wxComboBox*>(child(this, id));
         controls_.choose(id, c->GetSelection());
     }
     for (auto& [id, text] : controls_.text) {
@@ -328,9 +330,13 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
       protector_(std::make_unique<DataProtector>()),
       core_(std::make_unique<LiveServerCore>(world)),
       serverModel_(std::make_unique<ServerPageModel>(state_, *core_, &bridge)),
+      services_(std::make_unique<ConsoleServices>(world)),
       bridge_(bridge) {
     serverModel_->debugCommands = switches.debugCommands;
     serverModel_->clientEditing = switches.clientEditing;
+    serverModel_->rowSource = [this](std::vector<PlayerRow>& out) {
+        return services_->playerRows(out) == ServiceResult::Done;
+    };
     bridge_.setPage(serverModel_.get());
     sheet_ = new ConsoleSheet(this);
     sheet_->addPage(new ServerPageView(sheet_, *serverModel_, state_, *protector_));

@@ -85,12 +85,14 @@ public:
     ServerPageModel& serverPage() { return *serverModel_; }
     ConsoleSheet* sheet() const { return sheet_; }
     HistoryPage* history() const { return history_; }
+    ConsoleState& state() { return state_; }
 
 private:
     ConsoleState state_;
     std::unique_ptr<DataProtector> protector_;
     std::unique_ptr<LiveServerCore> core_;
     std::unique_ptr<ServerPageModel> serverModel_;
+    std::unique_ptr<ConsoleServices> services_;
     ConsoleGuiBridge& bridge_;
     ConsoleSheet* sheet_ = nullptr;
     HistoryPage* history_ = nullptr;  // built, never a tab

@@ -92,6 +92,12 @@ public:
 
     bool OnInit() override {
         if (!parseFlags()) return false;
+        // SIGINT and SIGTERM close the window as its close box does: the handler only sets a
+        // flag, which a timer of the main loop looks at once the window stands.
+        struct sigaction sa {};
+        sa.sa_handler = [](int) { stopAsked = 1; };
+        sigemptyset(&sa.sa_mask);
+        for (int sig : {SIGINT, SIGTERM}) sigaction(sig, &sa, nullptr);
         // The program's diagnostics go to two files of the current folder.
         if (!std::freopen("srv.out", "w", stdout) || !std::freopen("srv.err", "w", stderr)) return false;
         setOperatorUi(&operatorUi_);
@@ -100,12 +106,6 @@ public:
         world_ = std::make_unique<GameServer>();
         auto* frame = new MainFrame(*world_, *bridge_, switches_);
         frame->Show();
-        // SIGINT and SIGTERM close the window as its close box does: the handler only sets a
-        // flag, which a timer of the main loop looks at.
-        struct sigaction sa {};
-        sa.sa_handler = [](int) { stopAsked = 1; };
-        sigemptyset(&sa.sa_mask);
-        for (int sig : {SIGINT, SIGTERM}) sigaction(sig, &sa, nullptr);
         stopWatch_.Bind(wxEVT_TIMER, [frame](wxTimerEvent&) {
             if (stopAsked) frame->Close();
         });

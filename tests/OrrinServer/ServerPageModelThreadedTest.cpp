@@ -117,33 +117,31 @@ TEST_F(Page, RowsFollowTheBridgeNewestFirst) {
     page.removeClientRows(5);
     ASSERT_EQ(page.rows().size(), 1u);
     EXPECT_EQ(page.rows()[0].clientId, 1);
-    // The world's facts fill the first rows of their client.
-    std::vector<int> asked;
-    page.askRowFacts = [&](std::vector<int> ids) { asked = ids; };
+    // The world's rows fill the first rows of their client; one without a hero changes nothing.
+    std::vector<PlayerRow> fromWorld(2);
+    fromWorld[0].clientId = 1;
+    fromWorld[0].hasHero = true;
+    fromWorld[0].name = "Annwyn";
+    fromWorld[0].className = "Fire Mage";
+    fromWorld[0].address = "127.0.0.2";
+    fromWorld[0].bodyPoints = 30;
+    fromWorld[0].kills = 5;
+    fromWorld[0].playerKills = 2;
+    fromWorld[0].gold = 900;
+    fromWorld[1].clientId = 2;
+    page.rowSource = [&](std::vector<PlayerRow>& out) {
+        out = fromWorld;
+        return true;
+    };
     page.refreshRows();
-    EXPECT_EQ(asked, std::vector<int>{1});
-    PlayerRowFacts f;
-    f.clientId = 1;
-    f.userName = "ann";
-    f.heroClass = 4;
-    f.level = 12;
-    f.address = "127.0.0.2";
-    f.heroName = "Annwyn";
-    f.bodyPoints = 30;
-    f.kills = 5;
-    f.playerKills = 2;
-    f.gold = 900;
-    page.applyRowFacts(f);
     const PlayerRows& r = page.rows()[0];
     EXPECT_EQ(r.player[1], "Fire Mage");
-    EXPECT_EQ(r.player[2], "12");
     EXPECT_EQ(r.player[4], "127.0.0.2");
     EXPECT_EQ(r.stats[0], "Annwyn");
+    EXPECT_EQ(r.stats[1], "30");
     EXPECT_EQ(r.stats[4], "5");  // kills
     EXPECT_EQ(r.stats[5], "2");  // PC kills
     EXPECT_EQ(r.stats[6], "900");
-    EXPECT_STREQ(heroClassName(3), "Error");
-    EXPECT_STREQ(heroClassName(9), "Mrem");
     // The trackbar writes the world's limit at once.
     page.setPlayersAllowed(6);
     EXPECT_EQ(world.server().playerLimit.load(), 6);

@@ -154,6 +154,26 @@ TEST_F(ConsoleWindow, TabsThenStartListsAClient) {
     EXPECT_TRUE(waitFor([&] { return controlText(frame, 1018).find("Seconds") != std::string::npos; }));
 }
 
+TEST_F(ConsoleWindow, TheOptionsPageShowsAndTakesBackItsFields) {
+    ConsoleSheet* sheet = view->sheet();
+    sheet->SetSelection(1);
+    ASSERT_TRUE(waitFor([&] { return controlText(frame, 1064) == "0"; }));
+    EXPECT_EQ(controlText(frame, 1048), "1/2 Sec");
+    EXPECT_EQ(controlText(frame, 1092), "Startmap");
+    EXPECT_EQ(controlText(frame, 1009), "Maps Directory [" + world.baseDir() + "]");
+    ASSERT_TRUE(postSelection(frame, 1048, 3));
+    pushControlText(findControl(frame, 1092), "StartMap");
+    sheet->SetSelection(0);
+    // Leaving the page took the choice back and tested the start map of the page's values: the
+    // test's folder (".") has none.
+    ASSERT_TRUE(waitFor([&] { return !ui.boxes.empty(); }));
+    EXPECT_EQ(view->state().options.heroAttackTime, 2000);
+    EXPECT_EQ(view->state().options.startMap, "StartMap");
+    EXPECT_EQ(view->state().options.buyBackMinPercent, 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, ".\\maps\\StartMap StartMap Name or Directory could Not Be Found");
+}
+
 TEST_F(ConsoleWindow, KitsOnTheDisplay) {
     // The History page is no tab; activating it twice inserts its columns once.
     HistoryPage* history = view->history();
