@@ -30,15 +30,6 @@ constexpr int SHOP_X = 3;
 constexpr int SHOP_Y = 3;
 constexpr int PLENTY_OF_GOLD = 2000000000;
 
-// Takes every frame and counts its bytes, as a connection that is never full.
-class NullSender : public MsgSender {
-public:
-    int send(const unsigned char*, int length) override { return bytes += length, length; }
-    int sendTo(const unsigned char*, int length, int) override { return bytes += length, length; }
-    int isLeaving() override { return 0; }
-    long long bytes = 0;
-};
-
 std::vector<unsigned char> message(int type, std::initializer_list<int> ints) {
     std::vector<unsigned char> bytes{static_cast<unsigned char>(type)};
     for (int v : ints)

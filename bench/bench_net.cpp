@@ -66,13 +66,6 @@ struct BenchServer {
     int port = -1;
 };
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1));
-    return v[i];
-}
-
 void BM_ConnectToServerInfo500(benchmark::State& state) {
     for (auto _ : state) {
         BenchServer bench;

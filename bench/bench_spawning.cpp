@@ -50,32 +50,6 @@ private:
     bool walks_;
 };
 
-class LatenessProbe : public QEL_Callback {
-public:
-    static constexpr int PERIOD_MS = 10;
-    void start() {
-        due_ = tickCount() + PERIOD_MS;
-        request_.schedule(QEL_Time::delay(PERIOD_MS), this, 0);
-    }
-    void callback(int) override {
-        const uint32_t now = tickCount();
-        late.push_back(static_cast<double>(tickDiff(now, due_)));
-        due_ = now + PERIOD_MS;
-        request_.schedule(QEL_Time::delay(PERIOD_MS), this, 0);
-    }
-    std::vector<double> late;
-
-private:
-    uint32_t due_ = 0;
-    QEL_TimeReq request_;
-};
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
 struct WanderWorld {
     explicit WanderWorld(bool walks) {
         QEL_TimeReq::resetForTests();
@@ -117,8 +91,9 @@ void runWorld(benchmark::State& state, bool walks) {
         // Mana and body passes out of the way; the two monster passes first due after 1 s, then
         // every 5 s or so.
         CRegen regen(100000, 100000, 1, 1, 100000);
-        LatenessProbe probe;
+        LatenessTick probe;
         probe.start();
+        probe.take(true);
         std::vector<double> passes;
         double longest = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -140,8 +115,9 @@ void runWorld(benchmark::State& state, bool walks) {
         state.counters["pass_p99_us"] = percentile(passes, 0.99);
         state.counters["pass_max_us"] = longest;
         state.counters["wander_pass_us"] = wanderUs;
-        state.counters["late_p50_ms"] = percentile(probe.late, 0.5);
-        state.counters["late_p99_ms"] = percentile(probe.late, 0.99);
+        const std::vector<double> late = probe.take(false);
+        state.counters["late_p50_ms"] = percentile(late, 0.5);
+        state.counters["late_p99_ms"] = percentile(late, 0.99);
         state.counters["walks"] = static_cast<double>(Wanderer::walks);
     }
 }

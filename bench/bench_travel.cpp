@@ -10,6 +10,11 @@
 // runs, which is how long the world's passes keep a due request waiting. p50, p99 and max of
 // both phases and the travel phase's ratio to the idle one.
 //
+// Log-ins are paced as a patient client would: at most 48 players wait for their password
+// checks at a time, and one that heard nothing for 3 s (turned away as busy) tries again. The
+// run fails when not every client entered the world. Also reported: the world thread's CPU time
+// per link travel and its share of the wall clock in each phase.
+//
 // ORRIN_TRAVEL_CLIENTS and ORRIN_TRAVEL_SECONDS change the crowd and the travel phase.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchKit.h"
 #include "platform/clock/Clock.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/TimeReq.h"
@@ -30,6 +36,7 @@
 #include "server/net/hbServer.h"
 #include "server/world/GameServer.h"
 #include "server/world/ShapeMap.h"
+#include "server/world/WorldThread.h"
 #include "tests/support/CheapAccounts.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/WorldFixture.h"
@@ -67,53 +74,26 @@ private:
     std::vector<int> pings_;
 };
 
-// A request due every 10 ms on the world's queue; how late each one ran.
-class LatenessTick : public QEL_Callback {
-public:
-    static constexpr int PERIOD_MS = 10;
-    void start() {
-        due_ = tickCount() + PERIOD_MS;
-        request_.schedule(QEL_Time::delay(PERIOD_MS), this, 0);
-    }
-    void stop() { request_.cancel(); }
-    void callback(int) override {
-        const uint32_t now = tickCount();
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            if (recording_) late_.push_back(static_cast<double>(tickDiff(now, due_)));
-        }
-        due_ = now + PERIOD_MS;
-        request_.schedule(QEL_Time::delay(PERIOD_MS), this, 0);
-    }
-    std::vector<double> take(bool recordNext) {
-        std::lock_guard<std::mutex> lock(m_);
-        std::vector<double> out;
-        out.swap(late_);
-        recording_ = recordNext;
-        return out;
-    }
-
-private:
-    std::mutex m_;
-    bool recording_ = false;
-    std::vector<double> late_;
-    uint32_t due_ = 0;
-    QEL_TimeReq request_;
-};
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
 std::vector<unsigned char> msg(int type) {
     return {static_cast<unsigned char>(type)};
 }
 
 // One scripted player's road and its travels.
 struct Player {
-    enum Step { VERSION, CHARACTER, GAME_DATA, START_MAP, ENTERING, STANDING, TRAVELLING, ARRIVING };
+    enum Step {
+        VERSION,
+        AWAIT_CHECK,
+        CHARACTER,
+        GAME_DATA,
+        START_MAP,
+        ENTERING,
+        STANDING,
+        TRAVELLING,
+        ARRIVING
+    };
+    // Password checks in flight at most, and how long a check may stay unanswered.
+    static constexpr int CHECKS_IN_FLIGHT = 48;
+    static constexpr uint32_t CHECK_RETRY_MS = 3000;
     ScriptedClient* c = nullptr;
     std::string account;
     Step step = VERSION;
@@ -121,6 +101,8 @@ struct Player {
     uint32_t nextTravel = 0;
     uint32_t nextChat = 0;
     int travels = 0;
+    uint32_t checkSentAt = 0;
+    int retries = 0;
 
     void send(const std::vector<unsigned char>& m) const { c->sendFrame(m); }
     void sendAccount(int type) const {
@@ -143,9 +125,7 @@ struct Player {
     void handle(const ScriptedMsg& m, uint32_t now, int seed) {
         switch (m.type) {
             case MsgType::VERSION_CHECK:
-                sendAccount(ClientMsgType::CREATE_CHARACTER);
-                sendAccount(ClientMsgType::LIST_CHARACTERS);
-                step = CHARACTER;
+                step = AWAIT_CHECK;
                 return;
             case MsgType::CHARACTER_SLOT:
                 if (step != CHARACTER) return;
@@ -201,6 +181,13 @@ struct Player {
                 return;
         }
     }
+    // The account's checks: the character's creation, then the list.
+    void startCheck(uint32_t now) {
+        sendAccount(ClientMsgType::CREATE_CHARACTER);
+        sendAccount(ClientMsgType::LIST_CHARACTERS);
+        checkSentAt = now;
+        step = CHARACTER;
+    }
     void act(uint32_t now) {
         if (step != STANDING) return;
         if (tickDiff(now, nextChat) >= 0) {
@@ -219,10 +206,32 @@ struct Player {
     }
 };
 
+// Starts waiting players' checks while fewer than the allowed number are in flight; a check
+// unanswered for too long counts as turned away and is tried again.
+void paceChecks(std::vector<Player>& players, uint32_t now) {
+    int inFlight = 0;
+    for (Player& p : players) {
+        if (p.step != Player::CHARACTER) continue;
+        if (tickDiff(now, p.checkSentAt) >= static_cast<int>(Player::CHECK_RETRY_MS)) {
+            p.step = Player::AWAIT_CHECK;
+            ++p.retries;
+        } else {
+            ++inFlight;
+        }
+    }
+    for (Player& p : players) {
+        if (inFlight >= Player::CHECKS_IN_FLIGHT) return;
+        if (p.step != Player::AWAIT_CHECK) continue;
+        p.startCheck(now);
+        ++inFlight;
+    }
+}
+
 void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs, bool travel) {
     while (tickDiff(tickCount(), untilMs) < 0) {
         crowd.pump(5);
         const uint32_t now = tickCount();
+        paceChecks(players, now);
         for (size_t i = 0; i < players.size(); ++i) {
             auto& inbox = crowd[i].inbox();
             while (!inbox.empty()) {
@@ -290,14 +299,34 @@ void BM_TravelLoad(benchmark::State& state) {
         }
         const double loginSeconds = tickDiff(tickCount(), loginStart) / 1000.0;
 
+        int retries = 0;
+        for (const Player& p : players) retries += p.retries;
+        if (entered < clients) {
+            std::printf(
+                "travel load: only %d of %d clients entered the world in %.1f s (%d retried checks)\n",
+                entered, clients, loginSeconds, retries);
+            state.SkipWithError("not every client entered the world");
+            crowd.clear();
+            sockets.shutdown();
+            break;
+        }
+
+        WorldThread* worldThread = sockets.worldThread();
         LatenessTick tick;
         tick.start();
         bridge.take(true);
         tick.take(true);
+        const double idleCpu0 = worldThread->cpuMillis();
+        const uint32_t idle0 = tickCount();
         drive(crowd, players, tickCount() + 15000, false);
+        const double idleBusy = (worldThread->cpuMillis() - idleCpu0) / tickDiff(tickCount(), idle0);
         const auto idlePings = bridge.take(true);
         const auto idleLate = tick.take(true);
+        const double loadCpu0 = worldThread->cpuMillis();
+        const uint32_t load0 = tickCount();
         drive(crowd, players, tickCount() + static_cast<uint32_t>(seconds) * 1000u, true);
+        const double loadCpu = worldThread->cpuMillis() - loadCpu0;
+        const double loadBusy = loadCpu / tickDiff(tickCount(), load0);
         const auto loadPings = bridge.take(false);
         const auto loadLate = tick.take(false);
         tick.stop();
@@ -305,10 +334,15 @@ void BM_TravelLoad(benchmark::State& state) {
         for (const Player& p : players) travels += p.travels;
 
         std::printf(
-            "travel load: %d clients, %d ready, %d entered the world in %.1f s, %d link travels in %d s\n",
-            clients, ready, entered, loginSeconds, travels, seconds);
+            "travel load: %d clients, %d ready, %d entered the world in %.1f s (%d retried checks), %d link "
+            "travels in %d s\n",
+            clients, ready, entered, loginSeconds, retries, travels, seconds);
         report("heartbeat round trip (ms)", idlePings, loadPings);
         report("world tick lateness (ms)", idleLate, loadLate);
+        std::printf("world thread: idle %.0f %% busy | travel %.0f %% busy, %.2f ms CPU per travel\n",
+                    100 * idleBusy, 100 * loadBusy, travels > 0 ? loadCpu / travels : 0.0);
+        state.counters["world_busy_pct"] = 100 * loadBusy;
+        state.counters["world_ms_per_travel"] = travels > 0 ? loadCpu / travels : 0.0;
         state.counters["entered"] = entered;
         state.counters["travels"] = travels;
         state.counters["hb_p99_ms"] = percentile(loadPings, 0.99);

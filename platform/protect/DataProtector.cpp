@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,18 @@ std::optional<std::string> DataProtector::protect(const std::string& secret) {
     sodium_bin2hex(hex.data(), hex.size(), out, sealed.bytes.size());
     hex.pop_back();
     return hex;
+}
+
+bool DataProtector::looksProtected(const std::string& text) {
+    if (text.size() % 2 != 0 || text.size() / 2 < kOverhead) return false;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    static const char kMagicHex[] = "4f445031";
+    for (size_t i = 0; i < sizeof(kMagicHex) - 1; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != kMagicHex[i]) return false;
+    }
+    return true;
 }
 
 std::optional<std::string> DataProtector::unprotect(const std::string& text) {

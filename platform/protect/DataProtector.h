@@ -33,6 +33,11 @@ public:
     // key and prints nothing, as plain text is an expected input (older settings files).
     std::optional<std::string> unprotect(const std::string& text);
 
+    // Whether the text has the shape of a protected form (any user's, any key): the hexadecimal
+    // text of the magic, a nonce and a tag at least. Such a text that does not unprotect is a
+    // damaged or foreign secret, never a plain one.
+    static bool looksProtected(const std::string& text);
+
     const std::string& keyPath() const { return keyPath_; }
 
 private:

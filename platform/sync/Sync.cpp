@@ -8,11 +8,13 @@ void AutoResetEvent::set() {
         signalled_ = true;
     }
     cv_.notify_one();
+    if (alsoWake_) alsoWake_();
 }
 
 bool AutoResetEvent::wait(uint32_t timeoutMs) {
     std::unique_lock<std::mutex> lock(m_);
-    if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return signalled_; })) return false;
+    if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return signalled_; }))
+        return false;
     signalled_ = false;
     return true;
 }

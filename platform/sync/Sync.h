@@ -35,8 +35,13 @@ public:
     // Waits until signalled or timeoutMs elapse; true when it was signalled.
     bool wait(uint32_t timeoutMs);
     void waitForever();
+    // Called (on the setting thread, outside the event's lock) after every set, so that a thread
+    // that waits for more than this event (a window system's queue) wakes too. Set it before
+    // other threads can set the event.
+    void setAlsoWake(void (*wake)()) { alsoWake_ = wake; }
 
 private:
+    void (*alsoWake_)() = nullptr;
     std::mutex m_;
     std::condition_variable cv_;
     bool signalled_ = false;

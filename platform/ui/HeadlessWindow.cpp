@@ -82,3 +82,20 @@ bool HeadlessWindow::isKeyDown(int virtualKey) const {
 void HeadlessWindow::setKeyDown(int virtualKey, bool down) {
     if (virtualKey >= 0 && virtualKey < 256) keys_[virtualKey] = down;
 }
+
+void HeadlessWindow::setMenuBar(const MenuBar* bar) {
+    ++menuBarsSet_;
+    hasMenu_ = bar != nullptr;
+    menu_ = bar ? *bar : MenuBar();
+    menuEnabled_.assign(menu_.popups.size(), true);
+}
+
+void HeadlessWindow::enableMenu(int position, bool enabled) {
+    if (position >= 0 && position < static_cast<int>(menuEnabled_.size()))
+        menuEnabled_[static_cast<size_t>(position)] = enabled;
+}
+
+bool HeadlessWindow::isMenuEnabled(int position) const {
+    return position >= 0 && position < static_cast<int>(menuEnabled_.size()) &&
+           menuEnabled_[static_cast<size_t>(position)];
+}

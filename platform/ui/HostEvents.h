@@ -16,6 +16,14 @@ public:
     virtual void rightButtonDown(int x, int y) = 0;
     virtual void rightButtonUp(int x, int y) = 0;
     virtual void mouseMove(int x, int y) = 0;
+    // A menu item or an accelerator of the window's menu bar.
+    virtual void command(int id) { (void)id; }
+    // The window's close box.
+    virtual void closeRequested() {}
+    // The window has the keyboard focus again.
+    virtual void focusGained() {}
+    // The client area has a new size.
+    virtual void resized(int width, int height) { (void)width, (void)height; }
 };
 
 // Key message flags: a first press, or a press of a key that is already down.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+struct MenuBar;
+
 class HostWindow {
 public:
     virtual ~HostWindow() = default;
@@ -30,6 +32,26 @@ public:
     // True while the key (virtual-key code: 16 Shift, 17 Control, 18 Alt, ...) is held now.
     virtual bool isKeyDown(int virtualKey) const = 0;
     virtual void show() = 0;
+
+    // A top-level window's frame. Hosts without decorations (child areas, the headless host)
+    // only remember what they were told.
+    virtual void setTitle(const char* title) { (void)title; }
+    // The menu bar and accelerators (copied); null removes both.
+    virtual void setMenuBar(const MenuBar* bar) { (void)bar; }
+    // Greys (false) or enables the pop-up at that position of the menu bar.
+    virtual void enableMenu(int position, bool enabled) { (void)position, (void)enabled; }
+    // 0 the default arrow, 1..4 the four pointer shapes of the client's view.
+    virtual void setCursorKind(int kind) { (void)kind; }
+    // Without caption, borders and sizing frame (true), or back to a sizable frame (false).
+    virtual void setFullScreen(bool on) { (void)on; }
+    // Brings the window to the front and gives it the keyboard focus.
+    virtual void raise() {}
+    // The whole window (frame and menu bar included): where it is and how big, and placing it
+    // by that size. Hosts without a frame treat the client area as the window.
+    virtual void outerSize(int& width, int& height) const { clientSize(width, height); }
+    virtual void moveOuter(int x, int y, int width, int height) { move(x, y, width, height, true); }
+    // The client area's top-left corner on the screen.
+    virtual void clientOrigin(int& x, int& y) const { position(x, y); }
 };
 
 // The screen the windows live on.

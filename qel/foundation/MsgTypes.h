@@ -1,5 +1,5 @@
 // Server-to-client message types: the type byte that starts each message a server sends.
-// The client-to-server names live in server/net/ClientMsgTypes.h (namespace ClientMsgType):
+// The client-to-server names live in qel/foundation/ClientMsgTypes.h (namespace ClientMsgType):
 // the two directions reuse byte values with different meanings.
 #pragma once
 

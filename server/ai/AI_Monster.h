@@ -1,9 +1,19 @@
 // The monster brain: what the world, the heroes, the items and the message handlers tell a
-// monster about what happened. A brain drives its body (the monster) and belongs to the group of
-// the monster's source. This base class answers every event by doing nothing; the brains of the
-// monster types derive from it and decide. World thread only.
+// monster about what happened, and the decisions it takes in answer. A brain drives its body (the
+// monster) only through the body's attacks and walks, and belongs to the group of the monster's
+// source, which relays what happens to one member to the others.
+//
+// The brain owns no timer. Every walk it starts records why (the path reason); when the walk
+// ends the body calls onMoveFinished, which decides again by that reason alone. Entities are kept
+// across events as sprite ids and looked up again in the body's region, so an entity that left
+// or was deleted simply reads as gone.
+//
+// The operations of the toolkit answer 1 when they started (or kept) an attack or a walk and 0
+// when they did nothing; a null entity answers 0. This base class gives every event its default
+// reaction; the brains of the monster types derive from it. World thread only.
 #pragma once
 
+#include "server/ai/EntitySet.h"
 #include "server/world/Location.h"
 
 class AI_Group;
@@ -11,11 +21,35 @@ class Entity;
 class Hero;
 class Monster;
 class PtrList;
+class QEL_Pair;
 class Treasure;
+
+// Why a brain walks; onMoveFinished decides by it. The brains of the monster types pass further
+// codes to the same operations.
+enum PathReason {
+    PATH_IDLE = 0,            // wandering, going home, following the leader
+    PATH_ADJACENT_HERO = 1,   // to a hero standing next to the monster
+    PATH_MELEE_ATTACKER = 3,  // to whoever struck it, and the re-approach after a walk
+    PATH_SEEN_HERO = 8,       // to a hero seen close by
+    PATH_GROUP_KILLER = 13,   // to the killer of a member
+    PATH_MELEE_TARGET = 14,   // after the melee target that stepped away
+    PATH_RANGED_TARGET = 15,  // after the ranged target
+    PATH_TARGET_DIED = 17,    // to the next enemy after the melee target died
+    PATH_TARGET_GONE = 18,    // to the next enemy after the target went
+    PATH_TREASURE = 19,       // to a treasure
+};
+
+// What the brain is doing.
+enum BrainState {
+    BRAIN_IDLE = 0,
+    BRAIN_MELEE = 1,
+    BRAIN_RANGED = 3,
+    BRAIN_WALKING = 4,
+};
 
 class AI_Monster {
 public:
-    // The brain of body in group; the body's location now becomes its home.
+    // The brain of body in group (either may be null); the body's location now becomes its home.
     AI_Monster(Monster* body, AI_Group* group);
     virtual ~AI_Monster() = default;
     AI_Monster(const AI_Monster&) = delete;
@@ -30,19 +64,32 @@ public:
     void setGuardTarget(Treasure* item) { guardsTreasure_ = item != nullptr; }
     Treasure* getGuardTarget() const;
 
-    // Events. The monster lives unless said otherwise.
-    // A hero attacked it in melee.
-    virtual void onMeleeAttacked(Entity* attacker) { (void)attacker; }
-    // A hero started a missile attack on it.
-    virtual void onTargeted(Entity* attacker) { (void)attacker; }
-    // It is the target of a spell.
-    virtual void onSpellCastAt(Entity* caster) { (void)caster; }
-    // Its melee target is no longer next to it when the blow is due.
-    virtual void onMeleeTargetLost(Entity* target) { (void)target; }
-    virtual void onTargetLost(Entity* target) { (void)target; }
-    virtual void onRangedTargetLost(Entity* target) { (void)target; }
+    int getState() const { return state_; }
+    // The sprite id of the entity attacked in the melee or ranged state, else 0.
+    int getTargetId() const { return targetId_; }
+    int getPathReason() const { return pathReason_; }
+    // The sprite id of the entity the current walk leads to; 0 for a walk to a cell.
+    int getPathTargetId() const { return pathTargetId_; }
+    const EntitySet& meleeAttackers() const { return sets_.melee; }
+    const EntitySet& missileAttackers() const { return sets_.missile; }
+    const EntitySet& spellCasters() const { return sets_.spell; }
+    const EntitySet& lostTargets() const { return sets_.lost; }
+
+    // ---- Events. The monster lives unless said otherwise.
+    // A hero attacked it in melee: recorded and relayed, and engaged unless the body is already
+    // in its melee attack.
+    virtual void onMeleeAttacked(Entity* attacker);
+    // A hero started a missile attack on it: recorded and relayed.
+    virtual void onTargeted(Entity* attacker);
+    // It is the target of a spell: recorded and relayed.
+    virtual void onSpellCastAt(Entity* caster);
+    // Its melee target is no longer next to it when the blow is due: followed.
+    virtual void onMeleeTargetLost(Entity* target);
+    virtual void onTargetLost(Entity* target);
+    virtual void onRangedTargetLost(Entity* target);
     // Relayed by the group: another member was attacked, shot at or cast at; nearbyEnemies holds
-    // the enemies around it and count the group's running count of members told.
+    // the enemies around it (valid during the call only) and count the group's running count of
+    // members told.
     virtual void onGroupMemberAttacked(Entity* attacker, PtrList* nearbyEnemies, int* count) {
         (void)attacker, (void)nearbyEnemies, (void)count;
     }
@@ -52,23 +99,25 @@ public:
     virtual void onGroupMemberSpellCastAt(Entity* caster, PtrList* nearbyEnemies, int* count) {
         (void)caster, (void)nearbyEnemies, (void)count;
     }
-    // A member was killed; the group target is its killer.
-    virtual void onGroupMemberKilled(Monster* victim) { (void)victim; }
+    // A member was killed; the group target is its killer, whom an idle brain goes for.
+    virtual void onGroupMemberKilled(Monster* victim);
     virtual void onHelpCall(Entity* enemy, Monster* caller) { (void)enemy, (void)caller; }
-    // An entity of the region died: the brain forgets it.
-    virtual void onEntityDied(Entity* entity) { (void)entity; }
-    virtual void onEntityGone(Entity* entity) { (void)entity; }
+    // An entity of the region died: the brain forgets it, and looks for the next enemy when it
+    // was the melee target.
+    virtual void onEntityDied(Entity* entity);
+    virtual void onEntityGone(Entity* entity);
     // A member left the group.
     virtual void onGroupMemberRemoved(Monster* member) { (void)member; }
     // The guarded item was taken by holder, or put down again.
     virtual void onTreasureTaken(Entity* holder, int* count) { (void)holder, (void)count; }
     virtual void onTreasureEvent(int* count) { (void)count; }
-    // A hero came into view, took a step or started walking, or stopped walking.
-    virtual void onHeroAppeared(Hero* hero) { (void)hero; }
-    virtual void onHeroMoved(Hero* hero) { (void)hero; }
-    virtual void onHeroStopped(Hero* hero) { (void)hero; }
-    // The body's path has ended.
-    virtual void onMoveFinished() {}
+    // A hero came into view, took a step or started walking, or stopped walking: all three are
+    // onHeroMoved here, which engages a hero within 11 cells when the brain is idle or walking.
+    virtual void onHeroAppeared(Hero* hero);
+    virtual void onHeroMoved(Hero* hero);
+    virtual void onHeroStopped(Hero* hero);
+    // The body's path has ended: the follow-up of the walk's reason.
+    virtual void onMoveFinished();
     // The brain's first decision, once after spawning.
     virtual void onSpawned() {}
     // The monster survived a hit of that kind (magic: a negative amount raised its body points).
@@ -76,16 +125,115 @@ public:
     virtual void onMissileDamage(Entity* attacker, int amount) { (void)attacker, (void)amount; }
     virtual void onMagicDamage(Entity* caster, int amount) { (void)caster, (void)amount; }
 
-    // Idle wandering, asked for by the periodic monster passes; the base brain stays put.
-    virtual void wander() {}
+    // Idle wandering, asked for by the periodic monster passes: an idle living monster tries a
+    // random cell within 4 cells in x and y, then one within 5.
+    virtual void wander();
 
-private:
+    // ---- Recording.
+    void noteMeleeAttacker(Entity* entity);
+    void noteMissileAttacker(Entity* entity);
+    void noteSpellCaster(Entity* entity);
+    void noteLostTarget(Entity* entity);
+    // Out of the brain's and the group's sets; a pending blow on it is dropped and an attack on
+    // it ends.
+    void forgetEntity(Entity* entity);
+
+    // ---- Queries.
+    bool isMeleeTarget(const Entity* entity) const;
+    bool isRangedTarget(const Entity* entity) const;
+    // Brings the state up to date with the body's melee attack; 1 while it runs.
+    int syncMeleeState();
+    bool isFetchingTreasure() const;
+    bool isLeader() const;
+    int distanceFromHome() const;
+    // The tier of a monster type that brains compare when they answer help calls; 0 for a type
+    // outside 0..109.
+    static int typeTier(int type);
+
+    // ---- Attacks.
+    int meleeIfAdjacent(Entity* entity);
+    int rangedIfInRange(Entity* entity);
+    int castIfInRange(Entity* entity);
+
+    // ---- Walks.
+    // To the cell; the path target stays as it was.
+    int walkToCell(int x, int y, int code);
+    // To a free neighbour of the entity.
+    int approachAdjacent(Entity* entity, int code);
+    // To the free cell found near the entity.
+    int approachNear(Entity* entity, int code);
+    // To a free neighbour of the cell.
+    int approachCell(int x, int y, int code);
+    // To steps cells from the entity: away when nearer, toward it (stopping short) when farther.
+    int keepDistance(Entity* entity, int code, int steps);
+    // To a free cell at least minimumDistance from every one of the entities, else to the
+    // farthest such cell seen when that is farther than where the monster stands.
+    int moveAwayFrom(int count, Entity* const entities[], int minimumDistance, int code);
+    // Toward home unless within slack cells of it (then the path is dropped and the answer is 1).
+    int returnHome(int slack);
+    // Toward the leader when it is more than distance away.
+    int followLeader(int distance);
+
+    // ---- Compound decisions; each stops at the first success.
+    // Melee when adjacent, else a walk next to it, else near it.
+    int engage(Entity* entity, int code);
+    // The ranged attack when in range, else a walk next to or near it (casters only).
+    int engageRanged(Entity* entity, int code);
+    // Melee when adjacent, else a walk next to it.
+    int attackOrApproach(Entity* entity, int code);
+    // The first living player on a neighbour cell that can be attacked or approached.
+    int attackAdjacentHero();
+    // An adjacent hero, else the enemies within 14 steps (mode 1: the weakest first, mode 0: the
+    // one found last first), else home when goHome.
+    int attackNearby(int mode, int code, bool goHome);
+
+    // ---- Enemy search: living heroes, then living player monsters other than the body, within
+    // range diagonal steps, each added at the front (so in reverse order of finding).
+    void collectEnemiesAt(PtrList& out, int x, int y, int range) const;
+    void collectEnemies(PtrList& out, int range) const;
+    // The living entity of the list that the others do not outlast in melee.
+    static Entity* pickWeakestInMelee(PtrList& list);
+    static Entity* pickWeakestInMelee(int count, Entity* const entities[]);
+
+    // ---- Treasure.
+    // Taken when it lies next to the monster (after dropping what it carries; 1), else a walk
+    // toward it (0).
+    int fetchTreasure(Treasure* item);
+    int fetchNearestTreasure(int distance);
+    // The treasure on the ground more than 6 cells from home and at most distance from the
+    // monster, nearest first (the earlier on a tie), or null; the cell form takes more than 3.
+    Treasure* findStrayTreasure(int distance) const;
+    int findStrayTreasureCell(int distance, int& x, int& y) const;
+    int fetchStrayTreasure(int distance);
+
+protected:
+    // The entity of the body's region with that sprite id, or null.
+    Entity* lookUp(int spriteId) const;
+    // A walk to the nearest reachable candidate: the path reason, the walking state and, when
+    // pathTarget is not negative, the path target; 0 (nothing changed) when none is reachable.
+    int startWalk(int count, const QEL_Pair* candidates, int code, int pathTarget);
+    // Reports a dead entity handed to a decision; the decision goes on.
+    static void reportIfDead(const Entity* entity);
+
     Monster* body_;    // not owned
     AI_Group* group_;  // not owned: the source owns its group
     Location home_;
+    AttackerSets sets_;
+    int state_ = BRAIN_IDLE;
+    int targetId_ = 0;
     bool guardsTreasure_ = false;
+    int pathTargetId_ = 0;
+    int pathReason_ = 0;
+    // Not used here; the brains of the monster types keep their own meaning in them.
+    int auxValue_ = 0;
+    int auxFlag_ = 1;
+
+private:
+    // The entity of the walk's end, then attackNearby as the reason says.
+    void followUpWalk(int code);
 };
 
-// A new brain for body by its monster type number, in group. Every type gets the base brain
-// until the brains of the types exist. The caller stores it in the monster (Monster::setBrain).
+// A new brain for body by its monster type number, in group; never null. Every type gets the
+// base brain until the brains of the types exist. The caller stores it in the monster
+// (Monster::setBrain).
 AI_Monster* createBrain(Monster* body, int type, AI_Group* group);

@@ -1,10 +1,13 @@
 // The players-online list and chat between players of every region.
+#include <optional>
+
 #include "platform/log/Diag.h"
 #include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ServedClient.h"
 #include "server/world/Region.h"
+#include "server/world/SharedFrames.h"
 
 namespace {
 
@@ -13,12 +16,11 @@ DiagGate chatLines;
 // Chat gives up in a region with more heroes than this.
 constexpr int CHAT_REGION_LIMIT = 501;
 
-void pushPlayerEntry(MsgBuffer& b, int clientId, int leaving, const QEL_String& name) {
+void putPlayerEntry(MsgBuffer& b, int clientId, int leaving, const QEL_String& name) {
     b.putByte(MsgType::PLAYER_LIST_ENTRY);
     b.pushInt(clientId);
     b.pushInt(leaving);
     b.pushString(name);
-    b.send();
 }
 
 template <class Visit>
@@ -38,16 +40,26 @@ void forEveryHero(Visit visit) {
 void Hero::broadcastPlayerList(int leaving) {
     ServedClient* own = getClient();
     if (!own) return;
+    // This player's entry is the same for everybody else: built once.
+    std::optional<SharedMessage> entry;
     forEveryHero([&](Hero* other, int) {
         ServedClient* theirs = other->getClient();
         if (other == this || !theirs || theirs == own) return true;
-        pushPlayerEntry(*theirs->msgBuffer(), own->getId(), leaving, name_);
-        if (leaving == 0) pushPlayerEntry(*own->msgBuffer(), theirs->getId(), 0, other->getName());
+        if (!entry) {
+            entry.emplace([&](MsgBuffer& b) { putPlayerEntry(b, own->getId(), leaving, name_); });
+        }
+        entry->sendTo(*theirs->msgBuffer());
+        if (leaving == 0) {
+            putPlayerEntry(*own->msgBuffer(), theirs->getId(), 0, other->getName());
+            own->msgBuffer()->send();
+        }
         return true;
     });
 }
 
 void Hero::sendChat(int target, const QEL_String& text) {
+    // The line is the same for every recipient: built and framed once, when the first one is found.
+    std::optional<SharedMessage> line;
     forEveryHero([&](Hero* other, int count) {
         if (count > CHAT_REGION_LIMIT) {
             chatLines.out("Error Chat Send Message \n");
@@ -55,12 +67,15 @@ void Hero::sendChat(int target, const QEL_String& text) {
         }
         ServedClient* client = other->getClient();
         if (client && (target == -1 || client->getId() == target)) {
-            MsgBuffer& b = *client->msgBuffer();
-            b.putByte(MsgType::CHAT_MESSAGE);
-            b.pushInt(target);
-            b.pushString(name_);
-            b.pushString(text);
-            b.send();
+            if (!line) {
+                line.emplace([&](MsgBuffer& b) {
+                    b.putByte(MsgType::CHAT_MESSAGE);
+                    b.pushInt(target);
+                    b.pushString(name_);
+                    b.pushString(text);
+                });
+            }
+            line->sendTo(*client->msgBuffer());
         }
         return true;
     });

@@ -125,7 +125,7 @@ void Hero::die() {
         for (int k = 0; k < EQUIPMENT_DROP_SLOTS; ++k) {
             const int slot = DEATH_DROP_SLOTS[k];
             const bool drop =
-                server.killedDropSetting == 0 ? QEL_Random::range(0, 1) == 1 : server.slotDropFlags[k] == 1;
+                server.dropRandomWhenKilled == 1 ? QEL_Random::range(0, 1) == 1 : server.slotDropFlags[k] == 1;
             if (drop) dropEquipment(slot, 0);
         }
     }

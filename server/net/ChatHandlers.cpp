@@ -8,12 +8,11 @@
 #include "server/heroes/Hero.h"
 #include "server/net/ClientMsgHandler.h"
 #include "server/net/ServedClient.h"
+#include "server/world/ConsoleServices.h"
 #include "server/world/GameServer.h"
 
 namespace {
 
-// The log drops its oldest line once it holds more than this many.
-constexpr size_t CHAT_LOG_LINES = 50;
 constexpr int CHAT_EVERYBODY = -1;
 constexpr int CHAT_GAME_MASTER = -2;
 
@@ -38,12 +37,10 @@ int ClientMsgHandler::onChat(MsgCursor& c) {
     Hero* hero = client_ ? client_->getHero() : nullptr;
     GameServer* server = GameServer::instance();
     if (!hero || !server || !chatAllowed("CHAT", text.length() + 1)) return c.result();
-    std::vector<QEL_String>& log = server->chatLog;
-    if (log.size() > CHAT_LOG_LINES) log.erase(log.begin());
     QEL_String line = hero->getName();
     line += "->";
     line += text;
-    log.push_back(line);
+    appendChatLine(*server, line);
     if (target == CHAT_EVERYBODY) {
         hero->sendChat(CHAT_EVERYBODY, text);
         return c.result();

@@ -1,5 +1,6 @@
 #include "server/net/CommPump.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -8,6 +9,63 @@
 
 namespace {
 std::atomic<CommPump*> activePump{nullptr};
+thread_local bool deferSends = false;
+// Connections the world thread noted and has not handed over yet (world thread only).
+thread_local std::vector<QEL_SOCK_ServerComm*> localNoted;
+// A long pass hands its connections over in groups of this many, so that the first of them are
+// written while the pass goes on.
+constexpr size_t HAND_OVER_EVERY = 32;
+}  // namespace
+
+void CommPump::deferSendsOnThisThread(bool on) {
+    deferSends = on;
+}
+
+bool CommPump::sendsDeferredHere() {
+    return deferSends;
+}
+
+void CommPump::passEnded() {
+    CommPump* pump = activePump.load();
+    if (pump && !localNoted.empty()) pump->handOver();
+}
+
+void CommPump::noteWrite(QEL_SOCK_ServerComm* comm) {
+    localNoted.push_back(comm);
+    if (localNoted.size() >= HAND_OVER_EVERY) handOver();
+}
+
+void CommPump::handOver() {
+    {
+        std::lock_guard<std::mutex> lock(handMutex_);
+        handed_.insert(handed_.end(), localNoted.begin(), localNoted.end());
+        notedWaiting_ = true;
+    }
+    localNoted.clear();
+    wake_.signal();
+}
+
+void CommPump::watch(QEL_SOCK_ServerComm* comm, bool more) {
+    std::string err;
+    if (more) {
+        if (pending_.insert(comm).second &&
+            !poller_.add(comm->pollFd(), net::Poller::WRITABLE, reinterpret_cast<uintptr_t>(comm), err))
+            diagOut("Comm Pump Error[%s]\n", err.c_str());
+    } else if (pending_.erase(comm)) {
+        poller_.remove(comm->pollFd());
+    }
+}
+
+void CommPump::writeNoted() {
+    if (!notedWaiting_.exchange(false)) return;
+    std::vector<QEL_SOCK_ServerComm*> round;
+    {
+        std::lock_guard<std::mutex> lock(handMutex_);
+        round.swap(handed_);
+    }
+    notedRounds_.fetch_add(1);
+    // A connection noted twice is written once; its second drain finds nothing more to write.
+    for (QEL_SOCK_ServerComm* c : round) watch(c, c->drain());
 }
 
 CommPump::~CommPump() {
@@ -50,7 +108,12 @@ void CommPump::wantWrite(QEL_SOCK_ServerComm* comm) {
 }
 
 void CommPump::forget(QEL_SOCK_ServerComm* comm) {
+    localNoted.erase(std::remove(localNoted.begin(), localNoted.end(), comm), localNoted.end());
     std::lock_guard<std::mutex> lock(m_);
+    {
+        std::lock_guard<std::mutex> hand(handMutex_);
+        handed_.erase(std::remove(handed_.begin(), handed_.end(), comm), handed_.end());
+    }
     if (pending_.erase(comm)) poller_.remove(comm->pollFd());
 }
 
@@ -63,19 +126,16 @@ void CommPump::run() {
             diagOut("Comm Pump Error[%s]\n", err.c_str());
             continue;
         }
+        // The wake-up first: one that comes after it finds notedWaiting_ set again.
+        wake_.drain();
         std::lock_guard<std::mutex> lock(m_);
+        writeNoted();
         for (const net::Poller::Event& e : events) {
-            if (e.key == 0) {
-                wake_.drain();
-                continue;
-            }
+            if (e.key == 0) continue;
             auto* c = reinterpret_cast<QEL_SOCK_ServerComm*>(static_cast<uintptr_t>(e.key));
             // Gone (or replaced) since the wait: forget() has taken it out.
             if (!pending_.count(c)) continue;
-            if (!c->drain()) {
-                pending_.erase(c);
-                poller_.remove(c->pollFd());
-            }
+            if (!c->drain()) watch(c, false);
         }
     }
 }

@@ -1,14 +1,18 @@
 // The network side's writer: one thread that waits until connect-back sockets with queued
-// bytes can take more and hands them the room. A send is written straight to the socket by the
-// thread that sends when nothing waits before it; only what the socket did not take comes here,
-// and the pump watches the writability of those connections alone (an epoll set they join
-// while they have bytes queued). The world thread never waits for a client's socket.
+// bytes can take more and hands them the room. On the world thread a send only appends to its
+// connection's queue and notes the connection; after each pass the world thread hands the noted
+// connections over, and the pump writes each one's whole queue with one send. Other threads'
+// sends are written straight to the socket when nothing waits before them. What a socket did not
+// take stays queued, and the pump watches the writability of those connections alone (an epoll
+// set they join while they have bytes queued). The world thread never waits for a client's
+// socket and makes no send calls of its own.
 #pragma once
 
 #include <atomic>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/net/Socket.h"
 
@@ -28,17 +32,39 @@ public:
 
     // A connection with queued bytes; called without the connection's lock.
     void wantWrite(QEL_SOCK_ServerComm* comm);
+    // World thread: a connection whose queue has bytes for the pump; called without the
+    // connection's lock. The pump gets the noted connections in groups and at the pass's end.
+    void noteWrite(QEL_SOCK_ServerComm* comm);
     // A connection that goes: after this returns the pump no longer touches it.
     void forget(QEL_SOCK_ServerComm* comm);
+
+    // The world thread's passes: while on, this thread's sends only queue and note their
+    // connection (when a pump runs); passEnded hands the rest of the pass's connections over.
+    static void deferSendsOnThisThread(bool on);
+    static bool sendsDeferredHere();
+    static void passEnded();
+    // Times the pump was handed noted connections, and connections written for them.
+    uint64_t notedRounds() const { return notedRounds_.load(); }
 
     // The pump new connections use; null while none runs.
     static CommPump* active();
 
 private:
     void run();
+    // Pump mutex held.
+    void writeNoted();
+    // World thread: the connections noted so far go to the pump, which is woken.
+    void handOver();
+    void watch(QEL_SOCK_ServerComm* comm, bool more);
 
     std::mutex m_;                                      // taken before a connection's own lock
     std::unordered_set<QEL_SOCK_ServerComm*> pending_;  // the ones in the epoll set
+    // Handed over by the world thread and not yet written. The hand-over lock is a leaf, taken
+    // inside the pump mutex by the pump and by forget, alone by the world thread.
+    std::mutex handMutex_;
+    std::vector<QEL_SOCK_ServerComm*> handed_;
+    std::atomic<bool> notedWaiting_{false};
+    std::atomic<uint64_t> notedRounds_{0};
     net::Poller poller_;
     net::WakeFd wake_;
     std::atomic<bool> stop_{false};

@@ -12,6 +12,7 @@
 
 #include "platform/files/PathLayer.h"
 #include "platform/log/Diag.h"
+#include "platform/log/DiagGate.h"
 #include "qel/foundation/CompressedFile.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/MapNpc.h"
@@ -24,6 +25,9 @@
 #include "server/world/ShapeMap.h"
 
 namespace {
+
+// What an editing client can have written to the log.
+DiagGate editLines;
 
 constexpr int EDIT_MAP_MAX_SIDE = 500;
 // NPC records one edit map may hold; further ones are dropped.
@@ -142,18 +146,19 @@ int ClientMsgHandler::onEditMapSave(MsgCursor& c) {
     GameServer* server = GameServer::instance();
     if (name.length() == 0 || !editMap_ || !server) return c.result();
     if (!isPlainFileName(name.getText())) {
-        diagOut("EDIT_MAP_SAVE - not a map name; nothing saved\n");
+        editLines.out("EDIT_MAP_SAVE - not a map name; nothing saved\n");
         return c.result();
     }
     // The world's maps stay as they are: the start map and every loaded map are off limits.
     if (name.equalsIgnoringCase(server->startMap) || ShapeMaps::get().findShapeMap(name)) {
-        diagOut("EDIT_MAP_SAVE - %s is a map of the world; nothing saved\n", name.getText());
+        editLines.out("EDIT_MAP_SAVE - %s is a map of the world; nothing saved\n",
+                      clientText(name.getText()).c_str());
         return c.result();
     }
     const std::string joined = std::string(server->mapsDir.getText()) + "\\" + name.getText();
     MapSaveJob job;
     job.path = fullPath(joined.c_str());
-    diagOut("1FileName for Map = %s\n", job.path.c_str());
+    editLines.out("1FileName for Map = %s\n", clientText(job.path.c_str(), 200).c_str());
     // Building the image costs the world thread a copy of the map: not for a save that could
     // not be queued anyway. A job without an image is refused, and reported, by the worker.
     if (mapSaveWorker().hasRoom()) job.image.reset(editMap_->write());
@@ -168,9 +173,9 @@ int ClientMsgHandler::onSaveTable(MsgCursor& c) {
     GameServer* server = GameServer::instance();
     if (!server) return c.result();
     if (table < 0 || table >= DATA_TABLE_TYPES) {
-        diagOut("SAVE_TABLE - no table %d\n", table);
+        editLines.out("SAVE_TABLE - no table %d\n", table);
     } else if (!server->dataTables.saveTable(table)) {
-        diagOut("Error: table %d not saved\n", table);
+        editLines.out("Error: table %d not saved\n", table);
     }
     return c.result();
 }

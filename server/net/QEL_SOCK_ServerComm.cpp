@@ -29,6 +29,12 @@ QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBu
 
 QEL_SOCK_ServerComm::~QEL_SOCK_ServerComm() {
     if (pump_) pump_->forget(this);
+    // What the last pass queued still goes out as far as the socket takes it at once, as it
+    // would have when written at the send.
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        if (connected_ && !failed_.load() && queueHead_ < queue_.size()) writeQueued();
+    }
     std::string err;
     if (connected_ && !socket_.shutdownAndClose(err)) diagOut("Close Error[%s]\n", err.c_str());
     socket_.close();
@@ -98,6 +104,7 @@ bool QEL_SOCK_ServerComm::writeQueued() {
 int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
     if (!bytes || length < 0) return -99;
     bool wake = false;
+    bool note = false;
     int result;
     {
         std::lock_guard<std::mutex> lock(m_);
@@ -114,23 +121,31 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
         queue_.insert(queue_.end(), prefix, prefix + 4);
         queue_.insert(queue_.end(), bytes, bytes + length);
         sentCount_ += 4 + length;
-        if (!writeQueued()) return -99;
-        if (queueHead_ < queue_.size() && !registered_ && pump_) {
-            registered_ = true;
-            wake = true;
-        }
         result = sentCount_;
+        if (pump_ && pump_->running() && CommPump::sendsDeferredHere()) {
+            // The pump writes the whole queue after the pass.
+            note = !noted_;
+            noted_ = true;
+        } else {
+            if (!writeQueued()) return -99;
+            if (queueHead_ < queue_.size() && !registered_ && pump_) {
+                registered_ = true;
+                wake = true;
+            }
+        }
     }
     // Outside the lock: the pump takes its own lock before a connection's.
+    if (note) pump_->noteWrite(this);
     if (wake) pump_->wantWrite(this);
     return result;
 }
 
 bool QEL_SOCK_ServerComm::drain() {
     std::lock_guard<std::mutex> lock(m_);
-    writeQueued();
-    bool more = queueHead_ < queue_.size();
-    if (!more) registered_ = false;
+    noted_ = false;
+    if (connected_ && !failed_.load()) writeQueued();
+    const bool more = queueHead_ < queue_.size();
+    registered_ = more;
     return more;
 }
 

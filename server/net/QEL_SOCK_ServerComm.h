@@ -50,8 +50,9 @@ public:
 
     // 0 exactly when this step found the connection established; -1 otherwise.
     int connectStep(int unused) override;
-    // Queues one packet (prefix and frame) and sends what the socket takes now. Returns the
-    // sent count including this packet, or -99 when the connection is not usable.
+    // Queues one packet (prefix and frame) and sends what the socket takes now; on the world
+    // thread it only queues and notes the connection for the pump (CommPump). Returns the sent
+    // count including this packet, or -99 when the connection is not usable.
     int send(const unsigned char* bytes, int length, int flag) override;
     int sentBytes() override;
     void setSentBytes(int n) override;
@@ -86,4 +87,5 @@ private:
     std::vector<unsigned char> queue_;  // bytes not yet taken by the socket, from queueHead_ on
     size_t queueHead_ = 0;
     bool registered_ = false;  // known to the pump
+    bool noted_ = false;       // handed to the pump for its next round
 };

@@ -200,6 +200,8 @@ void SocketServer::stopReadThread() {
 void SocketServer::shutdown() {
     if (shutDown_) return;
     shutDown_ = true;
+    directory_.sendGoingDown();
+    directory_.stop();
     stopPeriodicWork();
     if (world_) world_->stop();
     stopReadThread();

@@ -22,6 +22,7 @@
 #include "server/net/CommPump.h"
 #include "server/net/QEL_Socket.h"
 #include "server/net/RateLimit.h"
+#include "server/net/RegServer.h"
 
 class GameServer;
 class ServedClient;
@@ -75,6 +76,11 @@ public:
     bool lineClaimed(int lineId, const ServedClient* except);
 
     CommPump& pump() { return pump_; }
+    // The world thread the sockets started; null before start.
+    WorldThread* worldThread() { return world_.get(); }
+    // The server's entry in the public server directory; shutdown says goodbye to it when the
+    // server is registered.
+    RegServer& directory() { return directory_; }
     // Session openings posted to the world thread and not yet run; one address may have only a
     // few waiting (MAX_OPENS_PER_CLIENT), so that a flood of connect frames is bounded.
     int pendingOpens() const {
@@ -98,6 +104,7 @@ private:
     GameServer& server_;
     MessageSink sink_;
     CommPump pump_;
+    RegServer directory_;
     std::unique_ptr<WorldThread> world_;
     std::unique_ptr<Periodic> connectTimer_, sweepTimer_, idleTimer_;
     mutable std::mutex opensMutex_;

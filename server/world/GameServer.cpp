@@ -139,6 +139,7 @@ void GameServer::applySettings(const ServerSettings& s) {
     leaveFamilyCost = s.leaveFamilyCost;
     dropAllWhenKilled = s.dropAllWhenKilled;
     killedDropSetting = s.killedDropSetting;
+    dropRandomWhenKilled = s.dropRandomWhenKilled;
     saveWhenKilled = s.saveWhenKilled;
     cleanupPeriod = s.cleanupPeriod;
     debugCommands = s.debugCommands;

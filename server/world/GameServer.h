@@ -158,6 +158,7 @@ public:
     int slotDropFlags[EQUIPMENT_DROP_SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     int dropAllWhenKilled = 0;  // (S)
     int killedDropSetting = 0;  // (S)
+    int dropRandomWhenKilled = 1;  // (S)
     int saveWhenKilled = 0;     // (S)
     int cleanupPeriod = 3;      // (S), in units of 300 s
     int debugCommands = 0;      // (S), off by default

@@ -1,21 +1,24 @@
 #include "server/world/Location.h"
 
+#include <cstdint>
+
 #include "server/world/FloodFillNearby.h"
 #include "server/world/Region.h"
 
+// Cells from a client may lie anywhere in int's range: the differences are taken in 64 bits.
 bool Location::isAdjacentXY(int x1, int y1, int x2, int y2) {
-    const int p = rowParity(y1);
-    const int dy = y2 - y1;
-    if (dy == 0) return x2 == x1 + 1 || x2 == x1 - 1;
-    if (dy == 1 || dy == -1) return x2 == x1 + p || x2 == x1 + p - 1;
-    if (dy == 2 || dy == -2) return x2 == x1;
+    const int64_t p = rowParity(y1);
+    const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+    if (dy == 0) return dx == 1 || dx == -1;
+    if (dy == 1 || dy == -1) return dx == p || dx == p - 1;
+    if (dy == 2 || dy == -2) return dx == 0;
     return false;
 }
 
 bool Location::isDiagonalNeighbourXY(int x, int y) const {
-    const int p = rowParity(y_);
-    const int dy = y - y_;
-    return (dy == 1 || dy == -1) && (x == x_ + p || x == x_ + p - 1);
+    const int64_t p = rowParity(y_);
+    const int64_t dx = int64_t{x} - x_, dy = int64_t{y} - y_;
+    return (dy == 1 || dy == -1) && (dx == p || dx == p - 1);
 }
 
 bool Location::inRangeXY(int x, int y) const {

@@ -80,6 +80,7 @@ public:
     // The item the monster carries (owned), or null (one at a time).
     Treasure* getCarriedTreasure() const { return carried_; }
     void setCarriedTreasure(Treasure* item) { carried_ = item; }
+    bool isCarryingTreasure() const { return carried_ != nullptr; }
     // Puts the carried item onto the drop cell nearest the monster's own.
     void dropCarriedTreasure();
     // The amount of carried gold, else 0.
@@ -96,8 +97,9 @@ public:
     bool isMissileAttacking() const;
     Entity* getMeleeTarget() const { return findInRegion(meleeTarget_); }
     Entity* getMissileTarget() const { return findInRegion(missileTarget_); }
-    // The melee target's sprite id.
+    // The melee and the missile target's sprite ids (0: none).
     int getTargetId() const { return meleeTarget_; }
+    int getRangedTargetId() const { return missileTarget_; }
     int getActionState() const { return actionState_; }
     // Drops what it carries, stops and is removed 15 s later.
     void die();
@@ -139,6 +141,17 @@ public:
     void setDefenseMod(int v) { defenseMod_ = v; }
     int getWillPowerMod() const { return willPowerMod_; }
     void setWillPowerMod(int v) { willPowerMod_ = v; }
+
+    // The brains' approach memo: an entity (kept as its sprite id, read back from the region) and
+    // a distance; empty until a brain writes it.
+    void setApproachMemo(const Entity* entity, int distance) {
+        approachMemoId_ = entity ? entity->getSpriteId() : 0;
+        approachMemoDistance_ = distance;
+    }
+    Entity* getApproachMemoEntity() const {
+        return approachMemoId_ > 0 ? findInRegion(approachMemoId_) : nullptr;
+    }
+    int getApproachMemoDistance() const { return approachMemoDistance_; }
 
     // This monster should lead its group rather than the other: by type and body points within
     // one figure, else by the figures' ranks less the weaker types' deductions.
@@ -229,5 +242,7 @@ private:
     int fleeSteps_ = 0;
     int ignoredEntity_ = -1;
     int spellBlock_ = 0;
+    int approachMemoId_ = 0;
+    int approachMemoDistance_ = 0;
     MonsterType* monsterType_ = nullptr;  // not owned: the names table keeps its records
 };

@@ -1,6 +1,7 @@
 #include "server/world/Region.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "qel/foundation/MapNpc.h"
@@ -165,9 +166,13 @@ bool Region::isFreeCell(int x, int y) const {
 }
 
 int Region::distance(int x1, int y1, int x2, int y2) {
-    const double dx = toDiamondX(x1, y1) - toDiamondX(x2, y2);
-    const double dy = toDiamondY(x1, y1) - toDiamondY(x2, y2);
-    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+    // In 64 bits: a cell a client names may lie anywhere in int's range.
+    auto diamondX = [](int64_t x, int64_t y) { return x + (y >> 1) + (y & 1); };
+    auto diamondY = [](int64_t x, int64_t y) { return x - (y >> 1); };
+    const double dx = static_cast<double>(diamondX(x1, y1) - diamondX(x2, y2));
+    const double dy = static_cast<double>(diamondY(x1, y1) - diamondY(x2, y2));
+    const double d = std::sqrt(dx * dx + dy * dy);
+    return d >= 2147483647.0 ? 2147483647 : static_cast<int>(d);
 }
 
 void Region::isoStep(int y, int stepX, int stepY, int& dx, int& dy) {

@@ -10,13 +10,14 @@ public:
     virtual ~ServerGuiBridge() = default;
 
     // Takes the client's rows out of the player and statistics lists; nothing when it has none.
-    // Called from the read thread and the console's own thread.
+    // Called from the world thread (a replaced session, the dead sweep), like every call here.
     virtual void removeClient(int clientId) = 0;
     // The heartbeat reply time in the client's Ping column; nothing when it has no row.
     virtual void setPing(int clientId, int ms) = 0;
     // One row keyed by the client id in the player list and one in the statistics list.
     virtual void addClientRows(int clientId, const char* name, const char* address) = 0;
-    // Sends the player count to the server directory when the server is registered there.
+    // Sends the player count to the server directory when the server is registered there: the
+    // console reads the live count and hands it to the directory thread (RegServer).
     virtual void sendPlayerCount() = 0;
     // A message box of the console, shown without waiting for it to be closed.
     virtual void showNotice(const char* text, const char* caption) = 0;

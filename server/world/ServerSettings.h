@@ -45,7 +45,9 @@ struct ServerSettings {
     int joinFamilyReward = 10000;
     int leaveFamilyCost = 20000;
     int dropAllWhenKilled = 0;
-    int killedDropSetting = 0;
+    int killedDropSetting = 0;  // the lowest level at which a killed hero drops items
+    // 1: a killed hero drops each of its worn items on a coin toss; 0: the flagged slots.
+    int dropRandomWhenKilled = 1;
     int saveWhenKilled = 0;
     int cleanupPeriod = 3;
     // The operator's "debug commands": lets clients place their heroes anywhere (off by default).

@@ -16,6 +16,7 @@
 #include "server/world/GameServer.h"
 #include "server/world/MonsterSource.h"
 #include "server/world/Region.h"
+#include "server/world/TileBatchCache.h"
 
 namespace {
 
@@ -447,13 +448,7 @@ void ShapeMap::sendHeader(ServedClient* client) const {
     client->mapInTransit = id_;
 }
 
-void ShapeMap::sendTiles(ServedClient* client, int count) const {
-    MsgBuffer& buffer = *client->msgBuffer();
-    int from = client->mapCellsSent;
-    if (from < 0) from = 0;
-    // Never beyond the map, whatever the download state says.
-    if (count > cellCount_ - from) count = cellCount_ - from;
-    if (count < 0) count = 0;
+void ShapeMap::pushTiles(MsgBuffer& buffer, int from, int count) const {
     for (int i = from; i < from + count; i++) {
         const ShapeMapCell& c = cells_[i];
         for (int l = 0; l < ShapeMapCell::LAYERS; l++) {
@@ -463,9 +458,31 @@ void ShapeMap::sendTiles(ServedClient* client, int count) const {
             buffer.release();
         }
     }
-    client->mapCellsSent = from + count;
     pushTileRecord(buffer, 0, TILE_LIST_END, 0, 0, 0);
-    buffer.send();
+}
+
+void ShapeMap::sendTiles(ServedClient* client, int count) const {
+    MsgBuffer& buffer = *client->msgBuffer();
+    int from = client->mapCellsSent;
+    if (from < 0) from = 0;
+    // Never beyond the map, whatever the download state says.
+    if (count > cellCount_ - from) count = cellCount_ - from;
+    if (count < 0) count = 0;
+    client->mapCellsSent = from + count;
+    if (!takesBuiltFrames(buffer)) {
+        // Something waits in the client's batch: its frames are the client's own.
+        pushTiles(buffer, from, count);
+        buffer.send();
+        return;
+    }
+    if (!tileBatches_) tileBatches_ = std::make_unique<TileBatchCache>();
+    const auto& frames = tileBatches_->frames(version_, from, count,
+                                              [&](MsgBuffer& builder) { pushTiles(builder, from, count); });
+    sendBuiltFrames(buffer, frames);
+}
+
+uint64_t ShapeMap::tileBatchBuilds() const {
+    return tileBatches_ ? tileBatches_->builds() : 0;
 }
 
 void ShapeMap::sendLinksAndNpcs(ServedClient* client) const {
@@ -493,8 +510,13 @@ void ShapeMap::sendLinksAndNpcs(ServedClient* client) const {
 
 bool ShapeMap::changeTile(Region* region, int cell, int layer, int table, int shape, int walk) {
     if (!region || cell < 0 || cell >= cellCount_ || layer < 0 || layer >= ShapeMapCell::LAYERS) return false;
-    cells_[cell].setLayer(layer, table, shape);
-    cells_[cell].setWalkable(walk);
+    ShapeMapCell& c = cells_[cell];
+    const int before[3] = {c.getTable(layer), c.getShape(layer), c.getWalk()};
+    c.setLayer(layer, table, shape);
+    c.setWalkable(walk);
+    // Rewriting a cell with its own values leaves the downloads as they are.
+    if (before[0] != c.getTable(layer) || before[1] != c.getShape(layer) || before[2] != c.getWalk())
+        ++version_;
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "qel/foundation/List.h"
 #include "qel/foundation/QEL_String.h"
@@ -21,6 +22,7 @@ class CompressedFile;
 class Merchant;
 class MonsterSourceType;
 class MapNpc;
+class TileBatchCache;
 class MsgBuffer;
 struct MsgReadCursor;
 class Region;
@@ -186,7 +188,11 @@ public:
     int getMapValue() const { return mapValue_; }
     const QEL_String& getName() const { return name_; }
     void setName(const QEL_String& name) { name_ = name; }
-    ShapeMapCell& cell(int index) { return cells_[index]; }
+    // A cell to change: the map's downloads are built anew afterwards.
+    ShapeMapCell& cell(int index) {
+        ++version_;
+        return cells_[index];
+    }
     const ShapeMapCell& cell(int index) const { return cells_[index]; }
     int getWalkValue(int index) const { return cells_[index].getWalk(); }
     int getQuestItemCell() const { return questItemCell_; }
@@ -228,7 +234,13 @@ public:
     // Download (to the client's message buffer).
     int countUsedLayers() const;
     void sendHeader(ServedClient* client) const;
+    // The next count cells' records and the end marker. A client whose buffer holds nothing
+    // gets the frames built once for this batch of the map's current version.
     void sendTiles(ServedClient* client, int count) const;
+    // Changes of the cells so far: a download's batches are reused while it stays the same.
+    uint64_t getVersion() const { return version_; }
+    // Tile batches framed and imploded so far.
+    uint64_t tileBatchBuilds() const;
     void sendLinksAndNpcs(ServedClient* client) const;
 
     // Cell changes, sent to every hero of the region that has a client. Nothing when the region
@@ -243,8 +255,11 @@ private:
     bool read(CompressedFile& file);
     bool allocate(int cellCount, int width);
     bool changeTile(Region* region, int cell, int layer, int table, int shape, int walk);
+    void pushTiles(MsgBuffer& buffer, int from, int count) const;
 
     int id_;
+    uint64_t version_ = 0;
+    mutable std::unique_ptr<TileBatchCache> tileBatches_;
     int mapValue_ = 0;
     int width_ = 0;
     int cellCount_ = 0;

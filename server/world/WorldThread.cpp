@@ -1,11 +1,15 @@
 #include "server/world/WorldThread.h"
 
+#include <pthread.h>
+#include <time.h>
+
 #include <system_error>
 
 #include "platform/log/Diag.h"
 #include "platform/sync/Sync.h"
 #include "qel/foundation/TimeReq.h"
 #include "server/heroes/items/TreasureMapHooks.h"
+#include "server/net/CommPump.h"
 #include "server/world/CRegen.h"
 #include "server/world/GameServer.h"
 #include "server/world/MonsterNames.h"
@@ -65,6 +69,15 @@ bool WorldThread::start() {
     return true;
 }
 
+double WorldThread::cpuMillis() {
+    if (!thread_.joinable()) return -1;
+    clockid_t clock;
+    timespec t{};
+    if (pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0)
+        return -1;
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void WorldThread::stop() {
     server_.requestStop();
     join();
@@ -86,6 +99,7 @@ int WorldThread::run() {
     installTreasureMapHooks();
     installMonsterSourceHooks(server_);
     loadStartMap(server_);
+    CommPump::deferSendsOnThisThread(true);
     looping_.store(true);
 
     for (;;) {
@@ -97,8 +111,11 @@ int WorldThread::run() {
         // A request due within the next millisecond is run at once rather than slept for.
         if (wait > 1) wake->wait(wait);
         QEL_TimeReq::runDue();
+        // What the pass sent is written by the pump, one send per connection.
+        CommPump::passEnded();
         turns_.fetch_add(1);
     }
+    CommPump::deferSendsOnThisThread(false);
     QEL_TimeReq::setWakeEvent(nullptr);
     looping_.store(false);
     return 0;

@@ -34,6 +34,8 @@ public:
     uint64_t turns() const { return turns_.load(); }
     // True once the loading steps are done and the loop runs.
     bool isLooping() const { return looping_.load(); }
+    // CPU time the thread has used, in milliseconds; -1 while it does not run.
+    double cpuMillis();
 
     // The thread procedure; returns 0. Public so that a host may run the world on a thread of
     // its own making.

@@ -9,6 +9,7 @@
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ClientMsgTypes.h"
+#include "tests/support/Percentile.h"
 #include "tests/support/PlayerRoad.h"
 
 namespace flood {
@@ -78,12 +79,6 @@ public:
 private:
     DiagSink* previous_;
 };
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
 
 }  // namespace
 

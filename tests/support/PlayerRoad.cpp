@@ -60,6 +60,11 @@ void teachPlayerLayouts() {
         {MsgType::HERO_PLACED, std::string(7, 'i')},
         {MsgType::SPRITE_APPEAR, "iiiiiiisii"},
         {MsgType::SPRITE_REMOVE, "i"},
+        // The monsters about walk up and strike.
+        {MsgType::SPRITE_MOVE, "iii"},
+        {MsgType::MELEE_ATTACK, "ii"},
+        {MsgType::MELEE_RESULT, "iii"},
+        {MsgType::MOVEMENT_STOPPED, ""},
         {MsgType::EQUIPMENT_ITEM, "ii" + record},
         {MsgType::BACKPACK_ITEM, "iii" + record},
         {MsgType::BACKPACK_ITEM_LOADED, "iii" + record},

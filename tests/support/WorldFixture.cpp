@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "qel/foundation/TimeReq.h"
+#include "server/world/ConsoleServices.h"
 #include "server/world/GameServer.h"
 #include "server/world/WorldThread.h"
 
@@ -33,21 +34,6 @@ std::string makeTempFolder() {
     }
     return pattern;
 }
-
-// A request that runs a function once and says so.
-class RunOnce : public QEL_Callback {
-public:
-    explicit RunOnce(const std::function<void()>& fn) : fn_(fn) {}
-    void callback(int) override {
-        fn_();
-        done.store(true);
-    }
-    QEL_TimeReq request;
-    std::atomic<bool> done{false};
-
-private:
-    const std::function<void()>& fn_;
-};
 
 }  // namespace
 
@@ -113,12 +99,5 @@ void WorldFixture::stopWorld() {
 }
 
 bool WorldFixture::runOnWorld(const std::function<void()>& fn, int timeoutMs) {
-    auto task = std::make_unique<RunOnce>(fn);
-    task->request.schedule(QEL_Time::delay(0), task.get(), 0);
-    if (waitUntil([&] { return task->done.load(); }, timeoutMs)) return true;
-    // Not run in time: the request must not fire into a dead object.
-    task->request.cancel();
-    // A pass that took it just before the cancel still holds the queue lock while it runs it.
-    std::lock_guard<CriticalSection> wait(QEL_TimeReq::queueLock());
-    return task->done.load();
+    return runOnWorldThread(fn, timeoutMs);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "OrrinClient/ClientTables.h"
 #include "qel/graphics/PixelFormat.h"
 
 class MGL_Shape;
@@ -19,8 +20,9 @@ class QEL_MapShape;
 
 namespace assets {
 
-constexpr int SLOT_COUNT = 1529;  // slots 0..1528 have a file
-constexpr int FIRST_CHAR_SLOT = 287, FIRST_NPC_SLOT = 1241;
+constexpr int SLOT_COUNT = client_tables::FILE_SLOTS;  // slots 0..1528 have a file
+constexpr int FIRST_CHAR_SLOT = client_tables::FIRST_CHAR_SLOT,
+              FIRST_NPC_SLOT = client_tables::FIRST_NPC_SLOT;
 constexpr int GROUND_W = 96, GROUND_H = 48;
 constexpr int FIGURE_W = 40, FIGURE_H = 72;
 constexpr int DIRECTIONS = 8, FRAMES = 16;

@@ -5,52 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 
+#include "OrrinClient/ClientTables.h"
 #include "platform/log/Diag.h"
 #include "qel/graphics/WaveFile.h"
 
 namespace {
-
-// The client's sound table by folder; ids run on from 0 in this order, music is ids 19..24 and
-// id 25 has no file.
-struct Folder {
-    const char* name;
-    const char* files;
-};
-const Folder FOLDERS[] = {
-    {"sounds/player",
-     "swish1 swish2 swish3 lwalk1 rwalk1 lwalk2 rwalk2 lwalk3 rwalk3 lwalk4 rwalk4 lwalk5 rwalk5 lwalk7 "
-     "rwalk7 "
-     "mchant mchant2 fchant fchant2"},
-    {"sounds/music", "track1 track2 track3 track4 track5 track6"},
-    {"", "-"},
-    {"sounds/doorways", "citygo citystoplp dungeongo dungeonstoplp"},
-    {"sounds/interface", "button moveinventory screenclose"},
-    {"sounds/merchant", "buy drop exchange place sell"},
-    {"sounds/monsters",
-     "brognabdie brognabgen crackler1 crackler2 dragondie dragondie2 dragondie3 dragondie4 dragongen "
-     "eartheldie "
-     "earthelgen floaterdie floatergen gargoyledie gargoylegen gouldie goulgen giantdie giantgen hammetdie "
-     "hammetgen kobolddie koboldgen lichdie lichgen nitdie nitgen ogredie ogregen scevandie scevangen "
-     "skeletondie "
-     "skeletongen slapperdie slappergen swegledie sweglegen vampiredie vampiregen whirlwinddie whirlwindgen "
-     "ynglingdie ynglinggen zombiedie zombie"},
-    {"sounds/pickup",
-     "chatreceive chatsent drinkbad drinkbad1 drinkgood drinkgood1 joinfamily levelgained pickup readscroll "
-     "vote"},
-    {"sounds/Player",
-     "blunthit blunthit1 bow drawsword die1 die2 die3 die4 fdie1 fdie2 mdie1 mdie2 returnsword swordhit "
-     "swordhit1 "
-     "swordhit2 swordhit3 frecoil frecoil2 mrecoil mrecoil2"},
-    {"sounds/quest", "questaccept questcomplete"},
-    {"sounds/objects",
-     "fireplace fireplace1 fireplace2 flag flag1 flag2 flag3 fountain fountain1 teleporter teleporter1 "
-     "teleporter2"},
-    {"sounds/spells",
-     "ballightning burstlight burstspark colorflash fireball flames gascloudg gascloudp glow insectswarm "
-     "lightningbolt meteorstrike sonicwave thunderclouds tornadolg tornadosm twinklight twinklight1 vines"},
-};
 
 constexpr uint32_t RATE = 22050;
 constexpr double PI = 3.14159265358979323846;
@@ -62,14 +22,11 @@ struct Asset {
 
 std::vector<Asset> assets() {
     std::vector<Asset> list{{"support/test.wav", -1}};
-    int id = 0;
-    for (const Folder& f : FOLDERS) {
-        std::istringstream words(f.files);
-        std::string w;
-        while (words >> w) {
-            if (w != "-") list.push_back({std::string(f.name) + "/" + w + ".wav", id});
-            ++id;
-        }
+    for (int id = 0; id < client_tables::SOUND_COUNT; ++id) {
+        std::string name = client_tables::soundName(id);
+        if (name.empty()) continue;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        list.push_back({name, id});
     }
     return list;
 }

@@ -6,19 +6,24 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/log/Diag.h"
 #include "server/heroes/AccountStore.h"
 #include "server/net/NetSettings.h"
+#include "server/net/RegServer.h"
 #include "server/net/SocketServer.h"
+#include "server/world/ConsoleServices.h"
 #include "server/world/GameServer.h"
 #include "server/world/ServerGuiBridge.h"
 #include "server/world/ServerSettings.h"
+#include "tools/serverhost/HostCommands.h"
 
 namespace {
 
@@ -26,7 +31,8 @@ void usage(FILE* to = stderr) {
     std::fprintf(to,
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
-                 "                  [--client-editing 0|1] [--accounts-per-day N]\n");
+                 "                  [--client-editing 0|1] [--debug-commands 0|1] [--directory HOST[:PORT]]\n"
+                 "                  [--accounts-per-day N]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -67,6 +73,11 @@ void help() {
                  "  --client-editing 0|1   let clients on this machine build maps and change tables\n"
                  "                         (default 0)\n"
                  "  --accounts-per-day N   accounts one client address may make in 24 hours (default 20)\n"
+                 "  --debug-commands 0|1   let clients place their heroes anywhere (default 0)\n"
+                 "  --directory HOST[:PORT] register with the server directory at start (port 3015\n"
+                 "                         by default)\n"
+                 "Commands on standard input: players, chat [[@ID] TEXT], save ID, kill ID,\n"
+                 "disconnect ID, help.\n"
                  "  --help                 this text\n");
 }
 
@@ -85,9 +96,11 @@ int main(int argc, char** argv) {
     settings.listenPort = 3010;
     NetSettings& net = netSettings();
     AccountSettings accounts;
-    static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",
-                                        "--players",   "--start-map",         "--listen-address",
-                                        "--max-lines", "--accounts-per-day",  "--client-editing"};
+    std::string directory;
+    static const char* const FLAGS[] = {"--port",           "--connect-back-port", "--base",
+                                        "--players",        "--start-map",         "--listen-address",
+                                        "--max-lines",      "--accounts-per-day",  "--client-editing",
+                                        "--debug-commands", "--directory"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -124,6 +137,12 @@ int main(int argc, char** argv) {
             ok = parseInt(value, 0, 1, settings.clientEditing);
         } else if (flag == "--accounts-per-day") {
             ok = parseInt(value, 0, 1000000, accounts.accountsPerAddressPerDay);
+        } else if (flag == "--debug-commands") {
+            ok = parseInt(value, 0, 1, settings.debugCommands);
+        } else if (flag == "--directory") {
+            RegServer check;
+            ok = check.setDirectory(value);
+            directory = value;
         }
         if (!ok) {
             std::fprintf(stderr, "serverhost: bad value for %s: %s\n", flag.c_str(), value);
@@ -141,23 +160,37 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    LoggingGuiBridge gui;
-    settings.gui = &gui;
+    LoggingGuiBridge logging;
+    settings.gui = &logging;
     GameServer server(settings);
     int rc = 0;
     {
         SocketServer sockets(server);
+        // The player count also goes to the directory once the server is registered there.
+        DirectoryCountBridge gui(logging, sockets.directory());
+        server.gui = &gui;
         sockets.init();
         sockets.start();
         if (sockets.waitUntilListening(5000) < 0) {
             diagOut("serverhost: the read thread does not listen on port %d\n", settings.listenPort);
             rc = 1;
         } else {
+            if (!directory.empty()) {
+                sockets.directory().setDirectory(directory);
+                sockets.directory().registerServer(buildRegistration(registrationInfoOf(server)));
+            }
+            ConsoleServices services(server);
+            HostCommands commands(services);
+            std::atomic<bool> stopCommands{false};
+            std::thread reader([&] { commands.readStdin(stopCommands); });
             int sig = 0;
             sigwait(&stopSignals, &sig);
             diagOut("serverhost: got %s, stopping\n", sig == SIGINT ? "SIGINT" : "SIGTERM");
+            stopCommands = true;
+            reader.join();
         }
         sockets.shutdown();
+        server.gui = &logging;
     }
     diagOut("serverhost: stopped\n");
     return rc;

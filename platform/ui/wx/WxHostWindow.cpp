@@ -9,10 +9,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/ui/MenuModel.h"
 #include "platform/ui/wx/WxKeys.h"
 
 namespace {
 bool sessionUp = false;
+
+void sleepFor(uint32_t ms) {
+    wxMilliSleep(ms);
+}
 wxGUIEventLoop* loop = nullptr;
 
 // 5:6:5 to 0x00RRGGBB, each channel widened by repeating its high bits.
@@ -62,6 +67,19 @@ void WxSession::pump() {
     for (int i = 0; i < 10000 && loop->Pending(); ++i) loop->Dispatch();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+void WxSession::waitForEvents(uint32_t ms) {
+    if (!sessionUp) {
+        sleepFor(ms);
+        return;
+    }
+    if (loop->Pending()) return;
+    loop->DispatchTimeout(ms);
+}
+
+void WxSession::wake() {
+    if (sessionUp) wxWakeUpIdle();
 }
 
 void WxSession::stop() {
@@ -145,6 +163,27 @@ WxHostWindow::WxHostWindow(const char* title, int width, int height) {
                          wxDefaultSize, wxDEFAULT_FRAME_STYLE);
     area_ = new WxClientArea(frame_, this, wxSize(width, height));
     frame_->SetClientSize(width, height);
+    frame_->Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+        size_t slot = static_cast<size_t>(e.GetId() - FIRST_MENU_ID);
+        if (events_ && e.GetId() >= FIRST_MENU_ID && slot < menuIds_.size()) events_->command(menuIds_[slot]);
+    });
+    frame_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        if (events_ && e.CanVeto()) {
+            e.Veto();
+            events_->closeRequested();
+        } else {
+            e.Skip();
+        }
+    });
+    area_->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        if (events_) events_->focusGained();
+        e.Skip();
+    });
+    area_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        fitDisplay(e.GetSize().GetWidth(), e.GetSize().GetHeight());
+        if (events_) events_->resized(e.GetSize().GetWidth(), e.GetSize().GetHeight());
+        e.Skip();
+    });
     display_ = std::make_unique<wxBitmap>(width, height, 24);
     // A new window shows black until something is presented.
     wxMemoryDC dc(*display_);
@@ -179,6 +218,12 @@ void WxHostWindow::move(int x, int y, int width, int height, bool repaint) {
     frame_->Move(x, y);
     frame_->SetClientSize(width, height);
     area_->SetSize(0, 0, width, height);
+    fitDisplay(width, height);
+    if (repaint) area_->Refresh(false);
+}
+
+void WxHostWindow::fitDisplay(int width, int height) {
+    width = std::max(width, 1), height = std::max(height, 1);
     if (display_->GetWidth() != width || display_->GetHeight() != height) {
         auto resized = std::make_unique<wxBitmap>(width, height, 24);
         wxMemoryDC to(*resized);
@@ -191,7 +236,6 @@ void WxHostWindow::move(int x, int y, int width, int height, bool repaint) {
         from.SelectObject(wxNullBitmap);
         display_ = std::move(resized);
     }
-    if (repaint) area_->Refresh(false);
 }
 
 uint32_t WxHostWindow::rgb888(uint16_t pixel) {
@@ -281,4 +325,91 @@ bool WxHostWindow::capture(uint32_t* pixels, int width, int height) const {
     for (int i = 0; i < width * height; ++i)
         pixels[i] = (uint32_t(rgb[3 * i]) << 16) | (uint32_t(rgb[3 * i + 1]) << 8) | rgb[3 * i + 2];
     return true;
+}
+
+void WxHostWindow::setTitle(const char* title) {
+    frame_->SetTitle(wxString::FromUTF8(title ? title : ""));
+}
+
+std::string WxHostWindow::title() const {
+    return frame_->GetTitle().utf8_string();
+}
+
+void WxHostWindow::setMenuBar(const MenuBar* model) {
+    wxMenuBar* old = frame_->GetMenuBar();
+    frame_->SetMenuBar(nullptr);
+    delete old;
+    frame_->SetAcceleratorTable(wxNullAcceleratorTable);
+    if (!model) return;
+    // wx wants small ids of its own: the model's ids are kept beside them.
+    menuIds_.clear();
+    auto wxIdOf = [this](int id) {
+        for (size_t i = 0; i < menuIds_.size(); ++i)
+            if (menuIds_[i] == id) return FIRST_MENU_ID + static_cast<int>(i);
+        menuIds_.push_back(id);
+        return FIRST_MENU_ID + static_cast<int>(menuIds_.size()) - 1;
+    };
+    auto* bar = new wxMenuBar;
+    for (const MenuPopup& popup : model->popups) {
+        auto* menu = new wxMenu;
+        for (const MenuItem& item : popup.items) {
+            if (item.id == 0)
+                menu->AppendSeparator();
+            else
+                menu->Append(wxIdOf(item.id), wxString::FromUTF8(item.text));
+        }
+        bar->Append(menu, wxString::FromUTF8(popup.title));
+    }
+    frame_->SetMenuBar(bar);
+    std::vector<wxAcceleratorEntry> entries;
+    for (const Accelerator& a : model->accelerators) {
+        int flags = (a.modifiers & ACCEL_SHIFT ? wxACCEL_SHIFT : 0) |
+                    (a.modifiers & ACCEL_CTRL ? wxACCEL_CTRL : 0) |
+                    (a.modifiers & ACCEL_ALT ? wxACCEL_ALT : 0);
+        int key = wxKeyFromVirtual(a.virtualKey);
+        if (key > 0) entries.emplace_back(flags, key, wxIdOf(a.id));
+    }
+    if (!entries.empty())
+        frame_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+void WxHostWindow::enableMenu(int position, bool enabled) {
+    wxMenuBar* bar = frame_->GetMenuBar();
+    if (bar && position >= 0 && position < static_cast<int>(bar->GetMenuCount()))
+        bar->EnableTop(position, enabled);
+}
+
+bool WxHostWindow::isMenuEnabled(int position) const {
+    wxMenuBar* bar = frame_->GetMenuBar();
+    return bar && position >= 0 && position < static_cast<int>(bar->GetMenuCount()) &&
+           bar->IsEnabledTop(position);
+}
+
+void WxHostWindow::setCursorKind(int kind) {
+    // The view's four pointer shapes, by kind; anything else is the plain arrow.
+    static const wxStockCursor shapes[] = {wxCURSOR_ARROW, wxCURSOR_HAND, wxCURSOR_CROSS, wxCURSOR_BULLSEYE,
+                                           wxCURSOR_SIZING};
+    area_->SetCursor(wxCursor(kind >= 1 && kind <= 4 ? shapes[kind] : wxCURSOR_ARROW));
+}
+
+void WxHostWindow::setFixedFrame() {
+    frame_->SetWindowStyleFlag(wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX);
+}
+
+void WxHostWindow::setFullScreen(bool on) {
+    frame_->SetWindowStyleFlag(on ? wxBORDER_NONE : wxDEFAULT_FRAME_STYLE);
+    frame_->Refresh();
+}
+
+void WxHostWindow::raise() {
+    frame_->Raise();
+    area_->SetFocus();
+}
+
+void WxHostWindow::outerSize(int& width, int& height) const {
+    frame_->GetSize(&width, &height);
+}
+
+void WxHostWindow::moveOuter(int x, int y, int width, int height) {
+    frame_->SetSize(x, y, std::max(width, 1), std::max(height, 1));
 }

@@ -7,11 +7,16 @@
 //
 // WxSession starts wxWidgets without running its main loop: the client's own frame step pumps
 // the pending events (pumpMessages). Everything here runs on the one user-interface thread.
-// It does not do: menus, window decorations of its own, palettes, or multiple displays.
+// A top-level host takes a menu bar with accelerators from a menu model (HostWindow::setMenuBar)
+// and reports chosen items as HostEvents::command; its close box asks HostEvents::closeRequested
+// and closes nothing itself.
+// It does not do: window decorations of its own, palettes, or multiple displays.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/ui/HostEvents.h"
 #include "platform/ui/HostWindow.h"
@@ -28,6 +33,9 @@ public:
     static bool isStarted();
     // Handles every pending event, then returns.
     static void pump();
+    // Waits until an event arrives, wake() is called (from any thread) or ms pass.
+    static void waitForEvents(uint32_t ms);
+    static void wake();
     static void stop();
 };
 
@@ -46,6 +54,18 @@ public:
     bool isKeyDown(int virtualKey) const override;
     void show() override;
     void hide();
+    void setTitle(const char* title) override;
+    void setMenuBar(const MenuBar* bar) override;
+    void enableMenu(int position, bool enabled) override;
+    void setCursorKind(int kind) override;
+    void setFullScreen(bool on) override;
+    void raise() override;
+    void outerSize(int& width, int& height) const override;
+    void moveOuter(int x, int y, int width, int height) override;
+    // A frame of fixed size: caption, system menu, minimise and maximise boxes, no sizing border.
+    void setFixedFrame();
+    bool isMenuEnabled(int position) const;
+    std::string title() const;
 
     // Where input goes; null drops it.
     void setEvents(HostEvents* events) { events_ = events; }
@@ -54,7 +74,7 @@ public:
     int paintCount() const { return paints_; }
     int presentCount() const { return presents_; }
     // The client area's top-left on the screen.
-    void clientOrigin(int& x, int& y) const;
+    void clientOrigin(int& x, int& y) const override;
     // What the window shows now, read back from the screen as 0x00RRGGBB, row by row.
     bool capture(uint32_t* pixels, int width, int height) const;
     wxWindow* clientWindow() const;
@@ -68,12 +88,16 @@ public:
 private:
     friend class WxClientArea;
     void paint();
+    // Keeps the shown image as large as the client area.
+    void fitDisplay(int width, int height);
 
     wxFrame* frame_ = nullptr;
     WxClientArea* area_ = nullptr;
     std::unique_ptr<wxBitmap> display_;
     HostEvents* events_ = nullptr;
     int paints_ = 0, presents_ = 0;
+    static constexpr int FIRST_MENU_ID = 6000;
+    std::vector<int> menuIds_;  // the model's command id of wx id FIRST_MENU_ID + i
 };
 
 // Makes createHostWindow build WxHostWindows (starts the session).

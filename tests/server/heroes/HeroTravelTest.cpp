@@ -539,14 +539,17 @@ TEST_F(Travel, DeathDropsByTheCoinsAndTheRespawnComesAfterTenSeconds) {
 TEST_F(Travel, TheDeathRulesFollowTheSettings) {
     struct Case {
         const char* what;
-        int level, killedDropSetting, dropAll;
+        int level, killedDropSetting, dropAll, dropRandom;
         std::vector<int> flags;  // slotDropFlags of rings 1 and 2 and the helm
+        std::vector<int> coins;  // one per slot when the drops are drawn
         int dropped;
     };
     const Case cases[] = {
-        {"below the drop level", 4, 5, 0, {1, 1, 1}, 0},
-        {"drop all, flagged slots", 4, 5, 1, {1, 0, 1}, 2},
-        {"at the drop level, flagged slots", 5, 5, 0, {0, 0, 1}, 1},
+        {"below the drop level", 4, 5, 0, 1, {1, 1, 1}, {}, 0},
+        {"drop all, flagged slots", 4, 5, 1, 0, {1, 0, 1}, {}, 2},
+        {"at the drop level, flagged slots", 5, 5, 0, 0, {0, 0, 1}, {}, 1},
+        {"drop random, a draw per slot", 5, 5, 0, 1, {0, 0, 0}, {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2},
+        {"drop all with drop random draws", 4, 5, 1, 1, {1, 1, 1}, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
     };
     for (const Case& c : cases) {
         Player& a = enter(30 + 2 * static_cast<int>(players.size()), 40, c.what);
@@ -555,14 +558,17 @@ TEST_F(Travel, TheDeathRulesFollowTheSettings) {
         a.hero->setLevel(c.level);
         server().killedDropSetting = c.killedDropSetting;
         server().dropAllWhenKilled = c.dropAll;
+        server().dropRandomWhenKilled = c.dropRandom;
         for (int k = 0; k < EQUIPMENT_DROP_SLOTS; ++k) server().slotDropFlags[k] = 1;
         for (int k = 0; k < 3; ++k) server().slotDropFlags[k] = c.flags[static_cast<size_t>(k)];
         const int before = start->treasureCount();
-        ScriptedRandom none(ScriptedRandom::WhenEmpty::Low);
+        ScriptedRandom coins(ScriptedRandom::WhenEmpty::Low);
+        for (int v : c.coins) coins.push(v);
         a.hero->setBodyPoints(0);
         a.hero->die();
         EXPECT_EQ(start->treasureCount() - before, c.dropped) << c.what;
-        EXPECT_TRUE(none.calls().empty()) << c.what;
+        EXPECT_EQ(coins.calls().size(), c.coins.size()) << c.what;
+        EXPECT_EQ(coins.unscriptedCalls(), 0) << c.what;
     }
 }
 

@@ -59,10 +59,12 @@ std::vector<unsigned char> withId(int type, int id) {
     return m;
 }
 
-// Counts what the brain hears, for the test thread to read after a world call.
+// Counts what the brain hears, for the test thread to read after a world call. A dummy: it never
+// strikes back.
 class CountingBrain : public AI_Monster {
 public:
     using AI_Monster::AI_Monster;
+    void onMeleeAttacked(Entity*) override {}
     void onHeroStopped(Hero*) override { stopped++; }
     void onHeroMoved(Hero*) override { moved++; }
     int stopped = 0, moved = 0;
@@ -195,14 +197,10 @@ TEST_F(CombatRoadThreaded, TwoPlayersFightAMonster) {
         ASSERT_EQ(count(seen, MsgType::HERO_STEP), 1) << sx << "," << sy;
     }
 
-    // A step the monsters hear of as a stop, whatever event the client names.
-    int freeX = 0, freeY = 0;
-    ASSERT_TRUE(withHero(*a, [&](Hero& h) {
-        QEL_Pair cells[4];
-        ASSERT_GT(h.freeNeighbourCells(cells), 0);
-        freeX = cells[0].x;
-        freeY = cells[0].y;
-    }));
+    // A step the monsters hear of as a stop, whatever event the client names: onto the cell that
+    // was walled, open again (the hero's other neighbours may all be taken).
+    const int freeX = wallX, freeY = wallY;
+    ASSERT_TRUE(withHero(*a, [&](Hero& h) { h.getRegion()->cellAt(wallX, wallY).setWalkable(true); }));
     auto step = msg(ClientMsgType::PATH_STEP);
     for (int v : {freeX, freeY, 7}) pushTestInt(step, v);
     b->inbox().clear();

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "qel/foundation/MsgTypes.h"
+#include "server/net/RegServer.h"
+#include "tests/support/FakeDirectory.h"
 #include "tests/support/ScriptedClient.h"
 
 namespace {
@@ -133,6 +135,62 @@ TEST(ServerHostLimits, RaisesTheDescriptorLimitForThePlayerLimit) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
+    rmdir(base);
+}
+
+// Registered at start with --directory, the host answers its operator's commands on standard
+// input and says goodbye to the directory when it is stopped.
+TEST(ServerHostDirectory, RegistersAnswersCommandsAndSaysGoodbye) {
+    const std::string exe = hostPath();
+    ASSERT_EQ(access(exe.c_str(), X_OK), 0) << exe;
+    FakeDirectory directory;
+    ASSERT_TRUE(directory.listening());
+    char base[] = "/tmp/orrin-host-XXXXXX";
+    ASSERT_NE(mkdtemp(base), nullptr);
+    const int port = testPortBase() + 9, backPort = testPortBase() + 10;
+    const std::string out = std::string(base) + "/out.txt";
+    int commands[2];
+    ASSERT_EQ(pipe(commands), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        FILE* f = freopen(out.c_str(), "w", stdout);
+        (void)f;
+        dup2(commands[0], STDIN_FILENO);
+        close(commands[1]);
+        std::string p = std::to_string(port), b = std::to_string(backPort), d = directory.address();
+        execl(exe.c_str(), "serverhost", "--port", p.c_str(), "--connect-back-port", b.c_str(), "--base",
+              base, "--players", "3", "--listen-address", "127.0.0.1", "--directory", d.c_str(),
+              "--debug-commands", "1", "--client-editing", "1", nullptr);
+        _exit(127);
+    }
+    close(commands[0]);
+    EXPECT_TRUE(directory.waitMessages(1, 10000));
+    const std::string script = "players\nkill 5\nchat hello all\nchat\nbogus\n";
+    EXPECT_EQ(write(commands[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    auto output = [&] {
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    for (int i = 0; i < 200 && output().find("unknown command bogus") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(commands[1]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string text = output();
+    EXPECT_NE(text.find("0 clients"), std::string::npos) << text;
+    EXPECT_NE(text.find("client 5 plays no hero"), std::string::npos) << text;
+    EXPECT_NE(text.find("Game Master->hello all"), std::string::npos) << text;
+    ASSERT_TRUE(directory.waitMessages(2, 2000));
+    const auto messages = directory.messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front()[4], 3);  // the player limit
+    EXPECT_EQ(messages.back(), buildGoingDown());
+    std::remove(out.c_str());
     rmdir(base);
 }
 

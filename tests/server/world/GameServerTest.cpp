@@ -66,6 +66,7 @@ TEST(GameServerDefaults, MatchTheServerStateTable) {
         {s.version, 124},
         {s.dropAllWhenKilled, 0},
         {s.killedDropSetting, 0},
+        {s.dropRandomWhenKilled, 1},
         {s.saveWhenKilled, 0},
         {s.cleanupPeriod, 3},
         {s.buyBackMaxPercent, 100},

@@ -2,6 +2,7 @@
 // the nearby-cell search.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -53,9 +54,19 @@ TEST(RegionGeometry, AdjacencyOfTheStaggeredGrid) {
         int x1, y1, x2, y2;
         bool adjacent, diagonal;
     } cases[] = {
-        {4, 6, 4, 8, true, false},  {4, 6, 3, 7, true, true},   {4, 7, 5, 8, true, true},
-        {4, 6, 5, 7, false, false}, {4, 6, 4, 6, false, false}, {4, 6, 5, 6, true, false},
-        {4, 7, 4, 6, true, true},   {4, 7, 3, 6, false, false}, {4, 6, 4, 10, false, false},
+        {4, 6, 4, 8, true, false},
+        {4, 6, 3, 7, true, true},
+        {4, 7, 5, 8, true, true},
+        {4, 6, 5, 7, false, false},
+        {4, 6, 4, 6, false, false},
+        {4, 6, 5, 6, true, false},
+        {4, 7, 4, 6, true, true},
+        {4, 7, 3, 6, false, false},
+        {4, 6, 4, 10, false, false},
+        // Cells a client may name: far outside any map, the differences beyond int's range.
+        {0, 6, 0, INT_MIN, false, false},
+        {INT_MAX, 6, INT_MIN, 7, false, false},
+        {INT_MIN, INT_MAX, INT_MIN + 1, INT_MAX, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " -> " << c.x2 << "," << c.y2);
@@ -63,6 +74,8 @@ TEST(RegionGeometry, AdjacencyOfTheStaggeredGrid) {
         EXPECT_EQ(Location(nullptr, c.x1, c.y1).isDiagonalNeighbourXY(c.x2, c.y2), c.diagonal);
     }
     EXPECT_TRUE(Location(nullptr, 0, 0).inRangeXY(0, 20));
+    EXPECT_FALSE(Location(nullptr, 0, 0).inRangeXY(INT_MIN, INT_MAX));
+    EXPECT_EQ(Region::distance(INT_MAX, INT_MAX, INT_MIN, INT_MIN), INT_MAX);
     EXPECT_FALSE(Location(nullptr, 0, 0).inRangeXY(20, 0));
 }
 

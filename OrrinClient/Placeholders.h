@@ -1,0 +1,143 @@
+// Stand-ins for the screens, dialogs and world view that the client's hubs (the game loop, the
+// global state, the main frame) create and call before those pieces exist. Each keeps the state
+// the hubs read, records every call the hubs make in one shared log ("ScrMain.selectNextSpell",
+// "CDlgScreens.close"), and the screens show a labelled board so that something is drawn. They
+// go one by one as the screens and dialogs are built.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "qel/graphics/widgets/QEL_Screen.h"
+
+class QEL_Widget;
+
+// What the hubs called, in order (the latest few thousand). Tests clear it.
+std::vector<std::string>& hubLog();
+void hubCall(const std::string& what);
+
+// A spellbook entry as the hot keys select it.
+struct ClientGem {
+    int spell = 0;
+    int kind = 0;
+    int element = 0;
+};
+
+class PlaceholderScreen : public QEL_Screen {
+public:
+    explicit PlaceholderScreen(const char* name);
+    ~PlaceholderScreen() override;
+    void screenHook() override {}
+    void onActivate() override;
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+class ScrMain : public PlaceholderScreen {
+public:
+    ScrMain() : PlaceholderScreen("ScrMain") {}
+    void selectPreviousSpell() { hubCall("ScrMain.selectPreviousSpell"); }
+    void selectNextSpell() { hubCall("ScrMain.selectNextSpell"); }
+    void showSelectedSpell(int spell, int kind, int element);
+};
+
+class ScrMain1 : public PlaceholderScreen {
+public:
+    ScrMain1() : PlaceholderScreen("ScrMain1") {}
+    void resize(int cx, int cy);
+};
+
+// The backpack grid: 4 rows of 9 slots, slot = row × 9 + column.
+class ScrBackpack : public PlaceholderScreen {
+public:
+    static constexpr int ROWS = 4, COLUMNS = 9, SLOTS = ROWS * COLUMNS;
+    struct Slot {
+        int kind = -1, number = -1, field1 = -1, field2 = -1, field3 = 0;
+        int value = 0;  // the third argument of the slot's last setItemGraphic
+        std::string text1, text2;
+    };
+    ScrBackpack() : PlaceholderScreen("ScrBackpack") {}
+    // A negative picture empties the slot.
+    void setItemGraphic(int slot, int picture, int value);
+    Slot slots[SLOTS];
+};
+
+class SkillStatScr : public PlaceholderScreen {
+public:
+    SkillStatScr() : PlaceholderScreen("SkillStatScr") {}
+    void applyPoints() { hubCall("SkillStatScr.applyPoints"); }
+    void clearMarks() { hubCall("SkillStatScr.clearMarks"); }
+};
+
+class StatSkillScr : public PlaceholderScreen {
+public:
+    StatSkillScr() : PlaceholderScreen("StatSkillScr") {}
+    void applyPoints() { hubCall("StatSkillScr.applyPoints"); }
+};
+
+// A framework dialog object: its window is made on demand, never twice, and goes with OK,
+// Cancel or the close box.
+class PlaceholderDialog {
+public:
+    explicit PlaceholderDialog(const char* name) : name_(name) {}
+    virtual ~PlaceholderDialog() = default;
+    // Makes the window when it is not open; false when it was open already.
+    bool create();
+    void close();
+    bool isOpen() const { return open_; }
+    // A modal run of the dialog (its window made and gone again).
+    void runModal();
+    const std::string& name() const { return name_; }
+
+protected:
+    std::string name_;
+    bool open_ = false;
+};
+
+// The game-screens window (surface 2) records the page it shows.
+class CDlgScreens : public PlaceholderDialog {
+public:
+    CDlgScreens() : PlaceholderDialog("CDlgScreens") {}
+    int page = -1;
+};
+
+class CDlgChat : public PlaceholderDialog {
+public:
+    CDlgChat() : PlaceholderDialog("CDlgChat") {}
+    bool isShown() const { return open_; }
+    void typeChar(int key);
+    int lineCount = 0;
+};
+
+class CDlgGameInfo : public PlaceholderDialog {
+public:
+    CDlgGameInfo() : PlaceholderDialog("CDlgGameInfo") {}
+    void refresh() { hubCall("CDlgGameInfo.refresh"); }
+    void saveToRegistry();
+    std::string saveTime;
+};
+
+// The key-help dialog on its keys page (0) or its icons page (1).
+class CDLGKeys : public PlaceholderDialog {
+public:
+    CDLGKeys() : PlaceholderDialog("CDLGKeys") {}
+    void setPage(int p) { page = p; }
+    int page = 0;
+};
+
+// The world view the walk step and the hot keys ask.
+class ClientWorld {
+public:
+    virtual ~ClientWorld() = default;
+    bool heroSpriteExists = false;
+    bool heroDead = false;
+    bool hasIsoMap = false;
+    // Cells next to which a closed map link lies.
+    std::vector<std::pair<int, int>> closedLinkCells;
+    bool isNearClosedLink(int x, int y) const;
+    virtual void moveHeroTo(int x, int y);
+    void selectActiveView() { hubCall("ClientMap.selectActiveView"); }
+    int heroSpriteId = 1;
+};

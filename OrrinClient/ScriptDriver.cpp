@@ -1,0 +1,366 @@
+#include "OrrinClient/ScriptDriver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "OrrinClient/ClientGlobals.h"
+#include "OrrinClient/ClientView.h"
+#include "platform/log/Diag.h"
+#include "platform/ui/HostWindow.h"
+#include "qel/graphics/GraphicsLibrary.h"
+#include "qel/graphics/MGL_GraphicsSystem.h"
+#include "qel/graphics/Surface.h"
+
+namespace {
+
+uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
+    static uint32_t table[256];
+    static bool made = false;
+    if (!made) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        made = true;
+    }
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    put32(out, static_cast<uint32_t>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    put32(out, crc32Of(out.data() + start, out.size() - start));
+}
+
+BoxAnswer answerNamed(const std::string& word, bool& ok) {
+    ok = true;
+    if (word == "yes") return BoxAnswer::Yes;
+    if (word == "no") return BoxAnswer::No;
+    if (word == "ok") return BoxAnswer::Ok;
+    if (word == "cancel") return BoxAnswer::Cancel;
+    if (word == "retry") return BoxAnswer::Retry;
+    ok = false;
+    return BoxAnswer::Cancel;
+}
+
+}  // namespace
+
+bool writePng565(const std::string& path, const uint16_t* pixels, int width, int height, int stride) {
+    std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(height) * (1 + 3 * width));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            uint16_t v = pixels[static_cast<size_t>(y) * stride + x];
+            uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+            raw.push_back(static_cast<uint8_t>((r << 3) | (r >> 2)));
+            raw.push_back(static_cast<uint8_t>((g << 2) | (g >> 4)));
+            raw.push_back(static_cast<uint8_t>((b << 3) | (b >> 2)));
+        }
+    }
+    // A zlib stream of stored blocks.
+    std::vector<uint8_t> z = {0x78, 0x01};
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
+    for (size_t at = 0; at < raw.size() || at == 0;) {
+        size_t n = std::min<size_t>(65535, raw.size() - at);
+        bool last = at + n >= raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<uint8_t>(n)), z.push_back(static_cast<uint8_t>(n >> 8));
+        z.push_back(static_cast<uint8_t>(~n)), z.push_back(static_cast<uint8_t>(~n >> 8));
+        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+        at += n;
+        if (last) break;
+    }
+    put32(z, (b << 16) | a);
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    put32(ihdr, static_cast<uint32_t>(width));
+    put32(ihdr, static_cast<uint32_t>(height));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+ScriptDriver::~ScriptDriver() {
+    if (fileFd_ >= 0) ::close(fileFd_);
+    if (connFd_ >= 0) ::close(connFd_);
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        ::unlink(socketPath_.c_str());
+    }
+}
+
+bool ScriptDriver::openFile(const std::string& path) {
+    fileFd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fileFd_ < 0) diagErr("driver: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+    return fileFd_ >= 0;
+}
+
+bool ScriptDriver::openControl(const std::string& path) {
+    sockaddr_un addr{};
+    if (path.size() >= sizeof addr.sun_path) {
+        diagErr("driver: socket path too long: %s\n", path.c_str());
+        return false;
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    // Only this user may drive the client: the socket is made private from the start.
+    mode_t previous = ::umask(077);
+    bool bound = listenFd_ >= 0 && ::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::umask(previous);
+    if (!bound || ::listen(listenFd_, 1) != 0) {
+        diagErr("driver: cannot listen on %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    socketPath_ = path;
+    return true;
+}
+
+std::string ScriptDriver::jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+void ScriptDriver::reply(const std::string& json) {
+    if (connFd_ >= 0) {
+        std::string line = json + "\n";
+        size_t at = 0;
+        while (at < line.size()) {
+            ssize_t n = ::send(connFd_, line.data() + at, line.size() - at, MSG_NOSIGNAL);
+            if (n > 0) {
+                at += static_cast<size_t>(n);
+            } else if (n < 0 && errno == EAGAIN) {
+                pollfd p{connFd_, POLLOUT, 0};
+                ::poll(&p, 1, 1000);
+            } else {
+                break;
+            }
+        }
+    } else {
+        diagOut("driver: %s\n", json.c_str());
+    }
+}
+
+void ScriptDriver::readLines() {
+    int fd = fileFd_;
+    if (listenFd_ >= 0) {
+        if (connFd_ < 0) connFd_ = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        fd = connFd_;
+    }
+    if (fd < 0 || fileEnded_) return;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            partial_.append(buf, static_cast<size_t>(n));
+            if (partial_.size() > 65536) partial_.clear();  // no line is this long
+            continue;
+        }
+        if (n == 0) {
+            if (fd == fileFd_) {
+                fileEnded_ = true;
+                if (!partial_.empty()) partial_ += '\n';
+            } else {
+                ::close(connFd_);
+                connFd_ = -1;
+            }
+        }
+        break;
+    }
+    size_t nl;
+    while ((nl = partial_.find('\n')) != std::string::npos) {
+        std::string line = partial_.substr(0, nl);
+        partial_.erase(0, nl + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') lines_.push_back(line);
+    }
+}
+
+void ScriptDriver::poll(int ms) {
+    if (ms > 0 && lines_.empty()) {
+        int fd = listenFd_ >= 0 ? (connFd_ >= 0 ? connFd_ : listenFd_) : fileFd_;
+        if (fd >= 0 && !fileEnded_) {
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, ms);
+        }
+    }
+    readLines();
+    // A command may open a box whose nested turns read the commands behind it: it leaves the
+    // queue before it runs.
+    while (!lines_.empty()) {
+        std::string line = lines_.front();
+        lines_.pop_front();
+        if (!execute(line)) {
+            lines_.push_front(line);
+            break;
+        }
+    }
+}
+
+BoxAnswer ScriptDriver::messageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
+                                   BoxIcon) {
+    boxes_.push_back({text, caption});
+    diagOut("driver: box %s %s\n", jsonString(caption).c_str(), jsonString(text).c_str());
+    boxOpen_ = true;
+    answer_.reset();
+    // The box is modal: the game goes on underneath while the script decides.
+    while (!answer_) {
+        if (view_ && !clientGlobals().shuttingDown)
+            view_->nestedStep(20);
+        else
+            poll(20);
+        poll();
+        if (fileEnded_ && lines_.empty() && connFd_ < 0 && listenFd_ < 0) break;
+        if (clientGlobals().isEnding()) break;
+    }
+    boxOpen_ = false;
+    return answer_ ? *answer_ : passiveAnswer(buttons);
+}
+
+std::optional<std::string> ScriptDriver::chooseFile(const FileChoice&) {
+    return std::nullopt;
+}
+
+bool ScriptDriver::execute(const std::string& line) {
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    ClientGlobals& g = clientGlobals();
+    const std::string head = "{\"cmd\":" + jsonString(cmd) + ",";
+    if (cmd == "wait") {
+        std::string what, arg;
+        in >> what;
+        std::getline(in >> std::ws, arg);
+        if (what == "message") {
+            for (const Box& b : boxes_)
+                if (b.text.find(arg) != std::string::npos) {
+                    reply(head + "\"ok\":true,\"text\":" + jsonString(b.text) +
+                          ",\"caption\":" + jsonString(b.caption) + "}");
+                    return true;
+                }
+            return false;
+        }
+        if (what == "screen") {
+            if (g.currentScreenName != arg) return false;
+            reply(head + "\"ok\":true,\"screen\":" + jsonString(arg) + "}");
+            return true;
+        }
+        if (what == "state") {
+            if (std::to_string(g.connectionState) != arg) return false;
+            reply(head + "\"ok\":true,\"state\":" + arg + "}");
+            return true;
+        }
+        reply(head + "\"ok\":false,\"error\":\"unknown wait\"}");
+        return true;
+    }
+    if (cmd == "click" || cmd == "key") {
+        if (!view_) return false;
+        int a = 0, b = 0;
+        std::string side;
+        in >> a >> b >> side;
+        if (cmd == "click") {
+            if (side == "right") {
+                view_->rightButtonDown(a, b);
+                view_->rightButtonUp(a, b);
+            } else {
+                view_->leftButtonDown(a, b);
+                view_->leftButtonUp(a, b);
+            }
+        } else {
+            view_->keyDown(a, 1);
+            view_->keyUp(a, 1 | (1 << 30));
+        }
+        reply(head + "\"ok\":true}");
+        return true;
+    }
+    if (cmd == "answer") {
+        if (!boxOpen_) return false;
+        std::string word;
+        in >> word;
+        bool ok;
+        BoxAnswer a = answerNamed(word, ok);
+        if (ok) answer_ = a;
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"unknown answer\"}"));
+        return true;
+    }
+    if (cmd == "png") {
+        int window = 0;
+        std::string file;
+        in >> window >> file;
+        MGL_GraphicsSystem* gs = isGraphicsLibraryUp() ? graphicsSystemFor(window) : nullptr;
+        Surface* render = gs ? gs->getRenderDC() : nullptr;
+        bool ok = false;
+        if (render && render->bitsPerPixel() == 16) {
+            int w = render->width(), h = render->height();
+            if (HostWindow* host = gs->getWindowHandle()) {
+                int cw, ch;
+                host->clientSize(cw, ch);
+                w = std::min(w, cw), h = std::min(h, ch);
+            }
+            ok = writePng565(file, render->row16(0), w, h, render->bytesPerLine() / 2);
+        }
+        reply(head + "\"ok\":" + (ok ? "true" : "false") + ",\"file\":" + jsonString(file) + "}");
+        return true;
+    }
+    if (cmd == "dump") {
+        int ox = 0, oy = 0, mx = 0, my = 0;
+        if (view_ && view_->window()) view_->window()->clientOrigin(ox, oy);
+        if (isGraphicsLibraryUp()) graphicsSystemFor(0)->getMousePosition(mx, my);
+        std::string json = head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
+                           ",\"state\":" + std::to_string(g.connectionState) +
+                           ",\"inGame\":" + std::to_string(g.inGame) +
+                           ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") +
+                           ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
+                           "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]";
+        if (describeHost) json += "," + describeHost();
+        reply(json + "}");
+        return true;
+    }
+    if (cmd == "quit") {
+        reply(head + "\"ok\":true}");
+        g.endGame();
+        if (boxOpen_) answer_ = BoxAnswer::Cancel;
+        return true;
+    }
+    reply(head + "\"ok\":false,\"error\":\"unknown command\"}");
+    return true;
+}

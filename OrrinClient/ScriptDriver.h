@@ -1,0 +1,77 @@
+// Drives a running client from a script, for tests and demonstrations: commands come one a line
+// from a file or from a local control socket, and every command gets one line of JSON back (on
+// the socket, or for a file as a "driver: " diagnostic). While a script drives the client it is
+// also the client's operator: message boxes wait for the script's "answer".
+//
+// Commands:
+//   wait message TEXT   until a message box whose text contains TEXT has been shown
+//   wait screen NAME    until the screen NAME is the one shown last
+//   wait state N        until the connection state is N
+//   click X Y [right]   a button press and release at (X, Y) of the main view
+//   key VK              a key (virtual-key code) going down and up on the main view
+//   answer yes|no|ok|cancel|retry   answers the open message box
+//   png WINDOW FILE     the render surface of window 0, 1 or 2 as a PNG file (client area)
+//   dump                screen, connection state, in-game flag, hero, scroll, the main view's
+//                       screen origin, the last pointer position on it and what the host adds
+//   quit                ends the game as the menu's Exit does
+// Waits hold the commands behind them until they are met; the script's reader decides how long
+// it waits for an answer.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/OperatorUi.h"
+
+class ClientView;
+
+class ScriptDriver : public OperatorUi {
+public:
+    ScriptDriver() = default;
+    ~ScriptDriver() override;
+    ScriptDriver(const ScriptDriver&) = delete;
+    ScriptDriver& operator=(const ScriptDriver&) = delete;
+
+    bool openFile(const std::string& path);
+    // Listens on a Unix socket at path (replacing a stale socket file) for one reader at a time.
+    bool openControl(const std::string& path);
+    void attach(ClientView* view) { view_ = view; }
+
+    // Takes what arrived and carries out what it can; with block set, waits up to ms for a line.
+    void poll(int ms = 0);
+
+    BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxButtons buttons,
+                         BoxIcon icon = BoxIcon::None) override;
+    std::optional<std::string> chooseFile(const FileChoice& choice) override;
+
+    // More "key":value pairs for dump (without braces), from the host.
+    std::function<std::string()> describeHost;
+
+    static std::string jsonString(const std::string& text);
+
+private:
+    // True when the command is done (answered); false to try again later.
+    bool execute(const std::string& line);
+    void reply(const std::string& json);
+    void readLines();
+
+    ClientView* view_ = nullptr;
+    std::deque<std::string> lines_;
+    std::string partial_;
+    int fileFd_ = -1, listenFd_ = -1, connFd_ = -1;
+    std::string socketPath_;
+    bool fileEnded_ = false;
+
+    struct Box {
+        std::string text, caption;
+    };
+    std::vector<Box> boxes_;
+    bool boxOpen_ = false;
+    std::optional<BoxAnswer> answer_;
+};
+
+// An uncompressed PNG of 5:6:5 pixels (stride in pixels). False when the file cannot be written.
+bool writePng565(const std::string& path, const uint16_t* pixels, int width, int height, int stride);

@@ -1,0 +1,97 @@
+// The console's window on wx: the form view that owns the settings state, the server core, the
+// page models and their thin views, and the tab sheet (Server, Options, World Info, Skills,
+// Tables, Items, Quests, NPC Text, Riddles, Map Info). The Item Req and History pages are kept
+// but are no tabs.
+#pragma once
+
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+#include "OrrinServer/ConsoleState.h"
+#include "OrrinServer/PageControls.h"
+#include "OrrinServer/ServerPageModel.h"
+#include "OrrinServer/wx/ConsoleSheet.h"
+
+class ConsoleGuiBridge;
+class DataProtector;
+class GameServer;
+class HistoryPage;
+class WxGridControl;
+class wxListCtrl;
+class wxSlider;
+class wxStaticBox;
+
+struct ConsoleSwitches {
+    int debugCommands = 0;
+    int clientEditing = 0;
+};
+
+class ServerPageView : public ConsolePage {
+public:
+    ServerPageView(wxWindow* parent, ServerPageModel& model, ConsoleState& state, DataProtector& protector);
+
+    void onSetActive() override;
+    // The fields into the controls (changed ones only) and back.
+    void refresh();
+    void takeFields();
+
+private:
+    void build();
+    void onStart();
+    void onTimer(wxTimerEvent& e);
+    void showRows();
+
+    ServerPageModel& model_;
+    ConsoleState& state_;
+    DataProtector& protector_;
+    wxTimer clock_;
+    wxTimer rows_;
+    wxSlider* players_ = nullptr;
+    wxStaticBox* clockBox_ = nullptr;
+    wxListCtrl* playerList_ = nullptr;
+    wxListCtrl* statsList_ = nullptr;
+    bool refreshing_ = false;
+};
+
+class OptionsPageView : public ConsolePage {
+public:
+    OptionsPageView(wxWindow* parent, ConsoleState& state);
+    void onSetActive() override;
+    void onKillActive() override;
+
+private:
+    void build();
+    void toControls();
+    void fromControls();
+
+    ConsoleState& state_;
+    PageControls controls_;
+    bool listsFilled_ = false;
+    WxGridControl* gameGrid_ = nullptr;
+    WxGridControl* monsterGrid_ = nullptr;
+    std::unique_ptr<WxGridControl> gameGridOwner_, monsterGridOwner_;
+};
+
+class ConsoleView : public wxPanel {
+public:
+    ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& bridge,
+                const ConsoleSwitches& switches);
+    ~ConsoleView() override;
+
+    // The closing: the world thread ends after its pass, then the rest of the core.
+    void close();
+    ServerPageModel& serverPage() { return *serverModel_; }
+    ConsoleSheet* sheet() const { return sheet_; }
+    HistoryPage* history() const { return history_; }
+
+private:
+    ConsoleState state_;
+    std::unique_ptr<DataProtector> protector_;
+    std::unique_ptr<LiveServerCore> core_;
+    std::unique_ptr<ServerPageModel> serverModel_;
+    ConsoleGuiBridge& bridge_;
+    ConsoleSheet* sheet_ = nullptr;
+    HistoryPage* history_ = nullptr;  // built, never a tab
+};

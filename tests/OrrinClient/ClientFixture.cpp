@@ -1,0 +1,87 @@
+#include "tests/OrrinClient/ClientFixture.h"
+
+#include "platform/config/ConfigStore.h"
+#include "platform/sound/VirtualSoundDevice.h"
+#include "qel/foundation/TimeReq.h"
+
+int RecordingComm::send(const unsigned char* frame, int length, int) {
+    sent.push_back({false, std::vector<unsigned char>(frame, frame + length)});
+    return 0;
+}
+
+int RecordingComm::sendDirect(const unsigned char* frame, int length) {
+    sent.push_back({true, std::vector<unsigned char>(frame, frame + length)});
+    return 0;
+}
+
+bool RecordingComm::takePacket(std::vector<unsigned char>& packet) {
+    if (inbound.empty()) return false;
+    packet = std::move(inbound.front());
+    inbound.pop_front();
+    return true;
+}
+
+namespace {
+std::unique_ptr<SoundDevice> virtualDevice() {
+    return std::make_unique<VirtualSoundDevice>();
+}
+}  // namespace
+
+ClientFixture::ClientFixture(bool singlePlayer, const std::string& configFolder) {
+    QEL_TimeReq::resetForTests();
+    previousOpener_ = setSoundDeviceOpener(virtualDevice);
+    setConfigFolder(configFolder.empty() ? gfx.base().pathOf("config") : configFolder);
+    hubLog().clear();
+    resetClientGlobals();
+    ClientGlobals& cg = clientGlobals();
+    cg.logoutDelayMs = 0;
+    cg.singlePlayer = singlePlayer ? 1 : 0;
+    auto recording = std::make_unique<RecordingComm>();
+    comm = recording.get();
+    cg.comm = std::move(recording);
+    frame = std::make_unique<MainFrame>(&window);
+    view = std::make_unique<ClientView>(&window, frame.get(), nullptr);
+    frame->setView(view.get());
+    frame->create();
+}
+
+ClientFixture::~ClientFixture() {
+    view.reset();
+    frame.reset();
+    resetClientGlobals();
+    QEL_TimeReq::resetForTests();
+    setConfigFolder("");
+    setSoundDeviceOpener(previousOpener_);
+}
+
+void ClientFixture::advance(uint32_t ms, uint32_t step) {
+    for (uint32_t done = 0; done < ms; done += step) {
+        clock.advance(step);
+        if (!view->frameStep(0)) return;
+    }
+}
+
+std::vector<SentMessage> ClientFixture::takeSent() {
+    std::vector<SentMessage> out;
+    for (; taken_ < comm->sent.size(); ++taken_) {
+        DecodedFrame f = decodeFrame(comm->sent[taken_].frame);
+        const std::vector<unsigned char>& p = f.payload;
+        if (p.empty()) {
+            out.push_back({-1, {f.connect}});  // a header-only frame: its connect flag
+            continue;
+        }
+        SentMessage m;
+        m.type = p[0];
+        for (size_t i = 1; i + 4 <= p.size(); i += 4)
+            m.ints.push_back(
+                static_cast<int>(p[i] | (p[i + 1] << 8) | (p[i + 2] << 16) | (uint32_t(p[i + 3]) << 24)));
+        out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<int> ClientFixture::takeSentTypes() {
+    std::vector<int> types;
+    for (const SentMessage& m : takeSent()) types.push_back(m.type);
+    return types;
+}

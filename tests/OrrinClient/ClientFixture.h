@@ -1,0 +1,71 @@
+// A headless client for tests: the graphics library on a temporary base, the settings store in a
+// folder of that base, a fake clock, a scripted operator, a fresh ClientGlobals with a recording
+// transport, and the main frame and view on a HeadlessWindow. initialUpdate() runs the start-up.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "OrrinClient/ClientGlobals.h"
+#include "OrrinClient/ClientView.h"
+#include "OrrinClient/MainFrame.h"
+#include "platform/clock/FakeClock.h"
+#include "platform/sound/SoundDevice.h"
+#include "tests/support/FrameDecoder.h"
+#include "tests/support/GraphicsFixture.h"
+#include "tests/support/RecordingOperatorUi.h"
+
+// Keeps what the client sends; hands out the packets a test queues.
+class RecordingComm : public QEL_ClientComm {
+public:
+    int send(const unsigned char* frame, int length, int target) override;
+    int sendDirect(const unsigned char* frame, int length) override;
+    bool takePacket(std::vector<unsigned char>& packet) override;
+    void shutdown() override { ++shutdowns; }
+
+    struct Sent {
+        bool direct;
+        std::vector<unsigned char> frame;
+    };
+    std::vector<Sent> sent;
+    std::deque<std::vector<unsigned char>> inbound;
+    int shutdowns = 0;
+};
+
+// One sent message: its type byte and its int fields.
+struct SentMessage {
+    int type = -1;
+    std::vector<int> ints;
+};
+
+class ClientFixture {
+public:
+    // The settings live in configFolder when one is given (a restart keeps them), else in the
+    // temporary base.
+    explicit ClientFixture(bool singlePlayer = false, const std::string& configFolder = "");
+    ~ClientFixture();
+
+    void initialUpdate() { view->initialUpdate(); }
+    // Moves the fake clock on by ms in steps of step ms, running the loop without waiting.
+    void advance(uint32_t ms, uint32_t step = 100);
+    // Every message sent since the last call, in order (frames split by their int fields, so
+    // only for messages of plain ints).
+    std::vector<SentMessage> takeSent();
+    // The types of takeSent().
+    std::vector<int> takeSentTypes();
+
+    ClientGlobals& g() { return clientGlobals(); }
+
+    FakeClock clock;
+    GraphicsFixture gfx;
+    RecordingOperatorUi ui;
+    HeadlessWindow window{FRAME_WIDTH, FRAME_HEIGHT};
+    RecordingComm* comm = nullptr;
+    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<ClientView> view;
+
+private:
+    size_t taken_ = 0;
+    SoundDeviceOpener previousOpener_ = nullptr;
+};

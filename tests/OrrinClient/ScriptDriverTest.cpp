@@ -1,0 +1,66 @@
+// The script driver on a headless client: commands from a file, answers as diagnostic lines,
+// message boxes answered by the script while the game goes on, and its PNG files.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+
+#include "OrrinClient/ScriptDriver.h"
+#include "tests/OrrinClient/ClientFixture.h"
+#include "tests/support/DiagCapture.h"
+
+namespace {
+
+TEST(ScriptDriverTest, AScriptWaitsDumpsAndAnswersTheRetryQuestion) {
+    ClientFixture f;
+    const std::string script = f.gfx.base().pathOf("script.txt");
+    {
+        std::ofstream out(script);
+        out << "wait screen StartScr\n"
+               "dump\n"
+               "wait message Would you like to retry?\n"
+               "answer no\n"
+               "wait message Connection Error with Server\n"
+               "answer ok\n";
+    }
+    ScriptDriver driver;
+    ASSERT_TRUE(driver.openFile(script));
+    OperatorUi* previous = setOperatorUi(&driver);
+    driver.attach(f.view.get());
+    f.view->stepHook = [&] { driver.poll(); };
+    DiagCapture diag;
+    f.initialUpdate();
+    f.advance(3100);
+    setOperatorUi(previous);
+    EXPECT_TRUE(diag.contains("driver: {\"cmd\":\"wait\",\"ok\":true,\"screen\":\"StartScr\"}"))
+        << diag.out();
+    EXPECT_TRUE(
+        diag.contains("\"cmd\":\"dump\",\"ok\":true,\"screen\":\"StartScr\",\"state\":0,\"inGame\":0"))
+        << diag.out();
+    EXPECT_TRUE(diag.contains("\"caption\":\"Server Connection Error\"")) << diag.out();
+    EXPECT_TRUE(f.frame->isDestroyed()) << "No ended the game";
+}
+
+TEST(ScriptDriverTest, PngFilesHoldTheRenderedPixels) {
+    TempBase base;
+    const uint16_t pixels[] = {0xF800, 0x07E0, 0x001F, 0x0000,   // red, green, blue, (stride)
+                               0xFFFF, 0x0000, 0x8410, 0x0000};  // white, black, grey
+    const std::string file = base.pathOf("shot.png");
+    ASSERT_TRUE(writePng565(file, pixels, 3, 2, 4));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    ASSERT_EQ(image.width, 3u);
+    ASSERT_EQ(image.height, 2u);
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(rgb,
+              (std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 132, 130, 132}));
+}
+
+TEST(ScriptDriverTest, JsonTextsAreEscaped) {
+    EXPECT_EQ(ScriptDriver::jsonString("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\u000ad\\u0001\"");
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The client program on a virtual display (ctest label gui): the main frame a player sees, the
+// connect frame a server receives, the pointer reaching the main view at the origin the driver
+// reports, the retry question against a server that never answers, a refused second client.
+// Every wait is on something the programs report (a driver answer, a frame, an exit), never a
+// fixed sleep.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/clock/Clock.h"
+#include "platform/net/Socket.h"
+#include "tests/support/TempBase.h"
+#include "tools/worldgen/WorldGen.h"
+
+extern char** environ;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, uint32_t timeoutMs = 20000) {
+    uint32_t start = tickCount();
+    while (!condition()) {
+        if (tickDiff(tickCount(), start) > static_cast<int32_t>(timeoutMs)) return false;
+        sleepMs(5);
+    }
+    return true;
+}
+
+int xdotool(const std::string& args) {
+    return std::system(("xdotool " + args + " >/dev/null 2>&1").c_str());
+}
+
+pid_t spawnIn(const std::string& folder, const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    env.push_back("NO_AT_BRIDGE=1");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// The exit status, or -1 when the process is still running after the timeout.
+// Something accepts connections on the loopback port.
+bool listening(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+int waitExit(pid_t pid, uint32_t timeoutMs) {
+    int status = 0;
+    if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs)) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class Control {
+public:
+    bool connect(const std::string& path) {
+        return waitFor([&] {
+            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+            if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
+            ::close(fd_);
+            fd_ = -1;
+            return false;
+        });
+    }
+    ~Control() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Sends a command and returns its answer line; empty after the timeout.
+    std::string ask(const std::string& command, uint32_t timeoutMs = 20000) {
+        std::string line = command + "\n";
+        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+            return {};
+        uint32_t start = tickCount();
+        for (;;) {
+            size_t nl = buffer_.find('\n');
+            if (nl != std::string::npos) {
+                std::string answer = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return answer;
+            }
+            int left = static_cast<int>(timeoutMs) - tickDiff(tickCount(), start);
+            pollfd p{fd_, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, left) <= 0) return {};
+            char buf[4096];
+            ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n <= 0) return {};
+            buffer_.append(buf, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+// The ints of a "key":[a,b,...] field of a JSON line.
+std::vector<int> intsOf(const std::string& json, const std::string& key) {
+    std::vector<int> out;
+    size_t at = json.find("\"" + key + "\":[");
+    if (at == std::string::npos) return out;
+    at = json.find('[', at) + 1;
+    while (at < json.size() && json[at] != ']') {
+        out.push_back(std::atoi(json.c_str() + at));
+        at = json.find_first_of(",]", at);
+        if (json[at] == ',') ++at;
+    }
+    return out;
+}
+
+class ClientGuiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        net::Ipv4 local;
+        net::Ipv4::parse("127.0.0.1", local);
+        std::string error;
+        ASSERT_TRUE(server.listen(local, 0, 4, error)) << error;
+        port = server.boundPort();
+        folder = base.path();
+    }
+    void TearDown() override {
+        for (pid_t pid : children)
+            if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                ::kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+    }
+    pid_t startClient(const std::vector<std::string>& extra) {
+        std::vector<std::string> argv = {ORRIN_CLIENT_PROGRAM, "--config-dir", folder + "/config"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        pid_t pid = spawnIn(folder, argv);
+        if (pid > 0) children.push_back(pid);
+        return pid;
+    }
+    // The bytes the server's line has received within the timeout.
+    std::vector<uint8_t> receive(net::TcpSocket& line, size_t atLeast, uint32_t timeoutMs = 20000) {
+        std::vector<uint8_t> got;
+        waitFor(
+            [&] {
+                uint8_t buf[512];
+                size_t n = 0;
+                std::string error;
+                if (line.receiveSome(buf, sizeof buf, n, error) == net::IoStatus::Done)
+                    got.insert(got.end(), buf, buf + n);
+                return got.size() >= atLeast;
+            },
+            timeoutMs);
+        return got;
+    }
+
+    TempBase base;
+    std::string folder;
+    net::Listener server;
+    int port = 0;
+    std::vector<pid_t> children;
+};
+
+TEST_F(ClientGuiTest, StartsWithTheMainFrameAndOneConnectFrame) {
+    pid_t client = startClient({"--port", std::to_string(port), "--control", folder + "/ctl"});
+    ASSERT_GT(client, 0);
+    net::TcpSocket line;
+    net::Ipv4 peer;
+    std::string error;
+    ASSERT_TRUE(waitFor([&] { return server.accept(line, peer, error) == net::IoStatus::Done; }));
+    std::vector<uint8_t> frame = receive(line, 24);
+    ASSERT_EQ(frame.size(), 24u) << "one header-only frame, nothing more";
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 4), (std::vector<uint8_t>{0, 0, 0, 20}));
+    EXPECT_EQ(frame[4 + 17], 1) << "the connect flag";
+
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    std::string answer = control.ask("wait screen StartScr");
+    EXPECT_NE(answer.find("\"ok\":true"), std::string::npos) << answer;
+    std::string dump = control.ask("dump");
+    EXPECT_NE(dump.find("\"title\":\"Orrindel v1.24\""), std::string::npos) << dump;
+    EXPECT_EQ(intsOf(dump, "frame"), (std::vector<int>{650, 528})) << dump;
+    EXPECT_EQ(intsOf(dump, "menus"), (std::vector<int>{0, 0, 0, 0, 1})) << dump;
+
+    // The pointer put on the screen at the reported origin arrives there in the main view.
+    std::vector<int> origin = intsOf(dump, "origin");
+    ASSERT_EQ(origin.size(), 2u);
+    ASSERT_EQ(xdotool("mousemove " + std::to_string(origin[0] + 120) + " " + std::to_string(origin[1] + 70)),
+              0);
+    ASSERT_TRUE(waitFor([&] { return intsOf(control.ask("dump"), "mouse") == std::vector<int>({120, 70}); }));
+
+    // Alt+W, the windowed-mode accelerator: a fresh menu and an 800 x 600 window.
+    ASSERT_EQ(xdotool("search --name 'Orrindel v1.24' windowfocus --sync"), 0);
+    ASSERT_EQ(xdotool("key alt+w"), 0);
+    ASSERT_TRUE(waitFor([&] {
+        dump = control.ask("dump");
+        return intsOf(dump, "frame") == std::vector<int>({800, 600});
+    })) << dump;
+    EXPECT_EQ(intsOf(dump, "menus"), (std::vector<int>{1, 1, 1, 1, 1})) << dump;
+
+    std::string png = folder + "/start.png";
+    EXPECT_NE(control.ask("png 0 " + png).find("\"ok\":true"), std::string::npos);
+    std::ifstream shot(png, std::ios::binary);
+    char magic[4] = {};
+    shot.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    std::vector<uint8_t> logout = receive(line, 25, 5000);
+    ASSERT_EQ(logout.size(), 25u);
+    EXPECT_EQ(logout[24], 2) << "LOGOUT";
+}
+
+TEST_F(ClientGuiTest, AServerThatNeverAnswersIsRetriedUntilThePlayerSaysNo) {
+    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+    // The port was free a moment ago; another program may take it before the server host binds
+    // it, so a host that could not listen is started again on a fresh port.
+    pid_t host = -1;
+    for (int attempt = 0; attempt < 5 && host < 0; ++attempt) {
+        if (attempt > 0) {
+            net::Ipv4 local;
+            net::Ipv4::parse("127.0.0.1", local);
+            std::string error;
+            ASSERT_TRUE(server.listen(local, 0, 4, error)) << error;
+            port = server.boundPort();
+        }
+        server.close();
+        pid_t started = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(port), "--base",
+                                         folder + "/world", "--connect-back-port", "1"});
+        ASSERT_GT(started, 0);
+        // Listening and still running a moment later: the port is the host's own.
+        int status = 0;
+        auto exited = [&] { return waitpid(started, &status, WNOHANG) == started; };
+        bool gone = false;
+        waitFor([&] { return (gone = exited()) || listening(port); }, 10000);
+        if (!gone) {
+            sleepMs(300);
+            gone = exited();
+        }
+        if (!gone) host = started;
+    }
+    ASSERT_GT(host, 0);
+    children.push_back(host);
+    pid_t client = startClient({"--port", std::to_string(port), "--control", folder + "/ctl"});
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    std::string box = control.ask("wait message Would you like to retry?");
+    EXPECT_NE(box.find("\"caption\":\"Connection Error\""), std::string::npos) << box;
+    control.ask("answer no");
+    box = control.ask("wait message Connection Error with Server 127.0.0.1.");
+    EXPECT_NE(box.find("The Client has beenShutdown."), std::string::npos) << box;
+    control.ask("answer ok");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+}
+
+// CPU seconds the process has used (user and system).
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = all.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::atol(field.c_str());
+        if (i == 15) stime = std::atol(field.c_str());
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The loop sleeps while nothing is due: at the start screen the client takes next to no CPU.
+TEST_F(ClientGuiTest, IdlesAtTheStartScreen) {
+    pid_t client = startClient({"--port", std::to_string(port), "--control", folder + "/ctl"});
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    control.ask("wait screen StartScr");
+    double before = cpuSeconds(client);
+    uint32_t start = tickCount();
+    EXPECT_EQ(waitExit(client, 10000), -1);
+    double used = cpuSeconds(client) - before;
+    double share = used / (tickDiff(tickCount(), start) / 1000.0);
+    std::printf("idle CPU at the start screen: %.2f %% over %.1f s\n", share * 100,
+                tickDiff(tickCount(), start) / 1000.0);
+    EXPECT_LT(share, 0.10);  // generous: the shared machine is noisy
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+}
+
+TEST_F(ClientGuiTest, ASecondClientIsRefused) {
+    pid_t first = startClient({"--port", std::to_string(port), "--control", folder + "/ctl"});
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    control.ask("wait screen StartScr");
+    {
+        std::ofstream script(folder + "/second.txt");
+        script << "wait message You already have a Orrindel Client Running!\nanswer ok\n";
+    }
+    pid_t second = startClient({"--port", std::to_string(port), "--script", folder + "/second.txt"});
+    EXPECT_EQ(waitExit(second, 20000), 0);
+    std::ifstream out(folder + "/client.out");
+    std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("You already have a Orrindel Client Running!"), std::string::npos);
+    EXPECT_EQ(waitExit(first, 100), -1) << "the first client goes on";
+    control.ask("quit");
+    EXPECT_EQ(waitExit(first, 20000), 0);
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+// The console on a virtual display: the program itself in an empty folder (its title, its two
+// diagnostics files, its exit on SIGTERM), and the console window in this process on a test
+// world (its tabs, Start Server on the real core, a scripted client listed).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "OrrinServer/ConsoleGuiBridge.h"
+#include "OrrinServer/wx/ConsoleKits.h"
+#include "OrrinServer/wx/ConsoleView.h"
+#include "platform/ui/wx/WxControls.h"
+#include "platform/ui/wx/WxGuiPoster.h"
+#include "server/net/NetSettings.h"
+#include "server/world/GameServer.h"
+#include "server/world/ShapeMap.h"
+#include "tests/support/MapFiles.h"
+#include "tests/support/RecordingOperatorUi.h"
+#include "tests/support/ScriptedClient.h"
+#include "tests/support/WorldFixture.h"
+#include "tests/support/wx/GuiTestKit.h"
+
+namespace {
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new WxSessionEnvironment);
+
+std::string programPath() {
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir(self, n > 0 ? static_cast<size_t>(n) : 0);
+    return dir.substr(0, dir.rfind('/')) + "/../OrrinServer/OrrinServer";
+}
+
+int waitExit(pid_t pid, int timeoutMs) {
+    int status = 0;
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+TEST(ConsoleProgram, StartsInAnEmptyFolderAndEndsOnSigterm) {
+    char tmpl[] = "/tmp/orrin-console-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folder = tmpl;
+    const std::string title = folder + "/title.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(126);
+        execl(programPath().c_str(), "OrrinServer", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    bool shown = false;
+    for (int i = 0; i < 150 && !shown; ++i) {
+        shown = xdotool("search --name \"Orrindel Internet Server\" getwindowname > " + title) == 0;
+        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(shown);
+    FILE* f = std::fopen(title.c_str(), "r");
+    char line[128] = {};
+    if (f) {
+        if (!std::fgets(line, sizeof line, f)) line[0] = 0;
+        std::fclose(f);
+    }
+    EXPECT_STREQ(line, "Orrindel Internet Server Ver 1.24\n");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/srv.out"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/srv.err"));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitExit(pid, 5000), 0);
+    std::filesystem::remove_all(folder);
+}
+
+struct ConsoleWindow : ::testing::Test {
+    WorldFixture world;
+    RecordingOperatorUi ui;
+    std::unique_ptr<WxGuiPoster> poster = std::make_unique<WxGuiPoster>();
+    std::unique_ptr<ConsoleGuiBridge> bridge = std::make_unique<ConsoleGuiBridge>(*poster);
+    wxFrame* frame = nullptr;
+    ConsoleView* view = nullptr;
+
+    void SetUp() override {
+        resetNetSettings();
+        netSettings().listenAddress = "127.0.0.1";
+        netSettings().connectBackPort = testPortBase() + 1;
+        ASSERT_TRUE(world.writeFile("maps/StartMap", ""));
+        ASSERT_TRUE(storeMap(*patternedMap(64, 64), world.path("maps/StartMap")));
+        world.buildServer();
+        frame = new wxFrame(nullptr, wxID_ANY, "console", wxDefaultPosition, wxSize(640, 590));
+        view = new ConsoleView(frame, world.server(), *bridge, {});
+        frame->Show();
+        ASSERT_TRUE(waitFor([&] { return frame->IsShownOnScreen(); }));
+    }
+    void TearDown() override {
+        view->close();
+        frame->Destroy();
+        waitFor([] { return false; }, 200);
+        poster.reset();
+        bridge.reset();
+        resetNetSettings();
+    }
+};
+
+TEST_F(ConsoleWindow, TabsThenStartListsAClient) {
+    ConsoleSheet* sheet = view->sheet();
+    const char* tabs[] = {"Server", "Options", "World Info", "Skills",  "Tables",
+                          "Items",  "Quests",  "NPC Text",   "Riddles", "Map Info"};
+    ASSERT_EQ(sheet->GetPageCount(), 10u);
+    for (size_t i = 0; i < 10; ++i) EXPECT_EQ(fromWx(sheet->GetPageText(i)), tabs[i]);
+    // The first activation gave the defaults.
+    EXPECT_EQ(controlText(frame, 1008), "OD Server");
+    EXPECT_EQ(controlText(frame, 1017), "Number of Players Allowed - 4");
+
+    pushControlText(findControl(frame, 1013), world.baseDir());
+    pushControlText(findControl(frame, 1106), std::to_string(testPortBase()));
+    ASSERT_TRUE(postButtonClick(frame, 1007));
+    ASSERT_TRUE(waitFor([&] { return view->serverPage().running(); }));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_FALSE(findControl(frame, 1007)->IsEnabled());
+    EXPECT_TRUE(findControl(frame, 1016)->IsEnabled());
+
+    ScriptedClient::Options o;
+    o.address = testClientAddress(0);
+    o.serverPort = testPortBase();
+    o.connectBackPort = netSettings().connectBackPort;
+    ScriptedClient client(o);
+    ASSERT_TRUE(client.open());
+    auto* list = static_cast<wxListCtrl*>(findControl(frame, 1006));
+    EXPECT_TRUE(waitFor([&] {
+        client.pump();
+        return list->GetItemCount() == 1;
+    }));
+    EXPECT_EQ(static_cast<unsigned>(list->GetItemData(0)), client.clientId());
+    EXPECT_EQ(fromWx(list->GetItemText(0, 0)), "N/A");
+    waitFor([] { return false; }, 300);  // the new row painted
+    saveWindowPng(frame, "listed");
+    // The clock runs once a second.
+    EXPECT_TRUE(waitFor([&] { return controlText(frame, 1018).find("Seconds") != std::string::npos; }));
+}
+
+TEST_F(ConsoleWindow, KitsOnTheDisplay) {
+    // The History page is no tab; activating it twice inserts its columns once.
+    HistoryPage* history = view->history();
+    history->onSetActive();
+    history->onSetActive();
+    EXPECT_EQ(history->list()->GetColumnCount(), 6);
+
+    // A run-time set on a page: typed text survives hiding, placed at the placeholder.
+    wxWindow* page = view->sheet()->GetPage(2);
+    auto set = makeDynamicSetAt(
+        page, {{0x82, 3001, 0, 0, 80, 20, "Label", {}}, {0x81, 3002, 0, 24, 80, 24, "", {}}}, 0);
+    ASSERT_TRUE(set->showDialog(true));
+    pushControlText(findControl(page, 3002), "typed");
+    set->showDialog(false);
+    EXPECT_EQ(controlText(page, 3002), "");
+    EXPECT_FALSE(findControl(page, 3002)->IsShown());
+    set->showDialog(true);
+    EXPECT_EQ(controlText(page, 3002), "typed");
+    EXPECT_EQ(controlText(page, 3001), "Label");
+
+    // A modeless dialog clears its owner's pointer as it goes.
+    DialogExtension* open = nullptr;
+    auto* dialog = new DialogExtension(frame, "Modeless", &open);
+    ASSERT_TRUE(dialog->createModeless());
+    EXPECT_EQ(open, dialog);
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    dialog->GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_TRUE(waitFor([&] { return open == nullptr; }));
+}
+
+}  // namespace
