@@ -15,6 +15,7 @@
 #include "platform/files/PathLayer.h"
 #include "platform/ui/OperatorUi.h"
 #include "server/net/SocketServer.h"
+#include "server/world/ConsoleServices.h"
 #include "server/world/GameServer.h"
 
 LiveServerCore::LiveServerCore(GameServer& world)
@@ -38,12 +39,6 @@ void LiveServerCore::stop() {
     if (!sockets_) return;
     sockets_->shutdown();
     sockets_.reset();
-}
-
-const char* heroClassName(int heroClass) {
-    static const char* const names[] = {"Knight",     "Paladin",  "Reaver", "Error",  "Fire Mage",
-                                        "Earth Mage", "Air Mage", "Elf",    "Mentor", "Mrem"};
-    return heroClass >= 0 && heroClass < 10 ? names[heroClass] : "Error";
 }
 
 namespace {

@@ -68,9 +68,6 @@ struct PlayerRowFacts {
     int bodyPoints = 0, totalExperience = 0, nextLevel = 0, kills = 0, playerKills = 0, gold = 0;
 };
 
-// The text of the Class column of a hero class code.
-const char* heroClassName(int heroClass);
-
 class ServerPageModel : public ServerPageCalls {
 public:
     ServerPageModel(ConsoleState& state, ServerCore& core, ServerGuiBridge* bridge);

@@ -12,6 +12,7 @@
 #include "platform/protect/DataProtector.h"
 #include "server/net/NetSettings.h"
 #include "server/net/SocketServer.h"
+#include "server/world/ConsoleServices.h"
 #include "server/world/GameServer.h"
 #include "server/world/ShapeMap.h"
 #include "tests/support/MapFiles.h"
@@ -90,8 +91,12 @@ TEST_F(Page, TheOnlineClockCountsSecondsOneToSixty) {
     ServerPageModel page(state, core, nullptr);
     for (int tick = 1; tick <= 61; ++tick) {
         page.tickClock();
-        if (tick == 1) EXPECT_EQ(state.server.onlineTime, "0 Days 0 Hours 0 Minutes 1 Seconds");
-        if (tick == 60) EXPECT_EQ(state.server.onlineTime, "0 Days 0 Hours 0 Minutes 60 Seconds");
+        if (tick == 1) {
+            EXPECT_EQ(state.server.onlineTime, "0 Days 0 Hours 0 Minutes 1 Seconds");
+        }
+        if (tick == 60) {
+            EXPECT_EQ(state.server.onlineTime, "0 Days 0 Hours 0 Minutes 60 Seconds");
+        }
     }
     EXPECT_EQ(state.server.onlineTime, "0 Days 0 Hours 1 Minutes 1 Seconds");
 }

@@ -1,9 +1,13 @@
 // serverhost: runs the server core without the console, as the console's "Start Server" would,
 // from command-line flags. Diagnostics go to standard output. SIGINT or SIGTERM stops the world
 // thread and the read thread and deletes the served clients, as the console's closing does.
+// With --pipe-fd it serves one client (single player) on an inherited connected socket, with the
+// same length prefixes as on TCP, and the end of that socket stops it like SIGTERM.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +36,7 @@ void usage(FILE* to = stderr) {
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
                  "                  [--client-editing 0|1] [--debug-commands 0|1] [--directory HOST[:PORT]]\n"
-                 "                  [--accounts-per-day N]\n");
+                 "                  [--accounts-per-day N] [--pipe-fd N]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -76,6 +80,8 @@ void help() {
                  "  --debug-commands 0|1   let clients place their heroes anywhere (default 0)\n"
                  "  --directory HOST[:PORT] register with the server directory at start (port 3015\n"
                  "                         by default)\n"
+                 "  --pipe-fd N            serve one client (single player) on the inherited connected\n"
+                 "                         socket N instead of listening; its end stops the server\n"
                  "Commands on standard input: players, chat [[@ID] TEXT], save ID, kill ID,\n"
                  "disconnect ID, help.\n"
                  "  --help                 this text\n");
@@ -100,7 +106,7 @@ int main(int argc, char** argv) {
     static const char* const FLAGS[] = {"--port",           "--connect-back-port", "--base",
                                         "--players",        "--start-map",         "--listen-address",
                                         "--max-lines",      "--accounts-per-day",  "--client-editing",
-                                        "--debug-commands", "--directory"};
+                                        "--debug-commands", "--directory",         "--pipe-fd"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -135,6 +141,8 @@ int main(int argc, char** argv) {
             ok = parseInt(value, 0, 1000000, net.maxLines);
         } else if (flag == "--client-editing") {
             ok = parseInt(value, 0, 1, settings.clientEditing);
+        } else if (flag == "--pipe-fd") {
+            ok = parseInt(value, 0, 1 << 20, net.pipeFd) && fcntl(net.pipeFd, F_GETFD) != -1;
         } else if (flag == "--accounts-per-day") {
             ok = parseInt(value, 0, 1000000, accounts.accountsPerAddressPerDay);
         } else if (flag == "--debug-commands") {
@@ -169,6 +177,8 @@ int main(int argc, char** argv) {
         // The player count also goes to the directory once the server is registered there.
         DirectoryCountBridge gui(logging, sockets.directory());
         server.gui = &gui;
+        // The client's end of the pipe going stops the server as SIGTERM does.
+        if (net.pipeFd >= 0) sockets.onPipeClosed = [] { kill(getpid(), SIGTERM); };
         sockets.init();
         sockets.start();
         if (sockets.waitUntilListening(5000) < 0) {

@@ -29,6 +29,7 @@
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/WorldFixture.h"
 #include "tests/support/wx/GuiTestKit.h"
+#include "tools/worldgen/WorldGen.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ struct ConsoleWindow : ::testing::Test {
         resetNetSettings();
         netSettings().listenAddress = "127.0.0.1";
         netSettings().connectBackPort = testPortBase() + 1;
+        // The sample world's tables, so that the world starts without a notice to the operator.
+        ASSERT_TRUE(writeSampleWorld(world.baseDir()));
         ASSERT_TRUE(world.writeFile("maps/StartMap", ""));
         ASSERT_TRUE(storeMap(*patternedMap(64, 64), world.path("maps/StartMap")));
         world.buildServer();
@@ -128,7 +131,7 @@ TEST_F(ConsoleWindow, TabsThenStartListsAClient) {
     pushControlText(findControl(frame, 1106), std::to_string(testPortBase()));
     ASSERT_TRUE(postButtonClick(frame, 1007));
     ASSERT_TRUE(waitFor([&] { return view->serverPage().running(); }));
-    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().caption << ": " << ui.boxes.front().text;
     EXPECT_FALSE(findControl(frame, 1007)->IsEnabled());
     EXPECT_TRUE(findControl(frame, 1016)->IsEnabled());
 
