@@ -1,6 +1,8 @@
 #include "OrrinClient/ClientGlobals.h"
 
 #include "OrrinClient/ClientTables.h"
+#include "client/view/CharAnimSet.h"
+#include "client/view/ClientMap.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/graphics/GraphicsLibrary.h"
@@ -44,6 +46,12 @@ ClientGlobals::~ClientGlobals() {
     scrCharLoad.reset();
     scrCharChoice.reset();
     creditsScr.reset();
+}
+
+CharAnimSet* ClientGlobals::getAnimSet(int character, int action, int direction) {
+    if (!animSets) animSets = std::make_unique<CharAnimCache>(shapeTables.get());
+    animSets->setTables(shapeTables.get());
+    return animSets->get(character, action, direction);
 }
 
 int ClientGlobals::send(const unsigned char* frame, int length) {
@@ -99,6 +107,7 @@ void ClientGlobals::setCurrentScreen(QEL_Screen* screen) {
     if (!screen) return;
     screen->activate();
     world->selectActiveView();
+    clientMap().selectActiveView();
 }
 
 void ClientGlobals::showScreen(QEL_Screen* screen, int window) {
