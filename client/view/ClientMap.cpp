@@ -188,6 +188,15 @@ int ClientMap::setViewWidget(QEL_DrawingArea* area) {
     return -1;
 }
 
+void ClientMap::forgetArea(QEL_DrawingArea* area) {
+    for (int i = 0; i < viewCount; ++i)
+        if (viewAreas[i] == area) {
+            views[i]->setDrawingArea(nullptr);
+            viewAreas[i] = nullptr;
+            if (activeView == views[i].get()) activeView = nullptr;
+        }
+}
+
 void ClientMap::drawActiveView() {
     if (activeView) activeView->draw();
 }

@@ -67,6 +67,8 @@ public:
     QEL_MapView* addMapView(QEL_DrawingArea* area);
     int selectActiveView();
     int setViewWidget(QEL_DrawingArea* area);
+    // A drawing area that goes: its views stop using it.
+    void forgetArea(QEL_DrawingArea* area);
     void drawActiveView();
     void followHero(ClientSprite* sprite);
     QEL_MapView* getView(int i) const { return i >= 0 && i < viewCount ? views[i].get() : nullptr; }

@@ -5,15 +5,16 @@
 
 #include "OrrinClient/GameMessages.h"
 #include "client/view/ClientMap.h"
-#include "qel/graphics/FileCache.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/graphics/FileCache.h"
 #include "qel/graphics/MGL_Shape.h"
 #include "qel/graphics/QEL_MapShape.h"
 #include "qel/graphics/tables/QEL_PicTable.h"
 #include "tools/assetgen/PictureAssets.h"
 
 Payload& Payload::i(int v) {
-    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
+    for (int k = 0; k < 4; ++k)
+        bytes.push_back(static_cast<unsigned char>((static_cast<uint32_t>(v) >> (8 * k)) & 0xFF));
     return *this;
 }
 
@@ -26,7 +27,8 @@ Payload& Payload::s(const std::string& text) {
 
 ViewFixture::ViewFixture() {
     resetClientMap();
-    for (const char* folder : {"Pshapes", "Pshapes/Char", "Pshapes/Misc", "Pshapes/Npc", "Pshapes/Wrld", "Misc"})
+    for (const char* folder :
+         {"Pshapes", "Pshapes/Char", "Pshapes/Misc", "Pshapes/Npc", "Pshapes/Wrld", "Misc"})
         gfx.base().makeFolder(folder);
     initialUpdate();
     takeSentTypes();
@@ -49,7 +51,8 @@ void ViewFixture::writeCharTable(int character, int action, int frames) {
     FileCache cache(1);
     QEL_PicTable table(&cache, 8 * 16);
     for (int d = 0; d < 8; ++d)
-        for (int f = 0; f < frames && f < 16; ++f) table.setShape(d * 16 + f, assets::figureFrame(slot, d, f));
+        for (int f = 0; f < frames && f < 16; ++f)
+            table.setShape(d * 16 + f, assets::figureFrame(slot, d, f));
     char name[48];
     std::snprintf(name, sizeof name, "Char\\char%04d.ptb", set);
     saveTable(table, name);
@@ -121,13 +124,13 @@ int ViewFixture::feed(const Payload& p) {
     return feed(p.bytes);
 }
 
-void ViewFixture::download(int width, int height, const std::vector<std::vector<int>>& tiles, const std::string& name) {
+void ViewFixture::download(int width, int height, const std::vector<std::vector<int>>& tiles,
+                           const std::string& name) {
     Payload start;
     start.type(MsgType::MAP_START).ints({width, height, 0}).s(name).i(static_cast<int>(tiles.size()));
     feed(start);
     Payload batch;
-    for (const auto& t : tiles)
-        batch.type(MsgType::MAP_TILE).i(t[0]).byte(t[1]).i(t[2]).i(t[3]).byte(1);
+    for (const auto& t : tiles) batch.type(MsgType::MAP_TILE).i(t[0]).byte(t[1]).i(t[2]).i(t[3]).byte(1);
     batch.type(MsgType::MAP_TILE).i(0).byte(123).i(0).i(0).byte(0);
     feed(batch);
     Payload end;
@@ -141,5 +144,9 @@ void ViewFixture::placeHero(int id, int col, int row, int character, int velocit
 }
 
 void ViewFixture::appear(int id, int col, int row, int character, int palette, int kind) {
-    feed(Payload().type(MsgType::SPRITE_APPEAR).ints({id, col, row, character, palette, 0, kind}).s("Mob").ints({3, 40}));
+    feed(Payload()
+             .type(MsgType::SPRITE_APPEAR)
+             .ints({id, col, row, character, palette, 0, kind})
+             .s("Mob")
+             .ints({3, 40}));
 }

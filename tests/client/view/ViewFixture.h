@@ -22,6 +22,10 @@ public:
         return *this;
     }
     Payload& s(const std::string& text);
+    Payload& add(const Payload& other) {
+        bytes.insert(bytes.end(), other.bytes.begin(), other.bytes.end());
+        return *this;
+    }
     std::vector<unsigned char> bytes;
 };
 
