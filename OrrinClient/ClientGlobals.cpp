@@ -1,10 +1,14 @@
 #include "OrrinClient/ClientGlobals.h"
 
+#include <cstring>
+
 #include "OrrinClient/ClientTables.h"
 #include "client/view/CharAnimSet.h"
 #include "client/view/ClientMap.h"
+#include "OrrinClient/ClientView.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/FileIO.h"
+#include "qel/foundation/MsgTypes.h"
 #include "qel/graphics/GraphicsLibrary.h"
 
 namespace {
@@ -25,7 +29,9 @@ void resetClientGlobals() {
 }
 
 ClientGlobals::ClientGlobals()
-    : hero(std::make_unique<ClientHero>()), world(std::make_unique<ClientWorld>()) {
+    : handlers(std::make_unique<ServerMessageHandlers>()),
+      hero(std::make_unique<ClientHero>()),
+      world(std::make_unique<ClientWorld>()) {
     outBuffer.setSender(this);
     // Relative: the table manager puts the base folder in front when it opens a table.
     pictureFolder = "Pshapes";
@@ -139,11 +145,98 @@ void ClientGlobals::endGame() {
     ending = true;
 }
 
+namespace {
+
+int32_t headerInt(const unsigned char* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+
+// The payload of a received packet into payload; false (after a diagnostic) when the header's
+// sizes do not fit the bytes received or the imploded bytes do not explode.
+bool decodePacket(PacketCompressor& compressor, const unsigned char* packet, int received, unsigned char* payload,
+                  int& length) {
+    const int body = received - FrameHeader::SIZE;
+    if (body < 0) {
+        diagOut("Dropped a packet of %d bytes: shorter than a frame header\n", received);
+        return false;
+    }
+    const int compressed = packet[FrameHeader::COMPRESSED];
+    const int32_t packed = headerInt(packet + FrameHeader::PACKED_SIZE);
+    const int32_t raw = headerInt(packet + FrameHeader::RAW_SIZE);
+    if (raw < 0 || raw > MSG_FRAME_LIMIT) {
+        diagOut("Dropped a packet whose payload would be %d bytes\n", static_cast<int>(raw));
+        return false;
+    }
+    if (compressed == 1) {
+        if (packed < 0 || packed > body) {
+            diagOut("Dropped a packet of %d bytes whose imploded payload would be %d bytes\n", received,
+                    static_cast<int>(packed));
+            return false;
+        }
+        const unsigned char* out = compressor.decompress(packet + FrameHeader::SIZE, 0, packed, raw);
+        if (!out) return false;
+        std::memcpy(payload, out, static_cast<size_t>(raw));
+    } else {
+        if (raw > body) {
+            diagOut("Dropped a packet of %d bytes whose payload would be %d bytes\n", received,
+                    static_cast<int>(raw));
+            return false;
+        }
+        std::memcpy(payload, packet + FrameHeader::SIZE, static_cast<size_t>(raw));
+    }
+    length = raw;
+    return true;
+}
+
+}  // namespace
+
 void ClientGlobals::processServerMessages() {
     if (!comm) return;
-    std::vector<unsigned char> packet;
-    while (!ending && comm->takePacket(packet)) {
+    unsigned char packet[MSG_FRAME_LIMIT];
+    unsigned char payload[MSG_FRAME_LIMIT];
+    while (!ending) {
+        std::memset(packet, 0, sizeof packet);
+        std::memset(payload, 0, sizeof payload);
+        const int received = comm->receive(packet, MSG_FRAME_LIMIT);
+        if (received < 0) {
+            diagOut("The server's packet queue is damaged: the game ends\n");
+            endGame();
+            return;
+        }
+        if (received == 0) {
+            if (comm->isLost() && connectionState != CONN_LOST) {
+                diagOut("The server has gone\n");
+                connectionState = CONN_LOST;
+                if (view) view->setTimer(TIMER_CONNECTION_WATCH, 1);
+            }
+            return;
+        }
         deadCount = 0;
-        if (packetHandler) packetHandler(*this, packet.data(), static_cast<int>(packet.size()));
+        if (packetHandler) {
+            packetHandler(*this, packet, received);
+            continue;
+        }
+        int length = 0;
+        if (!decodePacket(receiveCompressor, packet, received, payload, length)) continue;
+        dispatchPayload(payload, length);
+        if (length == 0) return;
+    }
+}
+
+void ClientGlobals::dispatchPayload(const unsigned char* payload, int length) {
+    MsgFields fields;
+    const unsigned char* end = payload + length;
+    for (int at = 0; at < length && !ending;) {
+        const int type = payload[at];
+        if (!ServerMessageHandlers::find(type)) {
+            ++at;
+            continue;
+        }
+        if (type == MsgType::SERVER_INFO) connectionState = CONN_ESTABLISHED;
+        const int used = handlers->handle(*this, payload + at, end, fields);
+        if (used <= 0) return;
+        at += used;
+        if (type == MsgType::MAP_COMPLETE) heapCheck.check();
     }
 }

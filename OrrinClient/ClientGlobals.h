@@ -14,10 +14,12 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientComm.h"
 #include "OrrinClient/Placeholders.h"
+#include "OrrinClient/ServerMessageHandlers.h"
 #include "qel/foundation/ClientHeroRecord.h"
 #include "qel/foundation/HeapCheck.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgSender.h"
+#include "qel/foundation/PacketCompressor.h"
 #include "qel/foundation/Path.h"
 #include "qel/foundation/QEL_String.h"
 #include "qel/graphics/QEL_AnimatedShape.h"
@@ -113,11 +115,19 @@ public:
     void endGame();
     bool isEnding() const { return ending; }
 
-    // Takes every queued packet from the transport: each resets the dead-connection count and
-    // goes to the packet handler, until the game ends.
+    // Takes the queued packets from the transport: each resets the dead-connection count, loses
+    // its header, is exploded when imploded and has its messages handled one by one (the
+    // catalogue of ServerMessageHandlers), until the game ends or a packet with an empty payload
+    // has been handled. Each call works on buffers of its own, so a handler's modal box may
+    // dispatch further packets meanwhile. A packet whose sizes do not fit what was received is
+    // dropped with a diagnostic; a malformed message drops the rest of its packet.
     void processServerMessages();
-    // Who reads a received packet (the dispatcher); null drops them.
+    // The messages of one decoded payload.
+    void dispatchPayload(const unsigned char* payload, int length);
+    // A test's reader of whole received packets in place of the dispatcher; null: the dispatcher.
     void (*packetHandler)(ClientGlobals& g, const unsigned char* packet, int length) = nullptr;
+    std::unique_ptr<ServerMessageHandlers> handlers;
+    PacketCompressor receiveCompressor;
 
     // --- Connection and windows ---
     int cursorKind = 0;
@@ -129,6 +139,11 @@ public:
     int serverPort = 3010;
     // The port the server connects back to.
     int listenPort = 3011;
+    // 1: connections from other addresses than the server's are read too.
+    int acceptAnyPeer = 0;
+    // Single player: the server program run as a child process, and its world folder.
+    std::string serverProgram;
+    std::string worldFolder;
     // The maker's pages (settings).
     std::string homePage = "https://quorlane.example/";
     std::string updatePage = "https://quorlane.example/update/";

@@ -104,16 +104,6 @@ int serverInfo(const unsigned char* m, int n) {
     return done(c, m);
 }
 
-int serverText(const unsigned char* m, int n) {
-    ClientGlobals& g = clientGlobals();
-    MsgReadCursor c = open(m, n);
-    int index = 0;
-    QEL_String text;
-    if (!readInt(c, index) || !readString(c, text)) return 0;
-    (index == 0 ? g.messageOfTheDay : g.worldInformation) = text;
-    return done(c, m);
-}
-
 int versionCheck(const unsigned char* m, int n) {
     ClientGlobals& g = clientGlobals();
     MsgReadCursor c = open(m, n);
@@ -141,12 +131,6 @@ int disconnect(const unsigned char* m, int n) {
         g.connectionState = CONN_SERVER_FULL;
     }
     return done(c, m);
-}
-
-int heartbeat(const unsigned char* m, int n) {
-    (void)m, (void)n;
-    sendType(ClientMsgType::HEARTBEAT_REPLY);
-    return 1;
 }
 
 int noFields(const unsigned char* m, int n) {
@@ -485,14 +469,6 @@ int movementStopped(const unsigned char* m, int n) {
     return 1;
 }
 
-int combatRelease(const unsigned char* m, int n) {
-    MsgReadCursor c = open(m, n);
-    int reserved = 0;
-    if (!readInt(c, reserved)) return 0;
-    clientGlobals().heldInMelee = 0;
-    return done(c, m);
-}
-
 int freezeStart(const unsigned char* m, int n) {
     (void)m, (void)n;
     if (ClientSprite* s = heroSprite()) s->frozen = 1;
@@ -531,17 +507,14 @@ int spriteTile(const unsigned char* m, int n) {
     return clientMap().updateSpriteTile(m, n);
 }
 
-constexpr int RESERVED_23 = 23, RESERVED_25 = 25, MAP_RESIZE = 33, SKILL_VALUES_ALL = 83;
-constexpr int FREEZE_START = 156;
-
 const Entry ENTRIES[] = {
-    {RESERVED_23, noFields},
-    {RESERVED_25, reserved25},
+    {MsgType::RESERVED_23, noFields},
+    {MsgType::RESERVED_25, reserved25},
     {MsgType::MAP_START, mapStart},
     {MsgType::MAP_TILE, mapTile},
     {MsgType::MAP_COMPLETE, mapComplete},
     {MsgType::MAP_TILE_UPDATE, mapTileUpdate},
-    {MAP_RESIZE, sprites},
+    {MsgType::MAP_RESIZE, sprites},
     {MsgType::PATH_ACK, sprites},
     {MsgType::HERO_STEP, sprites},
     {MsgType::SERVER_INFO, serverInfo},
@@ -557,12 +530,11 @@ const Entry ENTRIES[] = {
     {MsgType::UPDATE_HERO_SPRITE, sprites},
     {MsgType::STAT_POINTS, statPoints},
     {MsgType::SKILL_POINTS, skillPoints},
-    {SKILL_VALUES_ALL, skillValuesAll},
+    {MsgType::SKILL_VALUES_ALL, skillValuesAll},
     {MsgType::EXPERIENCE, experience},
     {MsgType::FAMILY, family},
     {MsgType::MANA, mana},
     {MsgType::PONG, noFields},
-    {MsgType::HEARTBEAT, heartbeat},
     {MsgType::SPRITE_STOP, sprites},
     {MsgType::REGION_NOTICE, regionNotice},
     {MsgType::LOADING_GAME_DATA, loadingGameData},
@@ -570,7 +542,7 @@ const Entry ENTRIES[] = {
     {MsgType::CHARACTER_SLOT, characterSlot},
     {MsgType::HERO_RECORD, heroRecord},
     {MsgType::CHARACTER_SAVED, noFields},
-    {FREEZE_START, freezeStart},
+    {MsgType::FREEZE_START, freezeStart},
     {MsgType::FREEZE_END, freezeEnd},
     {MsgType::SKILL_VALUES, skillValues},
     {MsgType::ENTER_GAME, enterGame},
@@ -579,8 +551,6 @@ const Entry ENTRIES[] = {
     {MsgType::VERSION_CHECK, versionCheck},
     {MsgType::MOVEMENT_STOPPED, movementStopped},
     {MsgType::DISCONNECT, disconnect},
-    {MsgType::COMBAT_RELEASE, combatRelease},
-    {MsgType::SERVER_TEXT, serverText},
     {MsgType::CHAT_MESSAGE, chatMessage},
     {-1, nullptr},
 };

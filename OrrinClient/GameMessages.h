@@ -1,4 +1,5 @@
-// The handlers of the log-in road, the shared game data and the hero's own record: each is given
+// The handlers of the log-in road, the shared game data and the hero's own record (the heartbeat,
+// the server texts and the melee release are the catalogue's own): each is given
 // its message from the type byte on with the bytes left in the payload and returns the bytes it
 // read (0 for a malformed message: the rest of the packet is dropped). The map and figure
 // messages are the client map's (client/view/ClientMap.h).
@@ -15,10 +16,8 @@ struct Entry {
 
 // Connection, log-in and game data.
 int serverInfo(const unsigned char* m, int n);
-int serverText(const unsigned char* m, int n);
 int versionCheck(const unsigned char* m, int n);
 int disconnect(const unsigned char* m, int n);
-int heartbeat(const unsigned char* m, int n);
 int noFields(const unsigned char* m, int n);
 int regionNotice(const unsigned char* m, int n);
 int characterSlot(const unsigned char* m, int n);
@@ -42,7 +41,6 @@ int skillValuesAll(const unsigned char* m, int n);
 int family(const unsigned char* m, int n);
 int walkSpeed(const unsigned char* m, int n);
 int movementStopped(const unsigned char* m, int n);
-int combatRelease(const unsigned char* m, int n);
 int freezeStart(const unsigned char* m, int n);
 int freezeEnd(const unsigned char* m, int n);
 

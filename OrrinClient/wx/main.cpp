@@ -48,6 +48,9 @@ struct Flags {
     std::string script;
     std::string control;
     bool allowSecond = false;
+    bool allowOtherPeers = false;
+    std::string serverProgram;
+    std::string world;
 };
 
 void usage(FILE* to) {
@@ -55,7 +58,8 @@ void usage(FILE* to) {
         to,
         "usage: OrrinClient [--server A.B.C.D] [--port N] [--listen-port N] [--mode tcp|single]\n"
         "                   [--user NAME] [--password-file FILE] [--base DIR] [--config-dir DIR]\n"
-        "                   [--seed N] [--script FILE] [--control SOCKET] [--allow-second-instance]\n");
+        "                   [--seed N] [--script FILE] [--control SOCKET] [--allow-second-instance]\n"
+        "                   [--allow-other-peers] [--server-program FILE] [--world DIR]\n");
 }
 
 bool parsePort(const char* text, int& out) {
@@ -76,6 +80,11 @@ int parse(int argc, char** argv, Flags& f) {
         }
         if (flag == "--allow-second-instance") {
             f.allowSecond = true;
+            continue;
+        }
+        // Packets are read from other addresses than the server's too.
+        if (flag == "--allow-other-peers") {
+            f.allowOtherPeers = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -111,6 +120,10 @@ int parse(int argc, char** argv, Flags& f) {
             f.script = value;
         } else if (flag == "--control") {
             f.control = value;
+        } else if (flag == "--server-program") {
+            f.serverProgram = value;
+        } else if (flag == "--world") {
+            f.world = value;
         } else {
             std::fprintf(stderr, "OrrinClient: unknown flag %s\n", flag.c_str());
             usage(stderr);
@@ -288,9 +301,14 @@ int main(int argc, char** argv) {
 
         ClientGlobals& g = clientGlobals();
         g.listenPort = flags.listenPort;
+        g.acceptAnyPeer = flags.allowOtherPeers ? 1 : 0;
+        g.serverProgram = flags.serverProgram;
+        g.worldFolder = flags.world;
         if (!flags.user.empty()) g.userName = flags.user.c_str();
         if (!password.empty()) g.password = password.c_str();
-        view.connect = [&flags] { connectToServer(flags.server, flags.port, flags.single); };
+        view.connect = [&flags] {
+            if (connectToServer(flags.server, flags.port, flags.single) != 0) clientGlobals().endGame();
+        };
         view.initialUpdate();
         frame.paint();
         view.run();

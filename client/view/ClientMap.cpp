@@ -17,6 +17,7 @@
 #include "qel/foundation/Random.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/GraphicsSystem.h"
+#include "qel/graphics/QEL_AnimatedShape.h"
 #include "qel/graphics/QEL_BaseTable.h"
 #include "qel/graphics/QEL_MapShape.h"
 #include "qel/graphics/QEL_Widget.h"
@@ -295,6 +296,31 @@ void ClientMap::callback(int code) {
         }
     }
     tickRequest.schedule(QEL_Time::delay(TICK_MS), this, 0);
+}
+
+void ClientMap::holdStill() {
+    frozen = true;
+    tickRequest.cancel();
+    for (int i = 0; i < viewCount; ++i) views[i]->holdAnimations(1);
+    auto still = [](QEL_BaseShape* shape) {
+        if (auto* a = dynamic_cast<QEL_AnimatedShape*>(shape)) {
+            a->stop();
+            a->setCurrentFrame(0);
+        }
+    };
+    for (QEL_IsoMap* map : {isoMap.get(), loadingMap.get()}) {
+        if (!map) continue;
+        PtrListItem* it = nullptr;
+        for (QEL_BaseSprite* s = map->firstSprite(it); s; s = map->nextSprite(it)) still(s->getShape());
+    }
+    for (NPCSprite* npc : npcSprites) {
+        still(npc->getFirstLoop());
+        still(npc->getSecondLoop());
+    }
+    ClientGlobals& g = clientGlobals();
+    for (auto& a : g.shownAnimations) still(a.get());
+    if (isoMap) isoMap->spriteChanged();
+    selectActiveView();
 }
 
 // ---- The download ----

@@ -129,7 +129,9 @@ public:
     int heroPalette = 0;
     int heroVelocity = 0;
     int linkTransit = 0;
-    // The sprite tick's pause (the "still" picture of a test).
+    // Stops the sprite tick and shows every figure's and map object's animation on its first
+    // frame, stopped: a picture that repeats (tests).
+    void holdStill();
     bool frozen = false;
 
 private:

@@ -98,4 +98,21 @@ constexpr int PLAYER_LIST_ENTRY = 174;
 constexpr int CHAT_MESSAGE = 184;
 constexpr int RETURN_POSITION = 186;
 
+// The rest of what the client understands: types the server sends rarely or never, and the
+// reserved ones the client still reads to their length.
+constexpr int RESERVED_23 = 23;
+constexpr int RESERVED_25 = 25;
+constexpr int MAP_RESIZE = 33;
+constexpr int MAP_LINK_ERROR = 65;
+constexpr int SKILL_VALUES_ALL = 83;
+constexpr int NPC_TEXT_BOX = 94;
+constexpr int SPRITE_TRANSFORM = 113;
+constexpr int SPRITE_TRANSFORM_END = 114;
+constexpr int BACKPACK_ITEM_RECORD = 116;
+constexpr int SPELL_CAST = 132;
+constexpr int CREATE_ITEM_PROMPT = 140;
+constexpr int FREEZE_START = 156;
+constexpr int GM_TELEPORT = 178;
+constexpr int SPELL_RESISTED = 187;
+
 }  // namespace MsgType

@@ -8,6 +8,9 @@
 
 struct NetSettings {
     int connectBackPort = 3011;
+    // Single player: the one client's inherited descriptor (-1: none). The read thread reads it
+    // as its only line instead of listening, and the sessions' connect-back writes to it.
+    int pipeFd = -1;
     // The read thread's address; any address by default, tests use the loopback.
     std::string listenAddress = "0.0.0.0";
     // Bytes of unsent packets one connect-back may hold before its client counts as not reading.

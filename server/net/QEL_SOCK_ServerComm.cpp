@@ -27,10 +27,20 @@ QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBu
     if (!socket_.setNonBlocking(true, err)) diagOut("Set Opt Error[%s]\n", err.c_str());
 }
 
+QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(net::TcpSocket connected, size_t queueBound, CommPump* pump)
+    : socket_(std::move(connected)), connectStarted_(1), port_(0), queueBound_(queueBound), pump_(pump),
+      adopted_(true) {
+    std::string err;
+    if (!socket_.valid())
+        diagOut("Create Socket Error[no descriptor]\n");
+    else if (!socket_.setNonBlocking(true, err))
+        diagOut("Set Opt Error[%s]\n", err.c_str());
+}
+
 QEL_SOCK_ServerComm::~QEL_SOCK_ServerComm() {
     if (pump_) pump_->forget(this);
     std::string err;
-    if (connected_ && !socket_.shutdownAndClose(err)) diagOut("Close Error[%s]\n", err.c_str());
+    if (connected_ && !adopted_ && !socket_.shutdownAndClose(err)) diagOut("Close Error[%s]\n", err.c_str());
     socket_.close();
 }
 

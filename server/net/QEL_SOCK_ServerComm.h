@@ -34,6 +34,9 @@ public:
     // port: the client's listening port; queueBound: bytes of unsent packets allowed; pump: the
     // thread that drains queued bytes (none: they wait until a later send finds room).
     QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBufferBytes, CommPump* pump);
+    // Over a descriptor that is connected already (the single-player pipe): the first step finds
+    // it established, and the destructor closes this copy without shutting the pipe down.
+    QEL_SOCK_ServerComm(net::TcpSocket connected, size_t queueBound, CommPump* pump);
     ~QEL_SOCK_ServerComm() override;
     QEL_SOCK_ServerComm(const QEL_SOCK_ServerComm&) = delete;
     QEL_SOCK_ServerComm& operator=(const QEL_SOCK_ServerComm&) = delete;
@@ -86,4 +89,5 @@ private:
     std::vector<unsigned char> queue_;  // bytes not yet taken by the socket, from queueHead_ on
     size_t queueHead_ = 0;
     bool registered_ = false;  // known to the pump
+    bool adopted_ = false;
 };

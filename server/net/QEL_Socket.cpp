@@ -119,6 +119,35 @@ bool QEL_Socket::open(const std::string& address, int port, std::string& error) 
     return true;
 }
 
+int QEL_Socket::openPipe(int fd, std::string& error) {
+    if (!wake_.valid() || !poller_.valid()) {
+        error = "no wake descriptor or poll set";
+        return -1;
+    }
+    net::TcpSocket s(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!s.valid()) {
+        error = net::errorText(errno);
+        return -1;
+    }
+    if (!s.setNonBlocking(true, error) || !poller_.add(wake_.fd(), net::Poller::READABLE, WAKE_KEY, error))
+        return -1;
+    net::Ipv4 peer;
+    net::Ipv4::parse("127.0.0.1", peer);
+    auto line = std::make_unique<Line>();
+    line->socket = std::move(s);
+    line->peerText = peer.text();
+    line->clientId = peer.asClientId();
+    line->acceptedAt = tickCount();
+    std::lock_guard<std::mutex> lock(linesMutex_);
+    const int lineId = ++lastLineId_;
+    if (!poller_.add(line->socket.fd(), net::Poller::READABLE, LINE_KEY_BASE + static_cast<uint64_t>(lineId),
+                     error))
+        return -1;
+    ++linesPerAddress_[line->clientId];
+    lines_[lineId] = std::move(line);
+    return lineId;
+}
+
 void QEL_Socket::setMaxLines(int n) {
     std::lock_guard<std::mutex> lock(linesMutex_);
     limits_.maxLines = n;

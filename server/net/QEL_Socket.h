@@ -98,6 +98,9 @@ public:
 
     // Binds and listens; false with the error text.
     bool open(const std::string& address, int port, std::string& error);
+    // In place of open: a copy of an already connected descriptor (a socket pair's end) is the
+    // only line, from the loopback address; nothing listens. The line's id, or -1 with the error.
+    int openPipe(int fd, std::string& error);
     int boundPort() const { return listener_.boundPort(); }
     void setSink(MessageSink* sink) { sink_ = sink; }
     // Lines beyond this many are refused at once, with a diagnostic.

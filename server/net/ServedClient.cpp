@@ -1,5 +1,7 @@
 #include "server/net/ServedClient.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -55,8 +57,12 @@ void ServedClient::setId(int id) {
 void ServedClient::createComm() {
     comm_.reset();
     const NetSettings& s = netSettings();
-    comm_ = std::make_unique<QEL_SOCK_ServerComm>(s.connectBackPort, s.outgoingQueueBytes, s.sendBufferBytes,
-                                                  CommPump::active());
+    if (s.pipeFd >= 0)
+        comm_ = std::make_unique<QEL_SOCK_ServerComm>(net::TcpSocket(::fcntl(s.pipeFd, F_DUPFD_CLOEXEC, 0)),
+                                                      s.outgoingQueueBytes, CommPump::active());
+    else
+        comm_ = std::make_unique<QEL_SOCK_ServerComm>(s.connectBackPort, s.outgoingQueueBytes, s.sendBufferBytes,
+                                                      CommPump::active());
     comm_->setClientId(getId());
     comm_->setDeadFlag(&dead);
 }

@@ -146,9 +146,14 @@ bool SocketServer::startReadThread(int port) {
 void SocketServer::readThreadMain(int port) {
     auto socket = std::make_unique<QEL_Socket>();
     const NetSettings& s = netSettings();
-    diagOut("Binding server to address %s:%d\n", s.listenAddress.c_str(), port);
     std::string err;
-    if (!socket->open(s.listenAddress, port, err)) {
+    const bool piped = s.pipeFd >= 0;
+    if (!piped) diagOut("Binding server to address %s:%d\n", s.listenAddress.c_str(), port);
+    if (piped) {
+        pipeLine_ = socket->openPipe(s.pipeFd, err);
+        if (pipeLine_ > 0) diagOut("Serving one client on descriptor %d\n", s.pipeFd);
+    }
+    if (piped ? pipeLine_ <= 0 : !socket->open(s.listenAddress, port, err)) {
         diagOut("Server Read Error = %s\n", err.c_str());
         boundPort_ = 0;
         diagOut("Leaving Server Read Thread\n");
@@ -167,7 +172,8 @@ void SocketServer::readThreadMain(int port) {
         std::lock_guard<std::mutex> lock(socketMutex_);
         readSocket_ = socket.get();
     }
-    boundPort_ = socket->boundPort();
+    // A pipe has no port: 1 tells the waiters that the line is being read.
+    boundPort_ = piped ? 1 : socket->boundPort();
     while (readShutdown_.load() != 1) {
         bool ok;
         {
@@ -465,6 +471,7 @@ void SocketServer::onLineClosed(int lineId, unsigned clientId) {
     std::lock_guard<CriticalSection> guard(server_.clientTableMutex);
     ServedClient* client = server_.lookupClient(static_cast<int>(clientId));
     if (client && client->lineNumber.load() == lineId) client->dead = 1;
+    if (lineId == pipeLine_ && onPipeClosed) onPipeClosed();
 }
 
 void SocketServer::ageIdleClients() {

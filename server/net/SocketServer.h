@@ -61,6 +61,8 @@ public:
                    int length);
     // The read thread's sink: a line is gone; the session reading from it ends.
     void onLineClosed(int lineId, unsigned clientId);
+    // Called on the read thread when the single-player pipe (netSettings().pipeFd) ends.
+    std::function<void()> onPipeClosed;
 
     // The periodic work, on the world thread.
     void serviceConnectQueue();
@@ -114,5 +116,6 @@ private:
     std::mutex socketMutex_;
     QEL_Socket* readSocket_ = nullptr;
     std::atomic<int> boundPort_{-1};
+    std::atomic<int> pipeLine_{-1};
     bool shutDown_ = false;
 };

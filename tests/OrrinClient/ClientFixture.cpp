@@ -1,24 +1,30 @@
 #include "tests/OrrinClient/ClientFixture.h"
 
+#include <algorithm>
+
 #include "platform/config/ConfigStore.h"
 #include "platform/sound/VirtualSoundDevice.h"
 #include "qel/foundation/TimeReq.h"
 
 int RecordingComm::send(const unsigned char* frame, int length, int) {
     sent.push_back({false, std::vector<unsigned char>(frame, frame + length)});
+    if (onSend) onSend();
     return 0;
 }
 
 int RecordingComm::sendDirect(const unsigned char* frame, int length) {
     sent.push_back({true, std::vector<unsigned char>(frame, frame + length)});
+    if (onSend) onSend();
     return 0;
 }
 
-bool RecordingComm::takePacket(std::vector<unsigned char>& packet) {
-    if (inbound.empty()) return false;
-    packet = std::move(inbound.front());
+int RecordingComm::receive(unsigned char* buffer, int max) {
+    if (inbound.empty()) return 0;
+    std::vector<unsigned char> packet = std::move(inbound.front());
     inbound.pop_front();
-    return true;
+    int n = std::min(static_cast<int>(packet.size()), max);
+    std::copy(packet.begin(), packet.begin() + n, buffer);
+    return n;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,7 +22,7 @@ class RecordingComm : public QEL_ClientComm {
 public:
     int send(const unsigned char* frame, int length, int target) override;
     int sendDirect(const unsigned char* frame, int length) override;
-    bool takePacket(std::vector<unsigned char>& packet) override;
+    int receive(unsigned char* buffer, int max) override;
     void shutdown() override { ++shutdowns; }
 
     struct Sent {
@@ -31,6 +32,8 @@ public:
     std::vector<Sent> sent;
     std::deque<std::vector<unsigned char>> inbound;
     int shutdowns = 0;
+    // Runs inside every send (a handler's answer), e.g. a nested dispatch.
+    std::function<void()> onSend;
 };
 
 // One sent message: its type byte and its int fields.

@@ -1,9 +1,13 @@
 // serverhost: runs the server core without the console, as the console's "Start Server" would,
 // from command-line flags. Diagnostics go to standard output. SIGINT or SIGTERM stops the world
 // thread and the read thread and deletes the served clients, as the console's closing does.
+// With --pipe-fd it serves one client (single player) on an inherited connected socket, with the
+// same length prefixes as on TCP, and the end of that socket stops it like SIGTERM.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,12 +17,14 @@
 #include <string>
 
 #include "platform/log/Diag.h"
+#include "qel/foundation/Random.h"
 #include "server/heroes/AccountStore.h"
 #include "server/net/NetSettings.h"
 #include "server/net/SocketServer.h"
 #include "server/world/GameServer.h"
 #include "server/world/ServerGuiBridge.h"
 #include "server/world/ServerSettings.h"
+#include "tools/serverhost/MessageTrace.h"
 
 namespace {
 
@@ -26,7 +32,8 @@ void usage(FILE* to = stderr) {
     std::fprintf(to,
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
-                 "                  [--client-editing 0|1] [--accounts-per-day N]\n");
+                 "                  [--client-editing 0|1] [--accounts-per-day N] [--pipe-fd N]\n"
+                 "                  [--seed N] [--trace FILE]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -67,6 +74,11 @@ void help() {
                  "  --client-editing 0|1   let clients on this machine build maps and change tables\n"
                  "                         (default 0)\n"
                  "  --accounts-per-day N   accounts one client address may make in 24 hours (default 20)\n"
+                 "  --pipe-fd N            serve one client (single player) on the inherited connected\n"
+                 "                         socket N instead of listening; its end stops the server\n"
+                 "  --seed N               seed every random draw with N (repeatable runs)\n"
+                 "  --trace FILE           write a line per received client message to FILE\n"
+                 "                         (passwords as ***)\n"
                  "  --help                 this text\n");
 }
 
@@ -87,7 +99,8 @@ int main(int argc, char** argv) {
     AccountSettings accounts;
     static const char* const FLAGS[] = {"--port",      "--connect-back-port", "--base",
                                         "--players",   "--start-map",         "--listen-address",
-                                        "--max-lines", "--accounts-per-day",  "--client-editing"};
+                                        "--max-lines", "--accounts-per-day",  "--client-editing",
+                                        "--pipe-fd",   "--seed",              "--trace"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -122,6 +135,14 @@ int main(int argc, char** argv) {
             ok = parseInt(value, 0, 1000000, net.maxLines);
         } else if (flag == "--client-editing") {
             ok = parseInt(value, 0, 1, settings.clientEditing);
+        } else if (flag == "--seed") {
+            int seed = 0;
+            ok = parseInt(value, 0, 2147483647, seed);
+            if (ok) QEL_Random::setFixedSeed(static_cast<uint32_t>(seed));
+        } else if (flag == "--trace") {
+            ok = openMessageTrace(value);
+        } else if (flag == "--pipe-fd") {
+            ok = parseInt(value, 0, 1 << 20, net.pipeFd) && fcntl(net.pipeFd, F_GETFD) != -1;
         } else if (flag == "--accounts-per-day") {
             ok = parseInt(value, 0, 1000000, accounts.accountsPerAddressPerDay);
         }
@@ -147,6 +168,8 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         SocketServer sockets(server);
+        // The client's end of the pipe going stops the server as SIGTERM does.
+        if (net.pipeFd >= 0) sockets.onPipeClosed = [] { kill(getpid(), SIGTERM); };
         sockets.init();
         sockets.start();
         if (sockets.waitUntilListening(5000) < 0) {
@@ -159,6 +182,7 @@ int main(int argc, char** argv) {
         }
         sockets.shutdown();
     }
+    closeMessageTrace();
     diagOut("serverhost: stopped\n");
     return rc;
 }

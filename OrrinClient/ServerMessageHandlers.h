@@ -1,0 +1,60 @@
+// The server-to-client message catalogue and its handlers. Every type the client understands has
+// one row: its name, the layout of its fields and, where the client acts on it, the operation
+// that does. A handler is given the address of its type byte and the end of the payload and
+// returns the bytes it consumed, type byte included, also when it then ignores the message; -1
+// when a field runs past the payload or a count or length is out of range, which ends the
+// processing of the packet. Types that have no row are skipped one byte at a time by the
+// dispatcher (ClientGlobals::processServerMessages).
+//
+// Field layouts: one letter per field, a number in front repeats it.
+//   i int (4 bytes little-endian)     b byte     s string (int size with the NUL, then the bytes)
+//   a int array (int count 0..1000, then the ints)
+//   r item record (17 ints, then a string)
+//   z a byte sub-code, followed by two ints only when it is 34
+// The client's own screens, dialogs and map read the decoded fields; rows without an operation
+// are read and dropped until those pieces exist.
+#pragma once
+
+#include <vector>
+
+#include "qel/foundation/QEL_String.h"
+
+class ClientGlobals;
+
+// The fields of one message in the order they came: ints (an int array as its count, then its
+// values; a byte as an int) and strings.
+struct MsgFields {
+    std::vector<int> ints;
+    std::vector<QEL_String> strings;
+    void clear() {
+        ints.clear();
+        strings.clear();
+    }
+};
+
+class ServerMessageHandlers {
+public:
+    using Action = void (ServerMessageHandlers::*)(ClientGlobals& g, const MsgFields& f);
+    struct Entry {
+        int type;
+        const char* name;
+        const char* layout;
+        Action act;
+    };
+
+    // The row of a type byte; null when the type has no handler.
+    static const Entry* find(int type);
+    // Every row, in type order.
+    static const std::vector<Entry>& catalogue();
+
+    // Reads the message at `at` (its type byte) up to `end` and acts on it: the bytes consumed,
+    // or -1 for a malformed message. fields is the caller's scratch record.
+    int handle(ClientGlobals& g, const unsigned char* at, const unsigned char* end, MsgFields& fields);
+    // The layout reader alone: the bytes of the fields after the type byte, or -1.
+    static int readFields(const char* layout, const unsigned char* at, const unsigned char* end, MsgFields& fields);
+
+    // The operations of this piece; the later screens and dialogs add theirs.
+    void heartbeat(ClientGlobals& g, const MsgFields& f);
+    void serverText(ClientGlobals& g, const MsgFields& f);
+    void combatRelease(ClientGlobals& g, const MsgFields& f);
+};

@@ -1,0 +1,168 @@
+// Single player against our own server in a child process (serverhost --pipe-fd) on the sample
+// world: the connect frame brings the server's texts, its information and heartbeats through the
+// pipe queue; no TCP socket or listener exists; closing ends the child and leaves no thread.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "OrrinClient/PipeComm.h"
+#include "qel/foundation/ClientMsgTypes.h"
+#include "qel/foundation/MsgTypes.h"
+#include "tests/OrrinClient/ClientFixture.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/FrameDecoder.h"
+
+namespace {
+
+std::string toolPath(const std::string& name) {
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
+    return dir.substr(0, dir.rfind('/')) + "/../tools/" + name;
+}
+
+struct TempFolder {
+    TempFolder() {
+        char tmpl[] = "/tmp/orrin-single-XXXXXX";
+        path = mkdtemp(tmpl) ? tmpl : "";
+    }
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+int runTool(const std::vector<std::string>& args, const std::string& outFile) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(outFile.c_str(), "w", stdout)) _exit(126);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int threadCount() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
+    return n;
+}
+
+// Inodes of this process's sockets that the TCP tables list (connections and listeners).
+int tcpSocketsHeld() {
+    std::set<std::string> mine;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+        if (target.rfind("socket:[", 0) == 0) mine.insert(target.substr(8, target.size() - 9));
+    }
+    int held = 0;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string f;
+            for (int i = 0; i < 10 && fields >> f; ++i) {
+            }
+            held += mine.count(f) ? 1 : 0;
+        }
+    }
+    return held;
+}
+
+// The transport with a record of the first message type of each packet taken.
+class Tap : public QEL_ClientComm {
+public:
+    explicit Tap(std::unique_ptr<QEL_DLL_ClientComm> inner) : inner_(std::move(inner)) {}
+    int send(const unsigned char* f, int n, int t) override { return inner_->send(f, n, t); }
+    int sendDirect(const unsigned char* f, int n) override { return inner_->sendDirect(f, n); }
+    int receive(unsigned char* buffer, int max) override {
+        int n = inner_->receive(buffer, max);
+        if (n > 0) {
+            DecodedFrame d = decodeFrame(buffer, n);
+            if (d.ok && !d.payload.empty()) types.push_back(d.payload[0]);
+        }
+        return n;
+    }
+    bool isLost() const override { return inner_->isLost(); }
+    void shutdown() override { inner_->shutdown(); }
+    int seen(int type) const { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
+    std::vector<int> types;
+
+private:
+    std::unique_ptr<QEL_DLL_ClientComm> inner_;
+};
+
+}  // namespace
+
+TEST(SinglePlayerTest, TheServerInAChildProcessServesThroughThePipe) {
+    TempFolder tmp;
+    const std::string world = tmp.path + "/world";
+    ASSERT_EQ(runTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 0);
+
+    ClientFixture f(true);
+    ClientGlobals& g = f.g();
+    const int threadsBefore = threadCount();
+    DiagCapture d;
+    auto pipe = std::make_unique<QEL_DLL_ClientComm>();
+    ASSERT_TRUE(pipe->open(toolPath("serverhost"), world)) << d.out();
+    const pid_t child = pipe->child();
+    auto tap = std::make_unique<Tap>(std::move(pipe));
+    Tap* t = tap.get();
+    g.comm = std::move(tap);
+
+    g.outBuffer.setConnect(1);
+    g.outBuffer.sendEmptyFrame();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until &&
+           !(t->seen(MsgType::SERVER_INFO) && t->seen(MsgType::HEARTBEAT) >= 2)) {
+        g.processServerMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(t->seen(MsgType::SERVER_TEXT), 2);
+    EXPECT_EQ(t->seen(MsgType::SERVER_INFO), 1);
+    EXPECT_GE(t->seen(MsgType::HEARTBEAT), 2) << "the answered heartbeats keep coming";
+    EXPECT_EQ(g.connectionState, CONN_ESTABLISHED);
+    EXPECT_FALSE(t->isLost());
+    EXPECT_EQ(tcpSocketsHeld(), 0);
+
+    g.outBuffer.putByte(ClientMsgType::LOGOUT);
+    g.outBuffer.send();
+    auto begin = std::chrono::steady_clock::now();
+    g.comm->shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(2500));
+    EXPECT_FALSE(d.contains("did not stop in time")) << "the end of the pipe stops the child";
+    EXPECT_EQ(kill(child, 0), -1) << "the child has been reaped";
+    g.comm.reset();
+    EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+// A child that dies ends the game as a lost connection.
+TEST(SinglePlayerTest, AChildThatDiesIsALostConnection) {
+    ClientFixture f(true);
+    ClientGlobals& g = f.g();
+    auto pipe = std::make_unique<QEL_DLL_ClientComm>();
+    // A server program that ends at once.
+    ASSERT_TRUE(pipe->open("/bin/true", ""));
+    g.comm = std::move(pipe);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until && g.connectionState != CONN_LOST) {
+        g.processServerMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(g.connectionState, CONN_LOST);
+}
