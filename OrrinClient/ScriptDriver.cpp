@@ -276,6 +276,7 @@ std::string heroFields(const ClientGlobals& g) {
     return ",\"heroClass\":" + std::to_string(h.heroClass) +
            ",\"level\":" + std::to_string(h.stats[ClientHero::LEVEL]) +
            ",\"stats\":" + list(h.stats, ClientHero::STAT_COUNT) +
+           ",\"baseStats\":" + list(h.modifiedStats, ClientHero::STAT_COUNT) +
            ",\"skillKeys\":" + list(h.skillKeys, ClientHero::SKILL_SLOTS) +
            ",\"skillLevels\":" + list(h.skillLevels, ClientHero::SKILL_SLOTS) +
            ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") +
