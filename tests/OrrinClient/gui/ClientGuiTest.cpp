@@ -323,6 +323,10 @@ protected:
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+    void playAnn(bool single);
+    void checkTrace();
+    void checkHero(const std::string& dump);
+    void checkStill(const std::string& png, const std::string& again);
     int countLines(const std::string& text, const std::string& needle) {
         int n = 0;
         for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
@@ -331,6 +335,14 @@ protected:
 };
 
 TEST_F(LoginRoadTest, CreatesPlaysAndShowsAnnOnTheStartMap) {
+    playAnn(false);
+}
+
+TEST_F(LoginRoadTest, TheSameInSinglePlayer) {
+    playAnn(true);
+}
+
+void LoginRoadTest::playAnn(bool single) {
     const std::string assets = assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
@@ -369,9 +381,17 @@ TEST_F(LoginRoadTest, CreatesPlaysAndShowsAnnOnTheStartMap) {
     ASSERT_NE(control.ask("png 0 " + again).find("\"ok\":true"), std::string::npos);
     control.ask("quit");
     EXPECT_EQ(waitExit(client, 20000), 0);
-    ::kill(host, SIGTERM);
-    EXPECT_EQ(waitExit(host, 20000), 0);
+    if (!single) {
+        ::kill(host, SIGTERM);
+        EXPECT_EQ(waitExit(host, 20000), 0);
+        checkTrace();
+    }
+    EXPECT_EQ(readText(folder + "/client.out").find("TILEMAP ERROR"), std::string::npos);
+    checkHero(dump);
+    checkStill(png, again);
+}
 
+void LoginRoadTest::checkTrace() {
     const std::string trace = readText(folder + "/trace.txt");
     const int acks = countLines(trace, " MAP_CHUNK_ACK\n");
     // StartMap's 100 x 100 cells in batches of 1000, and the acknowledgement of the start.
@@ -380,8 +400,9 @@ TEST_F(LoginRoadTest, CreatesPlaysAndShowsAnnOnTheStartMap) {
     EXPECT_EQ(countLines(trace, " GAME_COMMAND 142 "), 1) << trace;
     EXPECT_NE(trace.find("GAME_COMMAND 142 \"ann\" *** 0"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("secret"), std::string::npos);
-    EXPECT_EQ(readText(folder + "/client.out").find("TILEMAP ERROR"), std::string::npos);
+}
 
+void LoginRoadTest::checkHero(const std::string& dump) {
     CharacterRecord record;
     ASSERT_TRUE(readCharacterFile(folder + "/world/characters/616e6e/0.dat", record, false));
     EXPECT_NE(dump.find("\"hero\":\"Ann\""), std::string::npos) << dump;
@@ -403,7 +424,9 @@ TEST_F(LoginRoadTest, CreatesPlaysAndShowsAnnOnTheStartMap) {
         EXPECT_EQ(keys[i], record.skills[i][0]) << i;
         EXPECT_EQ(levels[i], record.skills[i][1]) << i;
     }
+}
 
+void LoginRoadTest::checkStill(const std::string& png, const std::string& again) {
     // The board's picture depends on the cell the server gives Ann, which its timed passes'
     // draws before her entry decide; what must hold is that the still picture repeats.
     std::vector<uint16_t> first, second;
