@@ -342,6 +342,60 @@ TEST_F(LoginRoadTest, TheSameInSinglePlayer) {
     playAnn(true);
 }
 
+// A player who names the right account with a wrong password downloads the start map but is not
+// let in: one log-in command, no entry, nothing sent again.
+TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
+    const std::string assets = assetFolder();
+    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+    { std::ofstream(folder + "/pw") << "secret\n"; }
+    { std::ofstream(folder + "/wrong") << "guess\n"; }
+    server.close();
+    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                  "--connect-back-port", std::to_string(backPort), "--base",
+                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
+    ASSERT_GT(host, 0);
+    children.push_back(host);
+    auto run = [&](const std::string& passwordFile, const std::string& ctl) {
+        return startClient({"--user", "ann", "--password-file", passwordFile, "--base", assets, "--control",
+                            ctl, "--port", std::to_string(listenPort), "--listen-port",
+                            std::to_string(backPort)});
+    };
+    {
+        pid_t owner = run(folder + "/pw", folder + "/ctl1");
+        Control control;
+        ASSERT_TRUE(control.connect(folder + "/ctl1"));
+        ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+        control.ask("create 0 Ann 4 1");
+        ASSERT_TRUE(waitFor([&] { return control.ask("list").find("\"name\":\"Ann\"") != std::string::npos; },
+                            30000));
+        control.ask("quit");
+        EXPECT_EQ(waitExit(owner, 20000), 0);
+    }
+    pid_t guest = run(folder + "/wrong", folder + "/ctl2");
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl2"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    control.ask("play 0");
+    ASSERT_TRUE(
+        waitFor([&] { return readText(folder + "/trace.txt").find("GAME_COMMAND 142") != std::string::npos; },
+                60000));
+    // A few seconds of play: the client stays out and asks nothing more.
+    uint32_t start = tickCount();
+    while (tickDiff(tickCount(), start) < 3000) {
+        EXPECT_NE(control.ask("dump").find("\"inGame\":0"), std::string::npos);
+        sleepMs(100);
+    }
+    control.ask("quit");
+    EXPECT_EQ(waitExit(guest, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    const std::string trace = readText(folder + "/trace.txt");
+    EXPECT_EQ(countLines(trace, " GAME_COMMAND 142 "), 1) << trace;
+    EXPECT_EQ(trace.find("ENTER_GAME_ACK"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("guess"), std::string::npos);
+}
+
 void LoginRoadTest::playAnn(bool single) {
     const std::string assets = assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
