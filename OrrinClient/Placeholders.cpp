@@ -60,7 +60,7 @@ ScrMain1::ScrMain1() : PlaceholderScreen("ScrMain1") {
 }
 
 ScrMain1::~ScrMain1() {
-    clientMap().forgetArea(area_);
+    if (ClientMap* map = existingClientMap()) map->forgetArea(area_);
 }
 
 void ScrMain1::resize(int cx, int cy) {

@@ -42,7 +42,8 @@ const char* base() {
 
 using Bytes = std::vector<unsigned char>;
 void pushInt(Bytes& b, int v) {
-    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>((static_cast<unsigned>(v) >> (8 * k)) & 0xFF));
+    for (int k = 0; k < 4; ++k)
+        b.push_back(static_cast<unsigned char>((static_cast<unsigned>(v) >> (8 * k)) & 0xFF));
 }
 void pushString(Bytes& b, const std::string& s) {
     pushInt(b, static_cast<int>(s.size()) + 1);
@@ -89,7 +90,8 @@ struct Client {
                 const int set = c * 6 + a;
                 QEL_PicTable table(&cache, 128);
                 for (int d = 0; d < 8; ++d)
-                    for (int f = 0; f < 16; ++f) table.setShape(d * 16 + f, assets::figureFrame(287 + set, d, f));
+                    for (int f = 0; f < 16; ++f)
+                        table.setShape(d * 16 + f, assets::figureFrame(287 + set, d, f));
                 char name[48];
                 std::snprintf(name, sizeof name, "Pshapes\\Char\\char%04d.ptb", set);
                 table.save(name);

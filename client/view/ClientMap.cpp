@@ -107,6 +107,14 @@ void resetClientMap() {
     instance() = std::make_unique<ClientMap>();
 }
 
+ClientMap* existingClientMap() {
+    return instance().get();
+}
+
+void destroyClientMap() {
+    instance().reset();
+}
+
 ClientMap::ClientMap() : pathGrid(std::make_unique<QEL_PathFinder>(20, 50)) {}
 
 ClientMap::~ClientMap() {

@@ -160,3 +160,8 @@ private:
 
 ClientMap& clientMap();
 void resetClientMap();
+// The instance when there is one (nothing is made).
+ClientMap* existingClientMap();
+// The end of the program: figures, maps and views go while the graphics library and the
+// time-request queue are still there.
+void destroyClientMap();
