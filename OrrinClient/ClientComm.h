@@ -8,7 +8,8 @@
 
 // Real milliseconds for the transports' time-outs (the tick count may be a test's fake clock).
 inline int64_t transportMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -154,8 +154,8 @@ int32_t headerInt(const unsigned char* p) {
 
 // The payload of a received packet into payload; false (after a diagnostic) when the header's
 // sizes do not fit the bytes received or the imploded bytes do not explode.
-bool decodePacket(PacketCompressor& compressor, const unsigned char* packet, int received, unsigned char* payload,
-                  int& length) {
+bool decodePacket(PacketCompressor& compressor, const unsigned char* packet, int received,
+                  unsigned char* payload, int& length) {
     const int body = received - FrameHeader::SIZE;
     if (body < 0) {
         diagOut("Dropped a packet of %d bytes: shorter than a frame header\n", received);
@@ -195,6 +195,7 @@ void ClientGlobals::processServerMessages() {
     if (!comm) return;
     unsigned char packet[MSG_FRAME_LIMIT];
     unsigned char payload[MSG_FRAME_LIMIT];
+    MsgFields fields;
     while (!ending) {
         std::memset(packet, 0, sizeof packet);
         std::memset(payload, 0, sizeof payload);
@@ -219,13 +220,12 @@ void ClientGlobals::processServerMessages() {
         }
         int length = 0;
         if (!decodePacket(receiveCompressor, packet, received, payload, length)) continue;
-        dispatchPayload(payload, length);
+        dispatchPayload(payload, length, fields);
         if (length == 0) return;
     }
 }
 
-void ClientGlobals::dispatchPayload(const unsigned char* payload, int length) {
-    MsgFields fields;
+void ClientGlobals::dispatchPayload(const unsigned char* payload, int length, MsgFields& fields) {
     const unsigned char* end = payload + length;
     for (int at = 0; at < length && !ending;) {
         const int type = payload[at];

@@ -122,8 +122,9 @@ public:
     // dispatch further packets meanwhile. A packet whose sizes do not fit what was received is
     // dropped with a diagnostic; a malformed message drops the rest of its packet.
     void processServerMessages();
-    // The messages of one decoded payload.
-    void dispatchPayload(const unsigned char* payload, int length);
+    // The messages of one decoded payload; fields is the caller's scratch record, kept across
+    // its packets so that steady traffic allocates little.
+    void dispatchPayload(const unsigned char* payload, int length, MsgFields& fields);
     // A test's reader of whole received packets in place of the dispatcher; null: the dispatcher.
     void (*packetHandler)(ClientGlobals& g, const unsigned char* packet, int length) = nullptr;
     std::unique_ptr<ServerMessageHandlers> handlers;

@@ -12,10 +12,9 @@ bool InboundFramer::feed(const unsigned char* bytes, size_t n, Sink& sink) {
             bytes += take, n -= take;
             if (have_ < 4) break;
             // The server writes the length as a signed 32-bit value.
-            const int32_t length = static_cast<int32_t>(static_cast<uint32_t>(header_[0]) |
-                                                        (static_cast<uint32_t>(header_[1]) << 8) |
-                                                        (static_cast<uint32_t>(header_[2]) << 16) |
-                                                        (static_cast<uint32_t>(header_[3]) << 24));
+            const int32_t length = static_cast<int32_t>(
+                static_cast<uint32_t>(header_[0]) | (static_cast<uint32_t>(header_[1]) << 8) |
+                (static_cast<uint32_t>(header_[2]) << 16) | (static_cast<uint32_t>(header_[3]) << 24));
             have_ = 0;
             if (length < 0 || length > MAX_PACKET) {
                 failed_ = true;

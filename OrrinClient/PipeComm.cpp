@@ -7,11 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "OrrinClient/InboundFramer.h"
 #include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/TimeReq.h"
@@ -42,19 +47,6 @@ bool writeAll(int fd, const unsigned char* bytes, size_t length, int timeoutMs) 
     }
     return true;
 }
-
-class QueueSink : public InboundFramer::Sink {
-public:
-    explicit QueueSink(PipeQueue& q) : q_(q) {}
-    void packet(const unsigned char* bytes, int length) override {
-        q_.grab();
-        q_.append(bytes, length);
-        q_.release();
-    }
-
-private:
-    PipeQueue& q_;
-};
 
 }  // namespace
 
@@ -100,7 +92,8 @@ int PipeQueue::pop(unsigned char* buffer, int max) {
         fault = "size";
     if (fault) {
         diagOut("Single-player queue damaged: entry %d (expected %d, %d bytes) fails its %s check\n",
-                static_cast<int>(e->sequence), static_cast<int>(expected), static_cast<int>(e->length), fault);
+                static_cast<int>(e->sequence), static_cast<int>(expected), static_cast<int>(e->length),
+                fault);
         return -1;
     }
     std::memcpy(buffer, e->data, static_cast<size_t>(e->length));
@@ -108,65 +101,38 @@ int PipeQueue::pop(unsigned char* buffer, int max) {
     return e->length;
 }
 
-// --- QEL_DLL_ClientComm ---
+// --- The single-player server ---
 
-std::string QEL_DLL_ClientComm::defaultServerProgram() {
-    char self[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        self[n] = 0;
-        std::string dir(self);
-        size_t slash = dir.rfind('/');
-        if (slash != std::string::npos) {
-            // The build keeps the server host in tools/serverhost beside the client's folder.
-            for (const char* rel : {"/serverhost", "/../tools/serverhost"}) {
-                std::string candidate = dir.substr(0, slash) + rel;
-                if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-            }
+namespace {
+
+struct ServerChild {
+    std::mutex pipeLock;  // SERV_grabPipe / SERV_releasePipe
+    std::mutex sendLock;
+    PipeQueue* queue = nullptr;  // under pipeLock
+    std::string program, world;
+    int fd = -1;
+    pid_t child = -1;
+    std::thread reader;
+    std::atomic<int> lost{0};
+};
+
+ServerChild& server() {
+    static ServerChild s;
+    return s;
+}
+
+void readLoop() {
+    ServerChild& s = server();
+    struct QueueSink : InboundFramer::Sink {
+        void packet(const unsigned char* bytes, int length) override {
+            std::lock_guard<std::mutex> guard(server().pipeLock);
+            if (server().queue) server().queue->append(bytes, length);
         }
-    }
-    return "serverhost";
-}
-
-bool QEL_DLL_ClientComm::open(const std::string& program, const std::string& worldFolder) {
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        diagOut("No pipe for the single-player server: %s\n", std::strerror(errno));
-        return false;
-    }
-    const std::string path = program.empty() ? defaultServerProgram() : program;
-    std::vector<std::string> args = {path, "--pipe-fd", std::to_string(CHILD_PIPE_FD)};
-    if (!worldFolder.empty()) args.insert(args.end(), {"--base", worldFolder});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // dup2 clears close-on-exec on the copy; the original end closes at exec.
-    posix_spawn_file_actions_adddup2(&actions, pair[1], CHILD_PIPE_FD);
-    pid_t pid = -1;
-    diagOut("Calling SERV_pipe()\n");
-    const int rc = posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pair[1]);
-    if (rc != 0) {
-        diagOut("Cannot start the single-player server %s: %s\n", path.c_str(), std::strerror(rc));
-        ::close(pair[0]);
-        return false;
-    }
-    fd_ = pair[0];
-    child_ = pid;
-    queue_.setSignal(1);
-    reader_ = std::thread([this] { readLoop(); });
-    return true;
-}
-
-void QEL_DLL_ClientComm::readLoop() {
+    } sink;
     InboundFramer framer;
-    QueueSink sink(queue_);
     unsigned char buffer[8192];
     for (;;) {
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+        ssize_t n = ::recv(s.fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n < 0) diagOut("Reading the single-player server failed: %s\n", std::strerror(errno));
@@ -177,56 +143,164 @@ void QEL_DLL_ClientComm::readLoop() {
             break;
         }
     }
-    lost_.store(1);
+    s.lost.store(1);
     QEL_TimeReq::signalWake();
 }
 
-int QEL_DLL_ClientComm::sendDirect(const unsigned char* frame, int length) {
-    if (fd_ < 0 || length <= 0 || length > PipeEntry::DATA_SIZE) return 0;
+// Waits up to ms for the child to end; true when it was reaped.
+bool reap(pid_t child, int ms) {
+    const int64_t begin = transportMs();
+    int status = 0;
+    for (;;) {
+        pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child || (done < 0 && errno == ECHILD)) return true;
+        if (static_cast<int>(transportMs() - begin) >= ms) return false;
+        sleepMs(10);
+    }
+}
+
+}  // namespace
+
+std::string SERV_defaultProgram() {
+    char self[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = 0;
+        std::string dir(self);
+        size_t slash = dir.rfind('/');
+        if (slash != std::string::npos) {
+            for (const char* rel : {"/serverhost", "/../tools/serverhost"}) {
+                std::string candidate = dir.substr(0, slash) + rel;
+                if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+            }
+        }
+    }
+    return "serverhost";
+}
+
+void SERV_setProgram(const std::string& program, const std::string& worldFolder) {
+    server().program = program;
+    server().world = worldFolder;
+}
+
+bool SERV_initialize() {
+    ServerChild& s = server();
+    if (s.child > 0) return true;
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        diagOut("No pipe for the single-player server: %s\n", std::strerror(errno));
+        return false;
+    }
+    const std::string path = s.program.empty() ? SERV_defaultProgram() : s.program;
+    std::vector<std::string> args = {path, "--pipe-fd", std::to_string(CHILD_PIPE_FD)};
+    if (!s.world.empty()) args.insert(args.end(), {"--base", s.world});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // dup2 clears close-on-exec on the copy; the original end closes at exec.
+    posix_spawn_file_actions_adddup2(&actions, pair[1], CHILD_PIPE_FD);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pair[1]);
+    if (rc != 0) {
+        diagOut("Cannot start the single-player server %s: %s\n", path.c_str(), std::strerror(rc));
+        ::close(pair[0]);
+        return false;
+    }
+    s.fd = pair[0];
+    s.child = pid;
+    s.lost.store(0);
+    s.reader = std::thread(readLoop);
+    return true;
+}
+
+void SERV_pipe(PipeQueue* queue) {
+    std::lock_guard<std::mutex> guard(server().pipeLock);
+    server().queue = queue;
+}
+
+int SERV_send(const unsigned char* frame, int length) {
+    ServerChild& s = server();
+    if (s.fd < 0 || length <= 0 || length > PipeEntry::DATA_SIZE) return 0;
     unsigned char prefixed[4 + PipeEntry::DATA_SIZE];
     prefixed[0] = static_cast<unsigned char>(length >> 24);
     prefixed[1] = static_cast<unsigned char>(length >> 16);
     prefixed[2] = static_cast<unsigned char>(length >> 8);
     prefixed[3] = static_cast<unsigned char>(length);
     std::memcpy(prefixed + 4, frame, static_cast<size_t>(length));
-    std::lock_guard<std::mutex> guard(sendLock_);
-    if (!writeAll(fd_, prefixed, static_cast<size_t>(length) + 4, 1000))
+    std::lock_guard<std::mutex> guard(s.sendLock);
+    if (!writeAll(s.fd, prefixed, static_cast<size_t>(length) + 4, 1000))
         diagOut("Send to the single-player server failed: %s\n", std::strerror(errno));
     return 0;
 }
 
+void SERV_grabPipe() {
+    server().pipeLock.lock();
+}
+
+void SERV_releasePipe() {
+    server().pipeLock.unlock();
+}
+
+void SERV_shutdown() {
+    ServerChild& s = server();
+    if (s.fd >= 0) ::shutdown(s.fd, SHUT_WR);
+    if (s.child > 0) {
+        if (!reap(s.child, SERV_EXIT_MS)) {
+            diagOut("The single-player server did not stop in time: terminating it\n");
+            ::kill(s.child, SIGTERM);
+            if (!reap(s.child, SERV_EXIT_MS)) {
+                ::kill(s.child, SIGKILL);
+                reap(s.child, INT32_MAX);
+            }
+        }
+        s.child = -1;
+    }
+    if (s.fd >= 0) ::shutdown(s.fd, SHUT_RDWR);
+    if (s.reader.joinable()) s.reader.join();
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+    SERV_pipe(nullptr);
+}
+
+bool SERV_lost() {
+    return server().lost.load() != 0;
+}
+
+pid_t SERV_child() {
+    return server().child;
+}
+
+// --- QEL_DLL_ClientComm ---
+
+bool QEL_DLL_ClientComm::open(const std::string& program, const std::string& worldFolder) {
+    SERV_setProgram(program, worldFolder);
+    if (!SERV_initialize()) return false;
+    diagOut("Calling SERV_pipe()\n");
+    SERV_pipe(&queue_);
+    queue_.setSignal(1);
+    opened_ = true;
+    return true;
+}
+
+int QEL_DLL_ClientComm::sendDirect(const unsigned char* frame, int length) {
+    return opened_ ? SERV_send(frame, length) : 0;
+}
+
 int QEL_DLL_ClientComm::receive(unsigned char* buffer, int max) {
-    queue_.grab();
+    SERV_grabPipe();
     int n = queue_.pop(buffer, max);
-    queue_.release();
+    SERV_releasePipe();
     return n;
 }
 
 void QEL_DLL_ClientComm::shutdown() {
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_WR);
-    if (child_ > 0) {
-        int64_t begin = transportMs();
-        int status = 0;
-        pid_t done = 0;
-        while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 && static_cast<int>(transportMs() - begin) < CHILD_EXIT_MS)
-            sleepMs(10);
-        if (done == 0) {
-            diagOut("The single-player server did not stop in time: terminating it\n");
-            ::kill(child_, SIGTERM);
-            begin = transportMs();
-            while ((done = ::waitpid(child_, &status, WNOHANG)) == 0 && static_cast<int>(transportMs() - begin) < CHILD_EXIT_MS)
-                sleepMs(10);
-            if (done == 0) {
-                ::kill(child_, SIGKILL);
-                ::waitpid(child_, &status, 0);
-            }
-        }
-        child_ = -1;
-    }
-    if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
-    if (reader_.joinable()) reader_.join();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (!opened_) return;
+    opened_ = false;
+    SERV_shutdown();
 }
 
 QEL_DLL_ClientComm::~QEL_DLL_ClientComm() {

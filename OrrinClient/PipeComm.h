@@ -8,15 +8,12 @@
 
 #include <sys/types.h>
 
-#include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "OrrinClient/ClientComm.h"
-#include "OrrinClient/InboundFramer.h"
 
 // One packet in the queue.
 struct PipeEntry {
@@ -29,12 +26,9 @@ struct PipeEntry {
 };
 
 // The packet queue between the pipe's reader thread (the writer) and the game loop (the
-// reader). Every access happens between grab() and release().
+// reader). Every access happens between SERV_grabPipe and SERV_releasePipe.
 class PipeQueue {
 public:
-    void grab() { lock_.lock(); }
-    void release() { lock_.unlock(); }
-
     // Writer, queue lock held: drops the consumed entries at the oldest end, then appends the
     // packet with the next sequence number and its checksum, and wakes the reader when its
     // signal flag is set. A packet of 0 or more than DATA_SIZE bytes is not appended.
@@ -55,47 +49,58 @@ public:
     static int32_t checksumOf(const unsigned char* data, int length);
 
 private:
-    std::mutex lock_;
     int32_t writeSequence_ = 0;
     int32_t readSequence_ = 0;
     int signalFlag_ = 0;
     std::list<std::unique_ptr<PipeEntry>> entries_;  // head (front) newest, tail (back) oldest
 };
 
+// The single-player server's six entry points. The server is our server host run as a child
+// process (one per client process) with one end of an AF_UNIX socket pair as --pipe-fd; a reader
+// thread appends the child's packets to the queue handed to SERV_pipe under the pipe lock.
+//
+// Which program and world SERV_initialize starts (empty: the serverhost beside this program, and
+// its default world).
+void SERV_setProgram(const std::string& program, const std::string& worldFolder);
+// Starts the child; false, with a diagnostic, when the pair or the child cannot be made.
+bool SERV_initialize();
+// The queue the reader appends to from now on; it stays at that address until SERV_shutdown.
+void SERV_pipe(PipeQueue* queue);
+// One client-to-server frame (a 4-byte big-endian length goes in front).
+int SERV_send(const unsigned char* frame, int length);
+void SERV_grabPipe();
+void SERV_releasePipe();
+// Ends the child: the end of its pipe stops it as SIGTERM would; after SERV_EXIT_MS it is
+// terminated. Joins the reader. Safe twice.
+void SERV_shutdown();
+constexpr int SERV_EXIT_MS = 2000;
+// True once the child's end of the pipe has gone (the server died or stopped).
+bool SERV_lost();
+// The running child's process id; -1 when none runs.
+pid_t SERV_child();
+// The server program used when none is named: serverhost in this program's folder, or in the
+// build's tools folder beside it, else on the search path.
+std::string SERV_defaultProgram();
+
 class QEL_DLL_ClientComm : public QEL_ClientComm {
 public:
-    // How long shutdown waits for the child to end before it is stopped by force.
-    static constexpr int CHILD_EXIT_MS = 2000;
-
     QEL_DLL_ClientComm() = default;
     ~QEL_DLL_ClientComm() override;
 
-    // Starts the server program (empty: the serverhost beside this program) on the world folder
-    // (empty: its default) with one end of a new socket pair as --pipe-fd, and the reader thread
-    // on the other. False, with a diagnostic, when the pair or the child cannot be made.
+    // Starts the server program on the world folder and shares the queue with it (the
+    // program's and world's defaults when empty).
     bool open(const std::string& program, const std::string& worldFolder);
 
     int send(const unsigned char*, int, int) override { return 0; }
     int sendDirect(const unsigned char* frame, int length) override;
     int receive(unsigned char* buffer, int max) override;
-    bool isLost() const override { return lost_.load() != 0; }
-    // Ends the server: the end of its pipe stops it as SIGTERM would; after CHILD_EXIT_MS it is
-    // terminated. Joins the reader thread. Safe twice.
+    bool isLost() const override { return opened_ && SERV_lost(); }
     void shutdown() override;
 
     PipeQueue& queue() { return queue_; }
-    pid_t child() const { return child_; }
-    // The server program used when none is named: serverhost in this program's folder, else on
-    // the search path.
-    static std::string defaultServerProgram();
+    pid_t child() const { return SERV_child(); }
 
 private:
-    void readLoop();
-
     PipeQueue queue_;
-    int fd_ = -1;
-    pid_t child_ = -1;
-    std::thread reader_;
-    std::atomic<int> lost_{0};
-    std::mutex sendLock_;
+    bool opened_ = false;
 };

@@ -52,7 +52,13 @@ bool QEL_Socket2::poll(int wakeFd, int timeoutMs, PacketSink& sink, std::string&
     fds_.clear();
     fdLines_.clear();
     if (wakeFd >= 0) fds_.push_back({wakeFd, POLLIN, 0}), fdLines_.push_back(-1);
-    if (listener_.valid()) fds_.push_back({listener_.fd(), POLLIN, 0}), fdLines_.push_back(0);
+    // After a failed accept (no descriptors left) the listener rests a while instead of waking
+    // every pass for the connection it cannot take.
+    const int64_t now = transportMs();
+    if (listener_.valid() && now >= acceptResumeMs_)
+        fds_.push_back({listener_.fd(), POLLIN, 0}), fdLines_.push_back(0);
+    else if (listener_.valid() && (timeoutMs < 0 || timeoutMs > acceptResumeMs_ - now))
+        timeoutMs = static_cast<int>(acceptResumeMs_ - now);
     for (auto& [id, line] : lines_) fds_.push_back({line->socket.fd(), POLLIN, 0}), fdLines_.push_back(id);
     int n = net::pollWait(fds_, timeoutMs, error);
     if (n < 0) return false;
@@ -77,7 +83,12 @@ void QEL_Socket2::acceptPending() {
         net::IoStatus st = listener_.accept(socket, peer, error);
         if (st == net::IoStatus::WouldBlock) return;
         if (st != net::IoStatus::Done) {
-            diagOut("Client Recp Error = %s\n", error.c_str());
+            const int64_t now = transportMs();
+            if (now - acceptErrorMs_ >= 1000) {
+                acceptErrorMs_ = now;
+                diagOut("Client Recp Error = %s\n", error.c_str());
+            }
+            acceptResumeMs_ = now + ACCEPT_PAUSE_MS;
             return;
         }
         if (!anyPeer_ && peer.asClientId() != server_.asClientId()) {
@@ -166,7 +177,8 @@ void ReadThreadContext::run() {
     Deliverer deliverer(*this);
     while (stop_.load() != 1) {
         std::string error;
-        if (!socket_->poll(wake_.fd(), -1, deliverer, error)) diagOut("Client Recp Error = %s\n", error.c_str());
+        if (!socket_->poll(wake_.fd(), -1, deliverer, error))
+            diagOut("Client Recp Error = %s\n", error.c_str());
         wake_.drain();
     }
     diagOut("Got Client shutdown \n");

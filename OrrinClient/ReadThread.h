@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "OrrinClient/ClientComm.h"
 #include "OrrinClient/InboundFramer.h"
 #include "platform/net/Socket.h"
 
@@ -52,6 +53,8 @@ public:
     static constexpr int MAX_LINE_ERRORS = 30;
     // Bytes read from one line in one pass, so that a busy line does not starve the others.
     static constexpr size_t READ_BUDGET = 64 * 1024;
+    // How long the listener rests after a failed accept.
+    static constexpr int ACCEPT_PAUSE_MS = 100;
 
 private:
     struct Line {
@@ -70,6 +73,8 @@ private:
     std::vector<int> toClose_;
     int lastLineId_ = 0;
     int refused_ = 0;
+    int64_t acceptResumeMs_ = 0;
+    int64_t acceptErrorMs_ = -1000000;
     std::vector<pollfd> fds_;
     std::vector<int> fdLines_;
 };

@@ -16,9 +16,6 @@ namespace {
 using H = ServerMessageHandlers;
 using namespace MsgType;
 
-// Layout pieces used more than once.
-#define ITEM "r"
-
 const std::vector<H::Entry>& rows() {
     static const std::vector<H::Entry> table = [] {
         std::vector<H::Entry> t = {
@@ -38,8 +35,8 @@ const std::vector<H::Entry>& rows() {
             {SPRITE_APPEAR, "SPRITE_APPEAR", "7is2i", nullptr},
             {SPRITE_MOVE, "SPRITE_MOVE", "3i", nullptr},
             {SPRITE_REMOVE, "SPRITE_REMOVE", "i", nullptr},
-            {EQUIPMENT_ITEM, "EQUIPMENT_ITEM", "2i" ITEM, nullptr},
-            {BACKPACK_ITEM, "BACKPACK_ITEM", "3i" ITEM, nullptr},
+            {EQUIPMENT_ITEM, "EQUIPMENT_ITEM", "2ir", nullptr},
+            {BACKPACK_ITEM, "BACKPACK_ITEM", "3ir", nullptr},
             {HERO_STATS, "HERO_STATS", "25i", nullptr},
             {MELEE_ATTACK, "MELEE_ATTACK", "2i", nullptr},
             {MISSILE_ATTACK, "MISSILE_ATTACK", "3i", nullptr},
@@ -57,7 +54,7 @@ const std::vector<H::Entry>& rows() {
             {SPELL_EFFECT, "SPELL_EFFECT", "7i", nullptr},
             {CLASS_DEFAULTS, "CLASS_DEFAULTS", "a", nullptr},
             {MERCHANT_STOCK_BEGIN, "MERCHANT_STOCK_BEGIN", "i", nullptr},
-            {MERCHANT_STOCK_ITEM, "MERCHANT_STOCK_ITEM", "i" ITEM, nullptr},
+            {MERCHANT_STOCK_ITEM, "MERCHANT_STOCK_ITEM", "ir", nullptr},
             {MERCHANT_STOCK_END, "MERCHANT_STOCK_END", "", nullptr},
             {UPDATE_HERO_SPRITE, "UPDATE_HERO_SPRITE", "2i", nullptr},
             {QUEST_COMPLETED, "QUEST_COMPLETED", "s", nullptr},
@@ -67,7 +64,7 @@ const std::vector<H::Entry>& rows() {
             {SKILL_POINTS, "SKILL_POINTS", "i", nullptr},
             {SKILL_VALUES_ALL, "SKILL_VALUES_ALL", "2a", nullptr},
             {SELL_LIST_BEGIN, "SELL_LIST_BEGIN", "i", nullptr},
-            {SELL_LIST_ITEM, "SELL_LIST_ITEM", "2i" ITEM "i", nullptr},
+            {SELL_LIST_ITEM, "SELL_LIST_ITEM", "2iri", nullptr},
             {SELL_LIST_END, "SELL_LIST_END", "", nullptr},
             {EXPERIENCE, "EXPERIENCE", "7i", nullptr},
             {NPC_TEXT_BOX, "NPC_TEXT_BOX", "s3i", nullptr},
@@ -79,8 +76,8 @@ const std::vector<H::Entry>& rows() {
             {SPRITE_TRANSFORM, "SPRITE_TRANSFORM", "2i", nullptr},
             {SPRITE_TRANSFORM_END, "SPRITE_TRANSFORM_END", "2i", nullptr},
             {SPRITE_STOP, "SPRITE_STOP", "i", nullptr},
-            {BACKPACK_ITEM_RECORD, "BACKPACK_ITEM_RECORD", "3i" ITEM, nullptr},
-            {BACKPACK_ITEM_LOADED, "BACKPACK_ITEM_LOADED", "3i" ITEM, nullptr},
+            {BACKPACK_ITEM_RECORD, "BACKPACK_ITEM_RECORD", "3ir", nullptr},
+            {BACKPACK_ITEM_LOADED, "BACKPACK_ITEM_LOADED", "3ir", nullptr},
             {SPELL_REMOVED, "SPELL_REMOVED", "i", nullptr},
             {SPELL_PICTURES, "SPELL_PICTURES", "111i", nullptr},
             {TEXT_LINE, "TEXT_LINE", "2is", nullptr},

@@ -51,7 +51,8 @@ public:
     // or -1 for a malformed message. fields is the caller's scratch record.
     int handle(ClientGlobals& g, const unsigned char* at, const unsigned char* end, MsgFields& fields);
     // The layout reader alone: the bytes of the fields after the type byte, or -1.
-    static int readFields(const char* layout, const unsigned char* at, const unsigned char* end, MsgFields& fields);
+    static int readFields(const char* layout, const unsigned char* at, const unsigned char* end,
+                          MsgFields& fields);
 
     // The operations of this piece; the later screens and dialogs add theirs.
     void heartbeat(ClientGlobals& g, const MsgFields& f);

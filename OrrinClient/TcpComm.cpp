@@ -37,6 +37,15 @@ QEL_SOCK_ClientComm::~QEL_SOCK_ClientComm() {
     if (socket_.valid() && !socket_.shutdownAndClose(error)) diagOut("Close Error[%s]\n", error.c_str());
 }
 
+void QEL_SOCK_ClientComm::connectError(const std::string& error) {
+    // A server that is not up yet fails every step: the same text at most once a second.
+    const int64_t now = transportMs();
+    if (error == lastConnectError_ && now - lastConnectErrorMs_ < 1000) return;
+    lastConnectError_ = error;
+    lastConnectErrorMs_ = now;
+    diagOut("Connect to Server Error[%s]\n", error.c_str());
+}
+
 int QEL_SOCK_ClientComm::connectStep(const std::string& host, int port) {
     if (connected_) return -1;
     std::string error;
@@ -44,11 +53,11 @@ int QEL_SOCK_ClientComm::connectStep(const std::string& host, int port) {
     if (!started_) {
         socket_.close();
         if (!resolveHost(host, serverAddress_, error)) {
-            diagOut("Connect to Server Error[%s]\n", error.c_str());
+            connectError(error);
             return -1;
         }
         if (!socket_.create(error) || !socket_.setNonBlocking(true, error)) {
-            diagOut("Connect to Server Error[%s]\n", error.c_str());
+            connectError(error);
             socket_.close();
             return -1;
         }
@@ -65,7 +74,7 @@ int QEL_SOCK_ClientComm::connectStep(const std::string& host, int port) {
     }
     if (st != net::IoStatus::WouldBlock) {
         // A refused or failed attempt leaves a socket that can never connect: start afresh.
-        diagOut("Connect to Server Error[%s]\n", error.c_str());
+        connectError(error);
         socket_.close();
         started_ = false;
     }
@@ -178,9 +187,10 @@ int connectWithRetry(QEL_SOCK_ClientComm& comm, const std::string& host, int por
     int64_t roundStart = transportMs();
     while (comm.connectStep(host, port) != 0) {
         if (static_cast<int>(transportMs() - roundStart) >= timeoutMs) {
-            std::string text = "The Inital Connect to Server " + host + " has Time'ed out.\nWould you like to retry?";
-            if (operatorUi().messageBox(text, "Server Connection Error", BoxButtons::YesNo, BoxIcon::Question) ==
-                BoxAnswer::No)
+            std::string text =
+                "The Inital Connect to Server " + host + " has Time'ed out.\nWould you like to retry?";
+            if (operatorUi().messageBox(text, "Server Connection Error", BoxButtons::YesNo,
+                                        BoxIcon::Question) == BoxAnswer::No)
                 return -1;
             roundStart = transportMs();
             continue;

@@ -51,6 +51,7 @@ private:
         int length = 0;
     };
     bool sendAll(const unsigned char* bytes, size_t length, std::string& error);
+    void connectError(const std::string& error);
 
     std::mutex lock_;
     std::deque<std::unique_ptr<Holder>> received_;  // oldest first
@@ -58,6 +59,8 @@ private:
     bool connected_ = false;
     bool started_ = false;
     net::Ipv4 serverAddress_;
+    std::string lastConnectError_;
+    int64_t lastConnectErrorMs_ = 0;
     net::TcpSocket socket_;
     ReadThreadContext reader_;
 };

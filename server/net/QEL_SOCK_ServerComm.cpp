@@ -28,7 +28,11 @@ QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBu
 }
 
 QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(net::TcpSocket connected, size_t queueBound, CommPump* pump)
-    : socket_(std::move(connected)), connectStarted_(1), port_(0), queueBound_(queueBound), pump_(pump),
+    : socket_(std::move(connected)),
+      connectStarted_(1),
+      port_(0),
+      queueBound_(queueBound),
+      pump_(pump),
       adopted_(true) {
     std::string err;
     if (!socket_.valid())

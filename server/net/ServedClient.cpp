@@ -61,8 +61,8 @@ void ServedClient::createComm() {
         comm_ = std::make_unique<QEL_SOCK_ServerComm>(net::TcpSocket(::fcntl(s.pipeFd, F_DUPFD_CLOEXEC, 0)),
                                                       s.outgoingQueueBytes, CommPump::active());
     else
-        comm_ = std::make_unique<QEL_SOCK_ServerComm>(s.connectBackPort, s.outgoingQueueBytes, s.sendBufferBytes,
-                                                      CommPump::active());
+        comm_ = std::make_unique<QEL_SOCK_ServerComm>(s.connectBackPort, s.outgoingQueueBytes,
+                                                      s.sendBufferBytes, CommPump::active());
     comm_->setClientId(getId());
     comm_->setDeadFlag(&dead);
 }

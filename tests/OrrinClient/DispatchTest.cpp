@@ -214,10 +214,12 @@ TEST(DispatchTest, EveryServerMessageIsReadToItsExactLength) {
         ASSERT_EQ(m[0], type);
         const ServerMessageHandlers::Entry* e = ServerMessageHandlers::find(type);
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(f.g().handlers->handle(f.g(), m.data(), m.data() + m.size(), fields), static_cast<int>(m.size()))
+        EXPECT_EQ(f.g().handlers->handle(f.g(), m.data(), m.data() + m.size(), fields),
+                  static_cast<int>(m.size()))
             << e->name;
         if (m.size() > 1)
-            EXPECT_EQ(f.g().handlers->handle(f.g(), m.data(), m.data() + m.size() - 1, fields), -1) << e->name;
+            EXPECT_EQ(f.g().handlers->handle(f.g(), m.data(), m.data() + m.size() - 1, fields), -1)
+                << e->name;
     }
 }
 
@@ -227,7 +229,8 @@ TEST(DispatchTest, MapResizeCarriesItsSizeOnlyForSubCode34) {
     EXPECT_EQ(ServerMessageHandlers::readFields("z", other + 1, other + 2, fields), 1);
     Bytes sized = message(MAP_RESIZE);
     fields.clear();
-    EXPECT_EQ(ServerMessageHandlers::readFields("z", sized.data() + 1, sized.data() + sized.size(), fields), 9);
+    EXPECT_EQ(ServerMessageHandlers::readFields("z", sized.data() + 1, sized.data() + sized.size(), fields),
+              9);
     EXPECT_EQ(fields.ints, (std::vector<int>{34, 40, 80}));
 }
 
@@ -249,9 +252,12 @@ TEST(DispatchTest, APayloadIsWalkedMessageByMessage) {
 
     g.connectionState = CONN_WAITING;
     g.singlePlayer = 1;
+    int stateWhileHandled = CONN_WAITING;
+    f.comm->onSend = [&] { stateWhileHandled = g.connectionState; };
     f.comm->inbound.push_back(rawFrame(message(SERVER_INFO)));
     g.processServerMessages();
-    EXPECT_EQ(g.connectionState, CONN_ESTABLISHED);
+    f.comm->onSend = nullptr;
+    EXPECT_EQ(stateWhileHandled, CONN_ESTABLISHED) << "established before the handler runs";
     EXPECT_STREQ(g.serverName.getText(), "World");
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -293,7 +299,8 @@ TEST(DispatchTest, PacketsWhoseSizesDoNotFitAreDropped) {
         {"shorter than a header", Bytes(12, 0), "shorter than a frame header"},
         {"payload above the frame limit", rawFrame(hb, 2049), "payload would be 2049"},
         {"raw payload beyond the bytes received", rawFrame(hb, 30), "payload would be 30"},
-        {"imploded size beyond the bytes received", rawFrame(junk, 100, 1, 41), "imploded payload would be 41"},
+        {"imploded size beyond the bytes received", rawFrame(junk, 100, 1, 41),
+         "imploded payload would be 41"},
         {"imploded bytes that do not explode", rawFrame(junk, 100, 1, 40), "Error in compressed data!"},
     };
     for (const Case& c : cases) {
@@ -347,4 +354,17 @@ TEST(DispatchTest, ANestedDispatchLeavesTheOuterPacketIntact) {
     EXPECT_STREQ(g.worldInformation.getText(), "inner");
     EXPECT_STREQ(g.messageOfTheDay.getText(), "outer");
     EXPECT_TRUE(f.comm->inbound.empty());
+}
+
+// A damaged single-player queue ends the game in order: a diagnostic, nothing handled.
+TEST(DispatchTest, ADamagedQueueEndsTheGame) {
+    struct DamagedQueue : RecordingComm {
+        int receive(unsigned char*, int) override { return -1; }
+    };
+    ClientFixture f(true);
+    f.g().comm = std::make_unique<DamagedQueue>();
+    DiagCapture d;
+    f.g().processServerMessages();
+    EXPECT_TRUE(f.g().isEnding());
+    EXPECT_TRUE(d.contains("packet queue is damaged"));
 }

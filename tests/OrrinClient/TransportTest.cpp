@@ -1,9 +1,11 @@
 // The client's transports against loopback peers: the TCP connection's framing and connect
 // steps, the retry question, the inbound lines and their framing, and the single-player queue.
 #include <gtest/gtest.h>
-
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
@@ -36,8 +38,8 @@ Bytes pattern(int n, int seed = 0) {
 constexpr int OWN_LENGTH = INT32_MIN;
 Bytes littleEndianPacket(const Bytes& body, int length = OWN_LENGTH) {
     uint32_t n = static_cast<uint32_t>(length == OWN_LENGTH ? static_cast<int>(body.size()) : length);
-    Bytes out = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n >> 16),
-                 static_cast<unsigned char>(n >> 24)};
+    Bytes out = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                 static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -192,7 +194,8 @@ TEST(TcpCommTest, TheRetryQuestionStartsAfresh) {
     struct StartingUi : RecordingOperatorUi {
         int port = 0;
         net::Listener server;
-        BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxButtons b, BoxIcon i) override {
+        BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxButtons b,
+                             BoxIcon i) override {
             std::string error;
             if (!server.valid()) server.listen(loopback(), port, 4, error);
             return RecordingOperatorUi::messageBox(text, caption, b, i);
@@ -214,7 +217,8 @@ TEST(TcpCommTest, TheRetryQuestionStartsAfresh) {
         QEL_SOCK_ClientComm comm;
         EXPECT_EQ(connectWithRetry(comm, "127.0.0.1", port, 300), 0);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, "The Inital Connect to Server 127.0.0.1 has Time'ed out.\nWould you like to retry?");
+        EXPECT_EQ(ui.boxes[0].text,
+                  "The Inital Connect to Server 127.0.0.1 has Time'ed out.\nWould you like to retry?");
         EXPECT_EQ(ui.boxes[0].caption, "Server Connection Error");
         EXPECT_TRUE(comm.isConnected());
         EXPECT_TRUE(d.contains("Connect to Server Error["));
@@ -331,6 +335,44 @@ TEST(InboundLinesTest, OnlyTheServersAddressIsRead) {
     }
 }
 
+// Out of descriptors, the pending connection cannot be taken: the listener rests between tries
+// instead of waking every pass, and says so once. Run in a child, whose descriptor limit can fall.
+TEST(InboundLinesTest, AFailedAcceptRestsTheListener) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        QEL_Socket2 s;
+        std::string error;
+        if (!s.listen(0, error)) _exit(10);
+        s.setAllowedPeer(loopback(), false);
+        Peer peer;
+        if (!peer.connect(s.boundPort())) _exit(11);
+        DiagCapture d;
+        // One line first: the sanitizers' type check of the sink needs descriptors the first time.
+        diagOut("before\n");
+        d.clear();
+        rlimit low{0, 0};
+        getrlimit(RLIMIT_NOFILE, &low);
+        low.rlim_cur = static_cast<rlim_t>(peer.socket.fd() + 1);
+        if (setrlimit(RLIMIT_NOFILE, &low) != 0) _exit(12);
+        Collected sink;
+        int passes = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) {
+            s.poll(-1, -1, sink, error);
+            ++passes;
+        }
+        if (s.lineCount() != 0) _exit(13);
+        if (passes > 20) _exit(14);
+        if (d.count("Client Recp Error = ") != 1) _exit(15);
+        _exit(0);
+    }
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(ReadThreadTest, DeliversToTheTransportAndStopsAtOnce) {
     ReadThreadContext context;
     Collected sink;
@@ -344,7 +386,8 @@ TEST(ReadThreadTest, DeliversToTheTransportAndStopsAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     context.setTransport(&sink);
     server.write(littleEndianPacket(pattern(9)));
-    for (int i = 0; i < 300 && sink.count() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300 && sink.count() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(sink.count(), 1u);
     EXPECT_EQ(sink.packets[0], pattern(9));
 
@@ -367,7 +410,6 @@ TEST(ReadThreadTest, DeliversToTheTransportAndStopsAtOnce) {
 TEST(PipeQueueTest, EntriesComeOutInOrderOnceEach) {
     PipeQueue q;
     unsigned char buf[2048];
-    q.grab();
     EXPECT_EQ(q.pop(buf, 2048), 0);
     for (int k = 0; k < 3; ++k) {
         Bytes p(static_cast<size_t>(k + 1), static_cast<unsigned char>(k));
@@ -385,7 +427,6 @@ TEST(PipeQueueTest, EntriesComeOutInOrderOnceEach) {
     EXPECT_EQ(q.size(), 1);
     EXPECT_EQ(q.pop(buf, 2048), 2048);
     EXPECT_EQ(Bytes(buf, buf + 2048), whole);
-    q.release();
 }
 
 TEST(PipeQueueTest, ADamagedEntryIsNotDelivered) {
@@ -405,13 +446,11 @@ TEST(PipeQueueTest, ADamagedEntryIsNotDelivered) {
         DiagCapture d;
         unsigned char buf[2048];
         Bytes p = pattern(10);
-        q.grab();
         for (int k = 0; k < 4; ++k) q.append(p.data(), 10);
         for (int k = 0; k < 3; ++k) EXPECT_EQ(q.pop(buf, 2048), 10);
         // The newest entry is the one expected next (as 3).
         c.damage(q);
         EXPECT_EQ(q.pop(buf, c.max), -1) << c.what;
         EXPECT_TRUE(d.contains(std::string("fails its ") + c.what + " check")) << c.what << ": " << d.out();
-        q.release();
     }
 }

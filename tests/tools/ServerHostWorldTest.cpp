@@ -17,47 +17,15 @@
 #include "qel/foundation/MsgTypes.h"
 #include "server/net/ClientMsgTypes.h"
 #include "tests/support/ScriptedClient.h"
+#include "tests/support/ToolProcess.h"
 
 namespace {
-
-std::string toolPath(const std::string& name) {
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return dir.substr(0, dir.rfind('/')) + "/../tools/" + name;
-}
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Starts the program with its standard output in outFile; the child's pid.
-pid_t spawn(const std::vector<std::string>& args, const std::string& outFile) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(outFile.c_str(), "w", stdout)) _exit(126);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// The exit status, or -1 when the program did not end within timeoutMs (it is killed then).
-int waitExit(pid_t pid, int timeoutMs) {
-    int status = 0;
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
 }
 
 struct TempFolder {
@@ -72,7 +40,7 @@ struct TempFolder {
 TEST(ServerHostHelp, ListsItsFlagsAndExitsZero) {
     TempFolder tmp;
     const std::string out = tmp.path + "/help.txt";
-    ASSERT_EQ(waitExit(spawn({toolPath("serverhost"), "--help"}, out), 10000), 0);
+    ASSERT_EQ(waitExit(spawnTool({toolPath("serverhost"), "--help"}, out), 10000), 0);
     const std::string text = readAll(out);
     for (const char* flag :
          {"--port", "--connect-back-port", "--base", "--players", "--start-map", "--listen-address"})
@@ -82,13 +50,13 @@ TEST(ServerHostHelp, ListsItsFlagsAndExitsZero) {
 TEST(SampleWorldRun, ServerStartsWithEverythingLoadedAndServesTheStartMap) {
     TempFolder tmp;
     const std::string world = tmp.path + "/world", out = tmp.path + "/out.txt";
-    ASSERT_EQ(waitExit(spawn({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 30000), 0)
+    ASSERT_EQ(waitExit(spawnTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 30000), 0)
         << readAll(tmp.path + "/gen.txt");
 
     const int port = testPortBase() + 7, backPort = testPortBase() + 8;
-    pid_t host = spawn({toolPath("serverhost"), "--port", std::to_string(port), "--connect-back-port",
-                        std::to_string(backPort), "--base", world, "--listen-address", "127.0.0.1"},
-                       out);
+    pid_t host = spawnTool({toolPath("serverhost"), "--port", std::to_string(port), "--connect-back-port",
+                            std::to_string(backPort), "--base", world, "--listen-address", "127.0.0.1"},
+                           out);
     ASSERT_GT(host, 0);
     ScriptedClient::Options o;
     o.serverPort = port;

@@ -1,6 +1,8 @@
-// Single player against our own server in a child process (serverhost --pipe-fd) on the sample
-// world: the connect frame brings the server's texts, its information and heartbeats through the
-// pipe queue; no TCP socket or listener exists; closing ends the child and leaves no thread.
+// The client against our own server host on the sample world. Single player: the server in a
+// child process (serverhost --pipe-fd); the connect frame brings the server's texts, its
+// information and heartbeats through the pipe queue; no TCP socket or listener exists; closing
+// ends the child and leaves no thread. Multiplayer: the same over TCP, with the server's
+// connection back to the client's listening port and the heartbeats answered.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,20 +17,16 @@
 #include <thread>
 
 #include "OrrinClient/PipeComm.h"
+#include "OrrinClient/TcpComm.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FrameDecoder.h"
+#include "tests/support/ScriptedClient.h"
+#include "tests/support/ToolProcess.h"
 
 namespace {
-
-std::string toolPath(const std::string& name) {
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = std::string(self, n > 0 ? static_cast<size_t>(n) : 0);
-    return dir.substr(0, dir.rfind('/')) + "/../tools/" + name;
-}
 
 struct TempFolder {
     TempFolder() {
@@ -38,21 +36,6 @@ struct TempFolder {
     ~TempFolder() { std::filesystem::remove_all(path); }
     std::string path;
 };
-
-int runTool(const std::vector<std::string>& args, const std::string& outFile) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen(outFile.c_str(), "w", stdout)) _exit(126);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 int threadCount() {
     int n = 0;
@@ -87,7 +70,7 @@ int tcpSocketsHeld() {
 // The transport with a record of the first message type of each packet taken.
 class Tap : public QEL_ClientComm {
 public:
-    explicit Tap(std::unique_ptr<QEL_DLL_ClientComm> inner) : inner_(std::move(inner)) {}
+    explicit Tap(std::unique_ptr<QEL_ClientComm> inner) : inner_(std::move(inner)) {}
     int send(const unsigned char* f, int n, int t) override { return inner_->send(f, n, t); }
     int sendDirect(const unsigned char* f, int n) override { return inner_->sendDirect(f, n); }
     int receive(unsigned char* buffer, int max) override {
@@ -104,15 +87,15 @@ public:
     std::vector<int> types;
 
 private:
-    std::unique_ptr<QEL_DLL_ClientComm> inner_;
+    std::unique_ptr<QEL_ClientComm> inner_;
 };
 
 }  // namespace
 
-TEST(SinglePlayerTest, TheServerInAChildProcessServesThroughThePipe) {
+TEST(ServerHostClientTest, TheServerInAChildProcessServesThroughThePipe) {
     TempFolder tmp;
     const std::string world = tmp.path + "/world";
-    ASSERT_EQ(runTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 0);
+    ASSERT_EQ(waitExit(spawnTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 30000), 0);
 
     ClientFixture f(true);
     ClientGlobals& g = f.g();
@@ -152,7 +135,7 @@ TEST(SinglePlayerTest, TheServerInAChildProcessServesThroughThePipe) {
 }
 
 // A child that dies ends the game as a lost connection.
-TEST(SinglePlayerTest, AChildThatDiesIsALostConnection) {
+TEST(ServerHostClientTest, AChildThatDiesIsALostConnection) {
     ClientFixture f(true);
     ClientGlobals& g = f.g();
     auto pipe = std::make_unique<QEL_DLL_ClientComm>();
@@ -165,4 +148,49 @@ TEST(SinglePlayerTest, AChildThatDiesIsALostConnection) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(g.connectionState, CONN_LOST);
+}
+
+TEST(ServerHostClientTest, OverTcpTheServerConnectsBackAndItsHeartbeatsAreAnswered) {
+    TempFolder tmp;
+    const std::string world = tmp.path + "/world";
+    ASSERT_EQ(waitExit(spawnTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 30000), 0);
+    const int port = testPortBase() + 5, backPort = testPortBase() + 6;
+    pid_t host = spawnTool({toolPath("serverhost"), "--port", std::to_string(port), "--connect-back-port",
+                            std::to_string(backPort), "--base", world, "--listen-address", "127.0.0.1"},
+                           tmp.path + "/host.txt");
+    ASSERT_GT(host, 0);
+
+    ClientFixture f(false);
+    ClientGlobals& g = f.g();
+    DiagCapture d;
+    auto tcp = std::make_unique<QEL_SOCK_ClientComm>();
+    ASSERT_EQ(connectWithRetry(*tcp, "127.0.0.1", port, 10000), 0);
+    ASSERT_TRUE(tcp->start(backPort, false));
+    auto tap = std::make_unique<Tap>(std::move(tcp));
+    Tap* t = tap.get();
+    g.comm = std::move(tap);
+
+    g.outBuffer.setConnect(1);
+    g.outBuffer.sendEmptyFrame();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until &&
+           !(t->seen(MsgType::SERVER_INFO) && t->seen(MsgType::HEARTBEAT) >= 3)) {
+        g.processServerMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(t->seen(MsgType::SERVER_TEXT), 2);
+    EXPECT_EQ(t->seen(MsgType::SERVER_INFO), 1);
+    EXPECT_GE(t->seen(MsgType::HEARTBEAT), 3);
+    EXPECT_EQ(g.connectionState, CONN_ESTABLISHED);
+
+    g.outBuffer.putByte(ClientMsgType::LOGOUT);
+    g.outBuffer.send();
+    g.comm->shutdown();
+    g.comm.reset();
+    kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 10000), 0);
+    // The server took the replies: it reports the heartbeat's round trip.
+    std::ifstream in(tmp.path + "/host.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("ping of client"), std::string::npos) << text;
 }
