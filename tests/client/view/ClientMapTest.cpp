@@ -131,8 +131,33 @@ TEST_F(ClientMapTest, RecordsThatCannotBePlacedWaitOnlyUntilTheNextDownload) {
     f.feed(tile(1, 0, 600, 0));  // a slot without a written table
     EXPECT_EQ(map().getPendingTiles().size(), 1u);
     EXPECT_TRUE(diag.contains("TABLE ERROR table_idx  = 600\n"));
+    // A second start discards the first loading map with its links.
+    ClientMapLink link;
+    map().addLink(link);
     f.feed(mapStart(10, 10));
     EXPECT_TRUE(map().getPendingTiles().empty());
+    EXPECT_EQ(map().linkCount(), 0);
+    EXPECT_NE(map().getLoadingMap(), nullptr);
+}
+
+TEST_F(ClientMapTest, ArrivalsAfterATeleportAndWithoutOne) {
+    f.writeCharacter(0);
+    f.download(20, 20);
+    f.g().heroInTransit = 1;
+    f.feed(Payload().type(MsgType::HERO_PLACED).ints({3, 5, 5, 0, 0, 10, 1}));
+    ASSERT_NE(map().getHeroSprite(), nullptr);
+    EXPECT_FALSE(map().getHeroSprite()->isHeldBack());
+    EXPECT_NE(map().getHeroSprite()->getShape(), nullptr);
+    EXPECT_EQ(f.g().heroInTransit, 0);
+    EXPECT_EQ(f.g().mapLoading, 0);
+    // A placement before any map only keeps the values.
+    resetClientMap();
+    f.g().mapLoading = 1;
+    f.feed(Payload().type(MsgType::HERO_PLACED).ints({4, 2, 2, 0, 0, 12, 0}));
+    EXPECT_EQ(map().heroSpriteId, 4);
+    EXPECT_EQ(map().heroVelocity, 12);
+    EXPECT_EQ(map().getHeroSprite(), nullptr);
+    EXPECT_EQ(f.g().mapLoading, 1);
 }
 
 TEST_F(ClientMapTest, TheLogInCommandGoesAtTheFirstCompletionOnly) {
