@@ -585,8 +585,3 @@ int AI_Monster::fetchStrayTreasure(int distance) {
     fetchTreasure(item);
     return 1;
 }
-
-AI_Monster* createBrain(Monster* body, int type, AI_Group* group) {
-    (void)type;
-    return new AI_Monster(body, group);
-}

@@ -233,7 +233,6 @@ private:
     void followUpWalk(int code);
 };
 
-// A new brain for body by its monster type number, in group; never null. Every type gets the
-// base brain until the brains of the types exist. The caller stores it in the monster
-// (Monster::setBrain).
+// A new brain for body by its monster type number, in group; never null. Types outside 0..109
+// get this base brain. The caller stores it in the monster (Monster::setBrain).
 AI_Monster* createBrain(Monster* body, int type, AI_Group* group);
