@@ -17,10 +17,7 @@ constexpr int ALLIES[] = {143, 147, 149, 150};  // the elf, knight, paladin and 
 }  // namespace
 
 void AI_Rogue_Reaver::onMeleeAttacked(Entity* attacker) {
-    noteMeleeAttacker(attacker);
-    if (guard(attacker) || busy()) return;
-    fight(attacker);
-    help(attacker);
+    standardMelee(attacker);
 }
 
 void AI_Rogue_Reaver::onTargeted(Entity* attacker) {
@@ -28,21 +25,12 @@ void AI_Rogue_Reaver::onTargeted(Entity* attacker) {
     if (guard(attacker)) return;
     const int d = distance(attacker);
     if (d <= STRIKE_DISTANCE ? strike(attacker) : cast(attacker)) return;
-    if (!sight(attacker)) {
-        away(attacker, d + RETREAT_SLACK, PATH_FROM_SHOOTER);
-        rules();
-        return;
-    }
-    close(attacker, PATH_APPROACH, 1);
-    if (blocked()) return;
-    cast(attacker);
-    rules();
+    sightOrClose(attacker, d, PATH_FROM_SHOOTER, PATH_APPROACH, 1);
 }
 
 void AI_Rogue_Reaver::onSpellCastAt(Entity* caster) {
     noteMissileAttacker(caster);
-    close(caster, PATH_APPROACH, 1);
-    rules();
+    closeAndRules(caster);
 }
 
 void AI_Rogue_Reaver::onHelpCall(Entity* enemy, Monster* caller) {
@@ -50,57 +38,24 @@ void AI_Rogue_Reaver::onHelpCall(Entity* enemy, Monster* caller) {
 }
 
 void AI_Rogue_Reaver::onMoveFinished() {
-    state_ = BRAIN_IDLE;
-    targetId_ = 0;
-    if (held()) return;
+    if (walkEnded()) return;
     if (pathReason_ != PATH_FROM_SHOOTER && pathReason_ != PATH_FROM_CASTER) {
         rules();
         return;
     }
     const bool shooter = pathReason_ == PATH_FROM_SHOOTER;
-    Entity* a = lastAttacker(shooter);
-    if (!a || guard(a)) return;
-    const int d = distance(a);
-    if (d <= (shooter ? STRIKE_DISTANCE : MAGIC_STRIKE)) {
-        if (strike(a)) return;
-    } else {
-        cast(a);
-    }
-    if (!sight(a)) return;
-    away(a, d + RETREAT_SLACK, pathReason_);
-    if (blocked()) return;
-    cast(a);
+    if (Entity* a = turnOn(shooter))
+        strikeNearCastFar(a, shooter ? STRIKE_DISTANCE : MAGIC_STRIKE, false, pathReason_, true);
 }
 
 void AI_Rogue_Reaver::onMissileDamage(Entity* attacker, int amount) {
     (void)amount;
-    if (guard(attacker)) return;
-    const int d = distance(attacker);
-    if (d <= STRIKE_DISTANCE) {
-        if (strike(attacker)) return;
-    } else {
-        cast(attacker);
-    }
-    away(attacker, d + RETREAT_SLACK, PATH_FROM_SHOOTER);
-    if (blocked()) return;
-    cast(attacker);
+    if (!guard(attacker)) strikeNearCastFar(attacker, STRIKE_DISTANCE, false, PATH_FROM_SHOOTER, false);
 }
 
 void AI_Rogue_Reaver::onMagicDamage(Entity* caster, int amount) {
     (void)amount;
-    if (guard(caster)) return;
-    const int d = distance(caster);
-    if (!busy()) {
-        if (d < MAGIC_STRIKE) {
-            if (strike(caster)) return;
-            away(caster, d + RETREAT_SLACK, PATH_FROM_CASTER);
-            cast(caster);
-            rules();
-        } else if (cast(caster)) {
-            return;
-        }
-    }
-    magicTail(caster, d + MAGIC_TAIL_SLACK);
+    strikeOrCastAtCaster(caster, MAGIC_STRIKE, false);
 }
 
 void AI_Rogue_Reaver::normalRules() {

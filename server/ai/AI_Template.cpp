@@ -5,6 +5,7 @@
 #include "server/heroes/Hero.h"
 #include "server/world/GameServer.h"
 #include "server/world/Monster.h"
+#include "server/world/Region.h"
 
 namespace {
 
@@ -277,4 +278,139 @@ void AI_Template::rogueHelp(Entity* enemy, Monster* caller, int ownClass, const 
     }
     if (gold(body_)) return;
     if (isKind(caller, {allies[0], allies[1], allies[2], allies[3]})) answer();
+}
+
+void AI_Template::standardMelee(Entity* e, int chance) {
+    noteMeleeAttacker(e);
+    if (guard(e, chance) || busy()) return;
+    fight(e);
+    help(e);
+}
+
+void AI_Template::sightOrClose(Entity* e, int d, int awayCode, int closeCode, int steps) {
+    if (!sight(e)) {
+        away(e, d + 4, awayCode);
+        rules();
+        return;
+    }
+    close(e, closeCode, steps);
+    if (blocked()) return;
+    cast(e);
+    rules();
+}
+
+void AI_Template::closeAndRules(Entity* e) {
+    close(e, PATH_APPROACH, 1);
+    rules();
+}
+
+void AI_Template::awayAndCast(Entity* e, int cells, int code) {
+    away(e, cells, code);
+    if (blocked()) return;
+    cast(e);
+}
+
+bool AI_Template::walkEnded() {
+    state_ = BRAIN_IDLE;
+    targetId_ = 0;
+    return held();
+}
+
+Entity* AI_Template::turnOn(bool shooter, int chance) {
+    Entity* a = lastAttacker(shooter);
+    if (!a) return nullptr;
+    if (chance > 0 ? guardEntity(a, chance) : guard(a)) return nullptr;
+    return a;
+}
+
+void AI_Template::strikeNearCastFar(Entity* a, int nearCells, bool castStops, int code, bool needSight) {
+    const int d = distance(a);
+    if (d <= nearCells) {
+        if (strike(a)) return;
+    } else if (cast(a) && castStops) {
+        return;
+    }
+    if (needSight && !sight(a)) return;
+    awayAndCast(a, d + 4, code);
+}
+
+void AI_Template::strikeOrCastAtCaster(Entity* e, int below, bool closeInstead) {
+    if (guard(e)) return;
+    const int d = distance(e);
+    if (!busy()) {
+        if (d < below) {
+            if (strike(e)) return;
+            if (closeInstead)
+                close(e, PATH_APPROACH, 1);
+            else
+                away(e, d + 4, PATH_FROM_CASTER);
+            cast(e);
+            rules();
+        } else if (cast(e)) {
+            return;
+        }
+    }
+    magicTail(e, d + 2);
+}
+
+void AI_Template::castOrKeepOff(Entity* e, int d, int awayCode) {
+    if (cast(e)) return;
+    if (!sight(e)) {
+        away(e, d + 4, awayCode);
+        return;
+    }
+    close(e, PATH_RANGED_APPROACH, 5);
+    if (blocked()) return;
+    cast(e);
+}
+
+void AI_Template::castBackAtCaster(Entity* e, int awayCode) {
+    if (guard(e)) return;
+    const int d = distance(e);
+    if (!busy()) {
+        if (cast(e)) return;
+        away(e, d + 4, awayCode);
+        cast(e);
+        rules();
+    }
+    magicTail(e, d + 2);
+}
+
+void AI_Template::keepOffFrom(Hero* h, int spell, int flightCode) {
+    selfHeal(spell);
+    if (!flight(h, flightCode)) close(h, PATH_RANGED_APPROACH, 5);
+    if (!sight(h)) close(h, PATH_RANGED_APPROACH, 5);
+}
+
+int AI_Template::casterClassTerm(const Hero* x, int ownClass) {
+    const int c = characterClass(x);
+    if (c == ownClass) return classTerm(x, 12, 3);
+    if (c == CLASS_FIRE_MAGE || c == CLASS_EARTH_MAGE || c == CLASS_AIR_MAGE) return classTerm(x, 6, 1);
+    if (c == CLASS_MENTOR) return classTerm(x, 4, 1);
+    return 0;
+}
+
+void AI_Template::followLeaderInto() {
+    Monster* leader = group_ ? group_->getLeader() : nullptr;
+    if (leader && leader->isMeleeAttacking()) {
+        if (Entity* target = leader->getMeleeTarget()) {
+            if (!attackOrApproach(target, PATH_APPROACH)) followLeader(4);
+            return;
+        }
+    }
+    followLeader(4);
+}
+
+int AI_Template::tierOf(const Monster* m) {
+    return m ? typeTier(m->getMonsterType()) : 0;
+}
+
+bool AI_Template::tooFarForTier(Entity* enemy, const Monster* caller, int cap, bool twentyAbove10) const {
+    int t = distance(enemy);
+    if (twentyAbove10) {
+        if (t > 10) t = 20;
+    } else if (t > cap) {
+        t = cap;
+    }
+    return t > 2 * tierOf(caller);
 }

@@ -98,6 +98,58 @@ protected:
     // A hero's character class, -1 for any other entity.
     static int classOf(Entity* e);
 
+    // ---- Shapes several reactions share.
+    // Recorded; guard (with a chance); busy; melee, else ranged; help.
+    void standardMelee(Entity* e, int chance = 0);
+    // Sight of e fails: away (d + 4, awayCode), rules, stop; else close (closeCode, steps);
+    // blocked → stop; cast; rules.
+    void sightOrClose(Entity* e, int d, int awayCode, int closeCode, int steps);
+    // close (1, 1); rules.
+    void closeAndRules(Entity* e);
+    // away (cells, code); blocked → stop; cast.
+    void awayAndCast(Entity* e, int cells, int code);
+    // The start of most walk ends: state and target cleared; true when held.
+    bool walkEnded();
+    // The group's most recent shooter or caster for the turn at a walk's end, or null when there
+    // is none or the guard stops (with a chance: only its ignored-entity and flee tests).
+    Entity* turnOn(bool shooter, int chance = 0);
+    // The opening of most decisions: held or busy → stop.
+    bool heldOrBusy() { return held() || busy(); }
+    // d at most nearCells: strike!; farther: cast (stopping on success when castStops); when
+    // needSight, sight of a fails → stop; then awayAndCast (d + 4, code).
+    void strikeNearCastFar(Entity* a, int nearCells, bool castStops, int code, bool needSight);
+    // The reaver's answer to magic damage, strike distance below: guard; unless busy: a strike
+    // when nearer (else the retreat or the close, a cast and the decision), a cast! when not;
+    // then the magic tail from d + 2.
+    void strikeOrCastAtCaster(Entity* e, int below, bool closeInstead);
+
+    // strike!, then cast!: 1 when either started something.
+    int strikeOrCast(Entity* e) { return strike(e) || cast(e) ? 1 : 0; }
+    // The group's leader is in its melee attack: its target struck (else the leader followed
+    // to within 4); otherwise the leader followed.
+    void followLeaderInto();
+    // d above 18 → returnHome (slack).
+    void homeBeyond(int cells, int slack) {
+        if (distanceFromHome() > cells) returnHome(slack);
+    }
+    // The help call of the tiered kinds: the enemy's distance, capped (cap; above 10 the
+    // distance counts as 20 when capAbove10), against twice the caller's tier; true when the
+    // call is too far to answer.
+    bool tooFarForTier(Entity* enemy, const Monster* caller, int cap, bool twentyAbove10) const;
+    static int tierOf(const Monster* m);
+
+    // ---- The casters that keep five cells off.
+    // cast!; sight of e fails: away (d + 4, awayCode), stop; close (5, 5); blocked → stop; cast.
+    void castOrKeepOff(Entity* e, int d, int awayCode);
+    // Magic damage: guard; busy → the tail; cast!; away (d + 4, awayCode); cast; rules; the tail.
+    void castBackAtCaster(Entity* e, int awayCode);
+    // The start of their single-hero decision: heal (spell), flight (flightCode), else close
+    // (5, 5); out of sight, close (5, 5) again.
+    void keepOffFrom(Hero* h, int spell, int flightCode);
+    // The score of the casters by class: own b 12 m 3, the two other elements b 6 m 1, the
+    // mentor b 4 m 1.
+    static int casterClassTerm(const Hero* x, int ownClass);
+
     // ---- Scoring and choice.
     struct Scores {
         Hero* heroes[MAX_HEROES] = {};
@@ -116,10 +168,12 @@ protected:
         }
         return false;
     }
-    enum Choice { CHOICE_DROP, CHOICE_STOP };
+    // What the choice steps on a hero lead to: drop it and choose again, stop the decision, or
+    // go on to its closing step.
+    enum Choice { CHOICE_DROP, CHOICE_STOP, CHOICE_CLOSING };
     // The choice loop: the best score (the first on a tie) is tried; a dead hero or a dropped one
-    // scores 0 and the loop chooses again. True when it ended at a best score of exactly 0
-    // (closing), false when a step stopped.
+    // scores 0 and the loop chooses again. True when the closing step follows (a best score of
+    // exactly 0, or the steps said so), false when a step stopped.
     template <typename Steps>
     bool choose(Scores& s, Steps steps) {
         for (;;) {
@@ -128,11 +182,12 @@ protected:
                 if (s.score[i] > s.score[best]) best = i;
             if (s.count == 0 || s.score[best] == 0) return true;
             Hero* x = s.heroes[best];
-            if (isDeadHero(x) || steps(x) == CHOICE_DROP) {
+            const Choice c = isDeadHero(x) ? CHOICE_DROP : steps(x);
+            if (c == CHOICE_DROP) {
                 s.score[best] = 0;
                 continue;
             }
-            return false;
+            return c == CHOICE_CLOSING;
         }
     }
     static bool isDeadHero(const Hero* h);
