@@ -74,6 +74,9 @@ public:
     const EntitySet& missileAttackers() const { return sets_.missile; }
     const EntitySet& spellCasters() const { return sets_.spell; }
     const EntitySet& lostTargets() const { return sets_.lost; }
+    // The two values the brains of some kinds give a meaning (chief, scout, pair number).
+    int getAuxValue() const { return auxValue_; }
+    int getAuxFlag() const { return auxFlag_; }
 
     // ---- Events. The monster lives unless said otherwise.
     // A hero attacked it in melee: recorded and relayed, and engaged unless the body is already

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "qel/foundation/List.h"
+#include "server/ai/AI_Group.h"
 #include "server/ai/AI_Monster.h"
 #include "server/heroes/Hero.h"
+#include "server/world/Monster.h"
 
 // Path reasons of the template brains' retreats: from a missile attacker and from a spell
 // caster; the end of such a walk turns on the group's most recent one of them.
@@ -150,6 +153,23 @@ protected:
     // mentor b 4 m 1.
     static int casterClassTerm(const Hero* x, int ownClass);
 
+    // ---- Members of the group, in list order.
+    // f (member, its brain) for every member with that graphic id whose brain is a Brain; a
+    // true answer ends the walk.
+    template <typename Brain, typename F>
+    void forEachKin(int graphic, F f) const;
+    // The first member of that graphic id whose brain is a Brain and passes test, or null.
+    template <typename Brain, typename Test>
+    Monster* firstKin(int graphic, Test test) const {
+        Monster* found = nullptr;
+        forEachKin<Brain>(graphic, [&](Monster* m, Brain& b) {
+            if (!test(m, b)) return false;
+            found = m;
+            return true;
+        });
+        return found;
+    }
+
     // ---- Scoring and choice.
     struct Scores {
         Hero* heroes[MAX_HEROES] = {};
@@ -207,3 +227,14 @@ protected:
 private:
     std::vector<std::string>* log_ = nullptr;
 };
+
+template <typename Brain, typename F>
+void AI_Template::forEachKin(int graphic, F f) const {
+    if (!group_) return;
+    for (PtrListItem* n = group_->getMembers().first(); n; n = n->next()) {
+        auto* m = static_cast<Monster*>(n->getPointer());
+        if (!m || m->getGraphicId() != graphic) continue;
+        if (auto* b = dynamic_cast<Brain*>(m->getBrain()))
+            if (f(m, *b)) return;
+    }
+}

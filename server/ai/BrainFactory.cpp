@@ -6,8 +6,10 @@
 #include "server/ai/AI_Elemental.h"
 #include "server/ai/AI_Floater.h"
 #include "server/ai/AI_Gargoyle.h"
+#include "server/ai/AI_Hammet.h"
 #include "server/ai/AI_Lava_Giant.h"
 #include "server/ai/AI_Lich.h"
+#include "server/ai/AI_Lizcanth.h"
 #include "server/ai/AI_Monster.h"
 #include "server/ai/AI_Ogre.h"
 #include "server/ai/AI_Rogue_Air_Mage.h"
@@ -18,6 +20,7 @@
 #include "server/ai/AI_Rogue_Mentor.h"
 #include "server/ai/AI_Rogue_Paladin.h"
 #include "server/ai/AI_Rogue_Reaver.h"
+#include "server/ai/AI_Scevan.h"
 #include "server/ai/AI_Skeleton.h"
 #include "server/ai/AI_Stone_Giant.h"
 #include "server/ai/AI_Swegle.h"
@@ -44,8 +47,11 @@ constexpr Row TYPES[] = {
     {12, 15, make<AI_Skeleton>},
     {16, 19, make<AI_Brognab>},
     {20, 23, make<AI_Floater>},
+    {24, 27, make<AI_Scevan>},
+    {28, 31, make<AI_Hammet>},
     {32, 35, make<AI_Zombie>},
     {36, 39, make<AI_Ogre>},
+    {44, 47, make<AI_Lizcanth>},
     {48, 51, make<AI_Gargoyle>},
     {52, 55, make<AI_Swegle>},
     {56, 59, make<AI_Elemental>},

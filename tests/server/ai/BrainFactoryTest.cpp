@@ -13,8 +13,10 @@
 #include "server/ai/AI_Floater.h"
 #include "server/ai/AI_Gargoyle.h"
 #include "server/ai/AI_Group.h"
+#include "server/ai/AI_Hammet.h"
 #include "server/ai/AI_Lava_Giant.h"
 #include "server/ai/AI_Lich.h"
+#include "server/ai/AI_Lizcanth.h"
 #include "server/ai/AI_Ogre.h"
 #include "server/ai/AI_Rogue_Air_Mage.h"
 #include "server/ai/AI_Rogue_Earth_Mage.h"
@@ -24,6 +26,7 @@
 #include "server/ai/AI_Rogue_Mentor.h"
 #include "server/ai/AI_Rogue_Paladin.h"
 #include "server/ai/AI_Rogue_Reaver.h"
+#include "server/ai/AI_Scevan.h"
 #include "server/ai/AI_Skeleton.h"
 #include "server/ai/AI_Stone_Giant.h"
 #include "server/ai/AI_Swegle.h"
@@ -43,6 +46,9 @@ struct Expected {
 
 // The type table as players meet it.
 const Expected TABLE[] = {
+    {24, 27, &typeid(AI_Scevan)},
+    {28, 31, &typeid(AI_Hammet)},
+    {44, 47, &typeid(AI_Lizcanth)},
     {12, 15, &typeid(AI_Skeleton)},
     {16, 19, &typeid(AI_Brognab)},
     {20, 23, &typeid(AI_Floater)},
