@@ -6,6 +6,7 @@
 #include "server/ai/AI_Elemental.h"
 #include "server/ai/AI_Floater.h"
 #include "server/ai/AI_Gargoyle.h"
+#include "server/ai/AI_Ghoul.h"
 #include "server/ai/AI_Hammet.h"
 #include "server/ai/AI_Lava_Giant.h"
 #include "server/ai/AI_Lich.h"
@@ -51,6 +52,7 @@ constexpr Row TYPES[] = {
     {28, 31, make<AI_Hammet>},
     {32, 35, make<AI_Zombie>},
     {36, 39, make<AI_Ogre>},
+    {40, 43, make<AI_Ghoul>},
     {44, 47, make<AI_Lizcanth>},
     {48, 51, make<AI_Gargoyle>},
     {52, 55, make<AI_Swegle>},

@@ -12,6 +12,7 @@
 #include "server/ai/AI_Elemental.h"
 #include "server/ai/AI_Floater.h"
 #include "server/ai/AI_Gargoyle.h"
+#include "server/ai/AI_Ghoul.h"
 #include "server/ai/AI_Group.h"
 #include "server/ai/AI_Hammet.h"
 #include "server/ai/AI_Lava_Giant.h"
@@ -46,6 +47,7 @@ struct Expected {
 
 // The type table as players meet it.
 const Expected TABLE[] = {
+    {40, 43, &typeid(AI_Ghoul)},
     {24, 27, &typeid(AI_Scevan)},
     {28, 31, &typeid(AI_Hammet)},
     {44, 47, &typeid(AI_Lizcanth)},
