@@ -62,18 +62,6 @@ void AI_Crackler::onMagicDamage(Entity* caster, int amount) {
     rules();
 }
 
-void AI_Crackler::onHeroAppeared(Hero* hero) {
-    onHeroNearby(hero);
-}
-
-void AI_Crackler::onHeroMoved(Hero* hero) {
-    onHeroNearby(hero);
-}
-
-void AI_Crackler::onHeroStopped(Hero* hero) {
-    onHeroNearby(hero);
-}
-
 void AI_Crackler::onHeroNearby(Hero* hero) {
     close(hero, PATH_APPROACH, 1);
     rules();

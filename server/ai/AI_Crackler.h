@@ -13,12 +13,9 @@ public:
     void onHelpCall(Entity* enemy, Monster* caller) override;
     void onMoveFinished() override;
     void onMagicDamage(Entity* caster, int amount) override;
-    void onHeroAppeared(Hero* hero) override;
-    void onHeroMoved(Hero* hero) override;
-    void onHeroStopped(Hero* hero) override;
     void normalRules() override;
 
 private:
     // Every hero event: one cell off the hero, then the decision.
-    void onHeroNearby(Hero* hero);
+    void onHeroNearby(Hero* hero) override;
 };

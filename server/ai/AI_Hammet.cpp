@@ -77,18 +77,6 @@ void AI_Hammet::onHelpCall(Entity* enemy, Monster* caller) {
     fight(enemy);
 }
 
-void AI_Hammet::onHeroAppeared(Hero* hero) {
-    onHeroNearby(hero);
-}
-
-void AI_Hammet::onHeroMoved(Hero* hero) {
-    onHeroNearby(hero);
-}
-
-void AI_Hammet::onHeroStopped(Hero* hero) {
-    onHeroNearby(hero);
-}
-
 void AI_Hammet::onHeroNearby(Hero* hero) {
     if (!hero || guard(hero)) return;
     if (isMeleeTarget(hero)) {

@@ -13,9 +13,6 @@ public:
     void onSpellCastAt(Entity* caster) override;
     void onGroupMemberKilled(Monster* victim) override;
     void onHelpCall(Entity* enemy, Monster* caller) override;
-    void onHeroAppeared(Hero* hero) override;
-    void onHeroMoved(Hero* hero) override;
-    void onHeroStopped(Hero* hero) override;
     void onMoveFinished() override;
     void onSpawned() override;
     void onMissileDamage(Entity* attacker, int amount) override;
@@ -25,7 +22,7 @@ public:
     bool isGuardian() const { return auxFlag_ != 0; }
 
 private:
-    void onHeroNearby(Hero* hero);
+    void onHeroNearby(Hero* hero) override;
     // Pairs with the first unpaired hammet of the group (which may be itself); the partner
     // guards when its graphic id is at least `graphic`.
     void pairUp(int graphic);

@@ -127,18 +127,6 @@ void AI_Lizcanth::onHelpCall(Entity* enemy, Monster* caller) {
     melee(enemy);
 }
 
-void AI_Lizcanth::onHeroAppeared(Hero* hero) {
-    onHeroNearby(hero);
-}
-
-void AI_Lizcanth::onHeroMoved(Hero* hero) {
-    onHeroNearby(hero);
-}
-
-void AI_Lizcanth::onHeroStopped(Hero* hero) {
-    onHeroNearby(hero);
-}
-
 void AI_Lizcanth::onHeroNearby(Hero* hero) {
     if (!hero || guard(hero)) return;
     if (isMeleeTarget(hero)) {

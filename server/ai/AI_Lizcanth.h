@@ -14,9 +14,6 @@ public:
     void onSpellCastAt(Entity* caster) override;
     void onGroupMemberKilled(Monster* victim) override;
     void onHelpCall(Entity* enemy, Monster* caller) override;
-    void onHeroAppeared(Hero* hero) override;
-    void onHeroMoved(Hero* hero) override;
-    void onHeroStopped(Hero* hero) override;
     void onMoveFinished() override;
     void onSpawned() override;
     void onMissileDamage(Entity* attacker, int amount) override;
@@ -33,7 +30,7 @@ public:
     int farFromHome = 0;
 
 private:
-    void onHeroNearby(Hero* hero);
+    void onHeroNearby(Hero* hero) override;
     bool leads() const { return isChief() || isScout; }
     void recordRoutePoint();
     Monster* chief() const;

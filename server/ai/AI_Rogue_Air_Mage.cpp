@@ -12,15 +12,12 @@ void AI_Rogue_Air_Mage::onMeleeAttacked(Entity* attacker) {
 
 void AI_Rogue_Air_Mage::onTargeted(Entity* attacker) {
     noteMissileAttacker(attacker);
-    if (guard(attacker)) return;
-    if (!cast(attacker))
-        sightOrClose(attacker, distance(attacker), PATH_RANGED_APPROACH, PATH_RANGED_APPROACH, 5);
+    castOrSightOrKeepOff(attacker, PATH_RANGED_APPROACH);
 }
 
 void AI_Rogue_Air_Mage::onSpellCastAt(Entity* caster) {
     noteSpellCaster(caster);
-    if (guard(caster)) return;
-    if (!cast(caster)) sightOrClose(caster, distance(caster), PATH_RANGED_APPROACH, PATH_RANGED_APPROACH, 5);
+    castOrSightOrKeepOff(caster, PATH_RANGED_APPROACH);
 }
 
 void AI_Rogue_Air_Mage::onHelpCall(Entity* enemy, Monster* caller) {

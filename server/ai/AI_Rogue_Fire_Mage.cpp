@@ -16,15 +16,12 @@ void AI_Rogue_Fire_Mage::onMeleeAttacked(Entity* attacker) {
 
 void AI_Rogue_Fire_Mage::onTargeted(Entity* attacker) {
     noteMissileAttacker(attacker);
-    if (guard(attacker)) return;
-    if (!cast(attacker))
-        sightOrClose(attacker, distance(attacker), PATH_FROM_SHOOTER, PATH_RANGED_APPROACH, 5);
+    castOrSightOrKeepOff(attacker, PATH_FROM_SHOOTER);
 }
 
 void AI_Rogue_Fire_Mage::onSpellCastAt(Entity* caster) {
     noteSpellCaster(caster);
-    if (guard(caster)) return;
-    if (!cast(caster)) sightOrClose(caster, distance(caster), PATH_FROM_SHOOTER, PATH_RANGED_APPROACH, 5);
+    castOrSightOrKeepOff(caster, PATH_FROM_SHOOTER);
 }
 
 void AI_Rogue_Fire_Mage::onHelpCall(Entity* enemy, Monster* caller) {

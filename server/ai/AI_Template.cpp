@@ -69,18 +69,15 @@ void AI_Template::onTreasureEvent(int* count) {
 }
 
 void AI_Template::onHeroAppeared(Hero* hero) {
-    (void)hero;
-    rules();
+    onHeroNearby(hero);
 }
 
 void AI_Template::onHeroMoved(Hero* hero) {
-    (void)hero;
-    rules();
+    onHeroNearby(hero);
 }
 
 void AI_Template::onHeroStopped(Hero* hero) {
-    (void)hero;
-    rules();
+    onHeroNearby(hero);
 }
 
 void AI_Template::onSpawned() {
@@ -413,4 +410,9 @@ bool AI_Template::tooFarForTier(Entity* enemy, const Monster* caller, int cap, b
         t = cap;
     }
     return t > 2 * tierOf(caller);
+}
+
+void AI_Template::castOrSightOrKeepOff(Entity* e, int awayCode) {
+    if (guard(e) || cast(e)) return;
+    sightOrClose(e, distance(e), awayCode, PATH_RANGED_APPROACH, 5);
 }

@@ -40,6 +40,7 @@ public:
     void onEntityGone(Entity* entity) override;
     void onTreasureTaken(Entity* holder, int* count) override;
     void onTreasureEvent(int* count) override;
+    // All three run onHeroNearby.
     void onHeroAppeared(Hero* hero) override;
     void onHeroMoved(Hero* hero) override;
     void onHeroStopped(Hero* hero) override;
@@ -55,6 +56,12 @@ public:
     static constexpr int MAX_HEROES = 10;
 
 protected:
+    // A hero came into view, stepped or stopped: the decision, unless the kind answers itself.
+    virtual void onHeroNearby(Hero* hero) {
+        (void)hero;
+        rules();
+    }
+
     // ---- Steps of the reactions. Those answering bool answer true when the reaction stops.
     // Held → stop; e ignored → stop; flee steps set → away from e by them (cleared unless
     // keepFlee), stop. With a chance, each test that would fire is passed over when a draw of
@@ -142,6 +149,9 @@ protected:
     static int tierOf(const Monster* m);
 
     // ---- The casters that keep five cells off.
+    // Shot or cast at: guard; cast!; then the shape of sight or keeping five cells off, the
+    // retreat out of sight with awayCode.
+    void castOrSightOrKeepOff(Entity* e, int awayCode);
     // cast!; sight of e fails: away (d + 4, awayCode), stop; close (5, 5); blocked → stop; cast.
     void castOrKeepOff(Entity* e, int d, int awayCode);
     // Magic damage: guard; busy → the tail; cast!; away (d + 4, awayCode); cast; rules; the tail.

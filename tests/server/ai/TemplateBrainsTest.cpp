@@ -182,6 +182,19 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
          magic,
          {"close 1 1 1", "rules 1"}},
         {"ogre ignores magic damage", 36, 6, nothing, magic, {}},
+        // Hero events.
+        {"crackler keeps one cell off a hero it notices",
+         64,
+         6,
+         nothing,
+         [](AI_Template& b, Hero* h) { b.onHeroMoved(h); },
+         {"close 1 1 1", "rules 1"}},
+        {"ogre only decides on a hero's step",
+         36,
+         6,
+         nothing,
+         [](AI_Template& b, Hero* h) { b.onHeroStopped(h); },
+         {"rules 1", "close 1 1 1"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -405,20 +418,21 @@ TEST(TemplateBrains, GargoyleLooksTwentyCellsForHeroes) {
 }
 
 TEST(TemplateBrains, SkeletonWalksToStrayTreasureElseHomeBeyondEighteen) {
+    {
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(12, ORIGIN);
+        const Cell loot = along(ORIGIN, 1, 0, 5);
+        w.addTreasure(loot.x, loot.y);
+        brainOf(m).normalRules();
+        const Cell to = destinationOf(m);
+        EXPECT_EQ(to.x, loot.x);
+        EXPECT_EQ(to.y, loot.y);
+        EXPECT_FALSE(m->isCarryingTreasure());  // a walk to the cell, not a fetch
+    }
     BrainWorld w;
     Scene s(w);
-    Monster* m = s.monster(12, ORIGIN);
-    const Cell loot = along(ORIGIN, 1, 0, 5);
-    w.addTreasure(loot.x, loot.y);
-    brainOf(m).normalRules();
-    const Cell to = destinationOf(m);
-    EXPECT_EQ(to.x, loot.x);
-    EXPECT_EQ(to.y, loot.y);
-    EXPECT_FALSE(m->isCarryingTreasure());
-
-    BrainWorld w2;
-    Scene s2(w2);
-    Monster* far = s2.monster(12, ORIGIN);
+    Monster* far = s.monster(12, ORIGIN);
     const Cell away = along(ORIGIN, 0, 1, 19);
     far->moveToCell(away.x, away.y);
     brainOf(far).normalRules();
