@@ -11,23 +11,6 @@ constexpr int PATH_RETREAT = 9;
 constexpr int PATH_FROM_CASTER = 21;
 }  // namespace
 
-bool AI_Ghoul::guard(Entity* e) {
-    if (!body_ || body_->getHoldFlag()) return true;
-    return guardEntity(e);
-}
-
-bool AI_Ghoul::guardEntity(Entity* e) {
-    if (!body_ || !e) return true;
-    if (e->getSpriteId() == body_->getIgnoredEntity()) return true;
-    if (body_->getFleeSteps() > 0) {
-        Entity* from[1] = {e};
-        moveAwayFrom(1, from, body_->getFleeSteps(), PATH_IDLE);
-        body_->setFleeSteps(0);
-        return true;
-    }
-    return false;
-}
-
 int AI_Ghoul::willFight(Entity* entity) {
     (void)entity;
     return 1;
@@ -55,14 +38,14 @@ int AI_Ghoul::assistLeader(int follow) {
 
 void AI_Ghoul::onMeleeAttacked(Entity* attacker) {
     noteMeleeAttacker(attacker);
-    if (guard(attacker) || syncMeleeState() == 1) return;
+    if (spellGuard(attacker) || syncMeleeState() == 1) return;
     willFight(attacker);
     engage(attacker, PATH_ADJACENT_HERO);
 }
 
 void AI_Ghoul::onSpellCastAt(Entity* caster) {
     noteSpellCaster(caster);
-    if (guard(caster)) return;
+    if (spellGuard(caster)) return;
     const int d = caster->distanceTo(body_);
     keepDistance(caster, PATH_ADJACENT_HERO, 1);
     if (d <= 30 && attackOrApproach(caster, PATH_ADJACENT_HERO)) return;
@@ -77,13 +60,13 @@ void AI_Ghoul::onSpellCastAt(Entity* caster) {
 
 void AI_Ghoul::onMeleeTargetLost(Entity* target) {
     noteLostTarget(target);
-    if (guard(target)) return;
+    if (spellGuard(target)) return;
     if (isMeleeTarget(target)) engage(target, PATH_ADJACENT_HERO);
 }
 
 void AI_Ghoul::onHelpCall(Entity* enemy, Monster* caller) {
     (void)caller;
-    if (guard(enemy)) return;
+    if (spellGuard(enemy)) return;
     willFight(enemy);
     if (syncMeleeState() == 1) return;
     if (!engage(enemy, PATH_ADJACENT_HERO) && !body_->getSpellBlock()) engageRanged(enemy, 5);
@@ -112,7 +95,7 @@ void AI_Ghoul::onSpawned() {
 
 void AI_Ghoul::onMeleeDamage(Entity* attacker, int amount) {
     (void)amount;
-    if (!guard(attacker)) willFight(attacker);
+    if (!spellGuard(attacker)) willFight(attacker);
 }
 
 void AI_Ghoul::onMissileDamage(Entity* attacker, int amount) {
@@ -131,7 +114,7 @@ void AI_Ghoul::onMissileDamage(Entity* attacker, int amount) {
 
 void AI_Ghoul::onMagicDamage(Entity* caster, int amount) {
     (void)amount;
-    if (guard(caster)) return;
+    if (spellGuard(caster)) return;
     const int d = caster->distanceTo(body_);
     if (!(d <= 30 && attackOrApproach(caster, PATH_ADJACENT_HERO)) && !body_->getSpellBlock())
         castIfInRange(caster);
@@ -139,7 +122,7 @@ void AI_Ghoul::onMagicDamage(Entity* caster, int amount) {
 }
 
 void AI_Ghoul::normalRules(Hero* hero) {
-    if (!hero || guard(hero) || state_ == BRAIN_WALKING || fetchStrayIfFree() == 1) return;
+    if (!hero || spellGuard(hero) || state_ == BRAIN_WALKING || fetchStrayIfFree() == 1) return;
     if (isMeleeTarget(hero)) {
         if (!body_->isAdjacentTo(hero)) engage(hero, PATH_ADJACENT_HERO);
         return;
@@ -201,7 +184,7 @@ void AI_Ghoul::onMoveFinished() {
                 Monster* leader = group_ ? group_->getLeader() : nullptr;
                 Entity* target = leader && leader->isMeleeAttacking() ? leader->getMeleeTarget() : nullptr;
                 if (target) {
-                    if (guard(target)) return;
+                    if (spellGuard(target)) return;
                     if (willFight(target) && attackOrApproach(target, PATH_ADJACENT_HERO)) {
                         keepDistance(target, PATH_ADJACENT_HERO, 1);
                         return;
@@ -222,7 +205,7 @@ void AI_Ghoul::onMoveFinished() {
             return;
         case PATH_FROM_CASTER: {
             Entity* e = group_ ? group_->lastSpellCaster() : nullptr;
-            if (!e || guardEntity(e)) return;
+            if (!e || spellGuardEntity(e)) return;
             const int d = e->distanceTo(body_);
             if (d <= 30 && attackOrApproach(e, PATH_ADJACENT_HERO)) return;
             if (!body_->getSpellBlock() && castIfInRange(e)) return;

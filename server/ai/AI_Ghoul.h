@@ -48,9 +48,6 @@ public:
     int retreatCount = 0;
 
 private:
-    // Held, ignoring e, or ordered to flee from it (which it then does): true.
-    bool guard(Entity* e);
-    bool guardEntity(Entity* e);
     // Away from the heroes within 30 until three retreats, then at what stands next to it;
     // false when there was no hero to retreat from.
     bool retreatStep(int code);

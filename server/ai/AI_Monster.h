@@ -215,6 +215,11 @@ protected:
     // A walk to the nearest reachable candidate: the path reason, the walking state and, when
     // pathTarget is not negative, the path target; 0 (nothing changed) when none is reachable.
     int startWalk(int count, const QEL_Pair* candidates, int code, int pathTarget);
+    // The spell-state guard of the kinds' own reactions: held → true; e is the ignored entity →
+    // true; flee steps set → away from e by them (then cleared), true. The second form leaves out
+    // the hold test.
+    bool spellGuard(Entity* e);
+    bool spellGuardEntity(Entity* e);
     // Reports a dead entity handed to a decision; the decision goes on.
     static void reportIfDead(const Entity* entity);
 

@@ -12,6 +12,7 @@
 #include "server/ai/AI_Lich.h"
 #include "server/ai/AI_Lizcanth.h"
 #include "server/ai/AI_Monster.h"
+#include "server/ai/AI_Nit.h"
 #include "server/ai/AI_Ogre.h"
 #include "server/ai/AI_Rogue_Air_Mage.h"
 #include "server/ai/AI_Rogue_Earth_Mage.h"
@@ -45,6 +46,7 @@ struct Row {
 
 // Types no row names get the base brain.
 constexpr Row TYPES[] = {
+    {0, 3, make<AI_Nit>},
     {12, 15, make<AI_Skeleton>},
     {16, 19, make<AI_Brognab>},
     {20, 23, make<AI_Floater>},

@@ -18,6 +18,7 @@
 #include "server/ai/AI_Lava_Giant.h"
 #include "server/ai/AI_Lich.h"
 #include "server/ai/AI_Lizcanth.h"
+#include "server/ai/AI_Nit.h"
 #include "server/ai/AI_Ogre.h"
 #include "server/ai/AI_Rogue_Air_Mage.h"
 #include "server/ai/AI_Rogue_Earth_Mage.h"
@@ -47,6 +48,7 @@ struct Expected {
 
 // The type table as players meet it.
 const Expected TABLE[] = {
+    {0, 3, &typeid(AI_Nit)},
     {40, 43, &typeid(AI_Ghoul)},
     {24, 27, &typeid(AI_Scevan)},
     {28, 31, &typeid(AI_Hammet)},
