@@ -8,6 +8,7 @@
 #include "server/ai/AI_Gargoyle.h"
 #include "server/ai/AI_Ghoul.h"
 #include "server/ai/AI_Hammet.h"
+#include "server/ai/AI_Kobold.h"
 #include "server/ai/AI_Lava_Giant.h"
 #include "server/ai/AI_Lich.h"
 #include "server/ai/AI_Lizcanth.h"
@@ -47,6 +48,7 @@ struct Row {
 // Types no row names get the base brain.
 constexpr Row TYPES[] = {
     {0, 3, make<AI_Nit>},
+    {4, 7, make<AI_Kobold>},
     {12, 15, make<AI_Skeleton>},
     {16, 19, make<AI_Brognab>},
     {20, 23, make<AI_Floater>},

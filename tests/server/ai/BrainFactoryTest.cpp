@@ -15,6 +15,7 @@
 #include "server/ai/AI_Ghoul.h"
 #include "server/ai/AI_Group.h"
 #include "server/ai/AI_Hammet.h"
+#include "server/ai/AI_Kobold.h"
 #include "server/ai/AI_Lava_Giant.h"
 #include "server/ai/AI_Lich.h"
 #include "server/ai/AI_Lizcanth.h"
@@ -49,6 +50,7 @@ struct Expected {
 // The type table as players meet it.
 const Expected TABLE[] = {
     {0, 3, &typeid(AI_Nit)},
+    {4, 7, &typeid(AI_Kobold)},
     {40, 43, &typeid(AI_Ghoul)},
     {24, 27, &typeid(AI_Scevan)},
     {28, 31, &typeid(AI_Hammet)},
