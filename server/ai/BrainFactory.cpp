@@ -7,6 +7,7 @@
 #include "server/ai/AI_Floater.h"
 #include "server/ai/AI_Gargoyle.h"
 #include "server/ai/AI_Ghoul.h"
+#include "server/ai/AI_Goblin.h"
 #include "server/ai/AI_Hammet.h"
 #include "server/ai/AI_Kobold.h"
 #include "server/ai/AI_Lava_Giant.h"
@@ -45,10 +46,11 @@ struct Row {
     Maker maker;
 };
 
-// Types no row names get the base brain.
+// Types above the table get the base brain.
 constexpr Row TYPES[] = {
     {0, 3, make<AI_Nit>},
     {4, 7, make<AI_Kobold>},
+    {8, 11, make<AI_Goblin>},
     {12, 15, make<AI_Skeleton>},
     {16, 19, make<AI_Brognab>},
     {20, 23, make<AI_Floater>},

@@ -13,6 +13,7 @@
 #include "server/ai/AI_Floater.h"
 #include "server/ai/AI_Gargoyle.h"
 #include "server/ai/AI_Ghoul.h"
+#include "server/ai/AI_Goblin.h"
 #include "server/ai/AI_Group.h"
 #include "server/ai/AI_Hammet.h"
 #include "server/ai/AI_Kobold.h"
@@ -51,6 +52,7 @@ struct Expected {
 const Expected TABLE[] = {
     {0, 3, &typeid(AI_Nit)},
     {4, 7, &typeid(AI_Kobold)},
+    {8, 11, &typeid(AI_Goblin)},
     {40, 43, &typeid(AI_Ghoul)},
     {24, 27, &typeid(AI_Scevan)},
     {28, 31, &typeid(AI_Hammet)},
