@@ -85,6 +85,8 @@ public:
     void dropCarriedTreasure();
     // The amount of carried gold, else 0.
     int lootableGold() const;
+    // Body points set by a brain's own healing.
+    void setBodyPoints(int points) { bodyPoints_ = points; }
 
     // ---- Orders of the brain.
     // The first blow falls meleeFirstDelay ms later; the path is dropped. Repeating the order
