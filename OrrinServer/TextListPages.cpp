@@ -2,10 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/files/AtomicFile.h"
 #include "platform/log/Diag.h"
-#include "platform/ui/OperatorUi.h"
-#include "qel/foundation/FileIO.h"
 #include "qel/foundation/KeywordReader.h"
 
 namespace {
@@ -15,43 +12,10 @@ constexpr int NPC_LINE_LIMIT = 6048;
 constexpr int NPC_TEXT_PIECE_LIMIT = 2048;
 constexpr int RIDDLE_LINE_LIMIT = 256;
 
-const char* const SAVE_ERROR_TEXT =
-    "Error could not Save File.\nPlease check the file for ReadOnly Attibutes";
-
-FILE* openForReading(const std::string& name) {
-    FILE* f = openTableFile(name.c_str());
-    if (!f) diagOut("Failed to open %s\n", name.c_str());
-    return f;
-}
-
-bool replaceFile(const std::string& name, const std::string& contents) {
-    std::string path = fullPath(name.c_str());
-    return !path.empty() && writeFileAtomically(path, contents.data(), contents.size());
-}
-
-bool hasLineStarting(const std::string& text, const char* keyword) {
-    size_t start = 0;
-    while (start <= text.size()) {
-        if (lineStartsWith(text.substr(start), keyword)) return true;
-        size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
-std::string singleLine(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char ch : s)
-        if (ch != '\n' && ch != '\r') out += ch;
-    return out;
-}
-
 bool NpcTextFile::read(const std::string& name, std::vector<ListedText>& out, int& headers) {
-    FILE* f = openForReading(name);
+    FILE* f = openPageTable(name);
     if (!f) return false;
     KeywordReader r(f);
     std::string line;
@@ -76,11 +40,11 @@ bool NpcTextFile::write(const std::string& name, const std::vector<ListedText>& 
         s += "TEXT# " + std::to_string(FIRST_NUMBER + static_cast<int>(k)) + "\n";
         s += "START_TEXT\n" + texts[k].text + "\nEND_TEXT\n";
     }
-    return replaceFile(name, s);
+    return replaceTableFile(name, s);
 }
 
 bool RiddleFile::read(const std::string& name, std::vector<ListedText>& out, int& headers) {
-    FILE* f = openForReading(name);
+    FILE* f = openPageTable(name);
     if (!f) return false;
     KeywordReader r(f);
     std::vector<std::string> texts, answers;
@@ -111,7 +75,7 @@ bool RiddleFile::write(const std::string& name, const std::vector<ListedText>& r
         s += "RIDDLE_ANSWER " + singleLine(riddles[k].answer) + "\n";
         s += "START_TEXT\n" + riddles[k].text + "\nEND_TEXT\n";
     }
-    return replaceFile(name, s);
+    return replaceTableFile(name, s);
 }
 
 TextListPageModel::TextListPageModel(std::string name, const char* labelFormat, int textId, int answerId)
@@ -160,10 +124,7 @@ void TextListPageModel::readAndShow(PageControls& c) {
 }
 
 bool TextListPageModel::acceptable(const ListedText& t) const {
-    if (!hasLineStarting(t.text, "END_TEXT")) return true;
-    operatorUi().messageBox("A line of the text may not begin with END_TEXT.", "Text Error", BoxButtons::Ok,
-                            BoxIcon::Warning);
-    return false;
+    return textFitsBlock(t.text, "END_TEXT");
 }
 
 void TextListPageModel::activate(PageControls& c) {
@@ -217,7 +178,7 @@ void TextListPageModel::reload(PageControls& c) {
 
 bool TextListPageModel::save() {
     if (writeFile(texts_)) return true;
-    operatorUi().messageBox(SAVE_ERROR_TEXT, "Save Error", BoxButtons::Ok);
+    showSaveError();
     return false;
 }
 

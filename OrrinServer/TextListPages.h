@@ -18,6 +18,7 @@
 
 #include "OrrinServer/ConsoleState.h"
 #include "OrrinServer/PageControls.h"
+#include "OrrinServer/TableFiles.h"
 
 namespace text_list_ids {
 constexpr int LIST = 1019, NPC_TEXT = 1012, RIDDLE_TEXT = 1008, RIDDLE_ANSWER = 1010;
@@ -134,6 +135,3 @@ struct WorldInfoModel {
     static void push(const WorldInfoFields& f, PageControls& c);
     static void pull(const PageControls& c, WorldInfoFields& f);
 };
-
-// The text without its line breaks (a single-line field).
-std::string singleLine(const std::string& s);
