@@ -1,5 +1,7 @@
 #include "OrrinServer/TableFiles.h"
 
+#include <cstring>
+
 #include "platform/files/AtomicFile.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/OperatorUi.h"
@@ -52,4 +54,35 @@ FILE* openPageTable(const std::string& name) {
     FILE* f = openTableFile(name.c_str());
     if (!f) diagOut("Failed to open %s\n", name.c_str());
     return f;
+}
+
+bool readNumberedTexts(const std::string& name, const char* header, int lineLimit, int pieceLimit,
+                       std::vector<std::string>& out, int& headers) {
+    FILE* f = openPageTable(name);
+    if (!f) return false;
+    KeywordReader r(f);
+    const size_t numberAt = std::strlen(header);
+    std::string line;
+    while (r.readLine(line, lineLimit)) {
+        if (lineStartsWith(line, header)) {
+            int n = 0;
+            if (!readNumberAt(line, numberAt, n)) break;
+            ++headers;
+        } else if (lineStartsWith(line, "START_TEXT")) {
+            std::string text;
+            if (!r.readTextBlock(text, "END_TEXT", pieceLimit)) break;
+            out.push_back(text);
+        }
+    }
+    std::fclose(f);
+    return true;
+}
+
+std::string formatNumberedTexts(const char* header, int firstNumber, const std::vector<std::string>& texts) {
+    std::string s;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        s += std::string(header) + " " + std::to_string(firstNumber + static_cast<int>(k)) + "\n";
+        s += "START_TEXT\n" + texts[k] + "\nEND_TEXT\n";
+    }
+    return s;
 }

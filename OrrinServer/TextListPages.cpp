@@ -15,32 +15,16 @@ constexpr int RIDDLE_LINE_LIMIT = 256;
 }  // namespace
 
 bool NpcTextFile::read(const std::string& name, std::vector<ListedText>& out, int& headers) {
-    FILE* f = openPageTable(name);
-    if (!f) return false;
-    KeywordReader r(f);
-    std::string line;
-    while (r.readLine(line, NPC_LINE_LIMIT)) {
-        if (lineStartsWith(line, "TEXT#")) {
-            int n = 0;
-            if (!readNumberAt(line, 5, n)) break;
-            ++headers;
-        } else if (lineStartsWith(line, "START_TEXT")) {
-            std::string text;
-            if (!r.readTextBlock(text, "END_TEXT", NPC_TEXT_PIECE_LIMIT)) break;
-            out.push_back({text, ""});
-        }
-    }
-    std::fclose(f);
+    std::vector<std::string> texts;
+    if (!readNumberedTexts(name, "TEXT#", NPC_LINE_LIMIT, NPC_TEXT_PIECE_LIMIT, texts, headers)) return false;
+    for (std::string& t : texts) out.push_back({std::move(t), ""});
     return true;
 }
 
 bool NpcTextFile::write(const std::string& name, const std::vector<ListedText>& texts) {
-    std::string s;
-    for (size_t k = 0; k < texts.size(); ++k) {
-        s += "TEXT# " + std::to_string(FIRST_NUMBER + static_cast<int>(k)) + "\n";
-        s += "START_TEXT\n" + texts[k].text + "\nEND_TEXT\n";
-    }
-    return replaceTableFile(name, s);
+    std::vector<std::string> plain;
+    for (const ListedText& t : texts) plain.push_back(t.text);
+    return replaceTableFile(name, formatNumberedTexts("TEXT#", FIRST_NUMBER, plain));
 }
 
 bool RiddleFile::read(const std::string& name, std::vector<ListedText>& out, int& headers) {
