@@ -69,7 +69,8 @@ public:
     int getGraphicId() const { return graphicId_; }
     // A transformation's new figure: the graphic id and the sprite's graphic.
     void setGraphicId(int graphic) { graphicId_ = graphic; }
-    // Sets the stored body points (getBodyPoints adds the max-body-points modifier to them).
+    // Sets the stored body points (getBodyPoints adds the max-body-points modifier to them); a
+    // spell's change and a brain's own healing.
     void setBodyPoints(int bodyPoints) { bodyPoints_ = bodyPoints; }
 
     // The brain, owned; setBrain deletes the one it replaces.
@@ -85,8 +86,6 @@ public:
     void dropCarriedTreasure();
     // The amount of carried gold, else 0.
     int lootableGold() const;
-    // Body points set by a brain's own healing.
-    void setBodyPoints(int points) { bodyPoints_ = points; }
 
     // ---- Orders of the brain.
     // The first blow falls meleeFirstDelay ms later; the path is dropped. Repeating the order
