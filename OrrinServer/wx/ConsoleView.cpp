@@ -337,6 +337,7 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
     serverModel_->rowSource = [this](std::vector<PlayerRow>& out) {
         return services_->playerRows(out) == ServiceResult::Done;
     };
+    serverModel_->broadcaster = [this](const std::string& text) { services_->broadcast(text); };
     bridge_.setPage(serverModel_.get());
     sheet_ = new ConsoleSheet(this);
     sheet_->addPage(new ServerPageView(sheet_, *serverModel_, state_, *protector_));

@@ -308,6 +308,21 @@ ServiceResult ConsoleServices::gameMasterChat(int target, const std::string& tex
     });
 }
 
+ServiceResult ConsoleServices::broadcast(const std::string& text) {
+    return onWorld([&] {
+        const QEL_String words(text.c_str());
+        const SharedMessage message([&](MsgBuffer& b) {
+            b.putByte(MsgType::MESSAGE_BOX);
+            b.pushString(words);
+            for (int k = 0; k < 4; ++k) b.pushString(QEL_String(""));
+            b.pushString(QEL_String("Message from Game Master"));
+        });
+        for (ServedClient* c : ServedClient::servedClients())
+            if (c->getHero() && c->dead.load() != 1) message.sendTo(*c->msgBuffer());
+        return ServiceResult::Done;
+    });
+}
+
 ServiceResult ConsoleServices::mapInfo(std::vector<MapInfoRegion>& out) {
     return onWorld([&] {
         out.clear();

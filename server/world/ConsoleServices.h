@@ -125,6 +125,9 @@ public:
     // master (sender -2) to every hero with a client (target below 0) or to the client with
     // that id.
     ServiceResult gameMasterChat(int target, const std::string& text);
+    // The game master's broadcast: a MESSAGE_BOX "Message from Game Master" with the text to
+    // every client that has a hero; nothing for a world without players.
+    ServiceResult broadcast(const std::string& text);
     // Every loaded region with its players, monsters, NPCs, links and items.
     ServiceResult mapInfo(std::vector<MapInfoRegion>& out);
 

@@ -179,6 +179,14 @@ TEST_F(ConsoleServicesThreaded, ChatLogKeepsFiftyOneLinesAndTheGameMasterIsHeard
     EXPECT_TRUE(heard);
     EXPECT_EQ(readTestInt(m.bytes, 1), -2);
     EXPECT_EQ(services.gameMasterChat(424242, "nobody"), ServiceResult::NoHero);
+    // The broadcast: a box from the game master for every player.
+    ASSERT_EQ(services.broadcast("This sever will shutdown in 10 Minutes."), ServiceResult::Done);
+    for (auto& c : clients) {
+        ASSERT_TRUE(c->waitFor(MsgType::MESSAGE_BOX, m, WAIT_MS));
+        const std::string bytes(m.bytes.begin(), m.bytes.end());
+        EXPECT_NE(bytes.find("This sever will shutdown in 10 Minutes."), std::string::npos);
+        EXPECT_NE(bytes.find("Message from Game Master"), std::string::npos);
+    }
     ASSERT_EQ(services.clearChatLog(), ServiceResult::Done);
     ASSERT_EQ(services.chatLog(log), ServiceResult::Done);
     EXPECT_TRUE(log.empty());
