@@ -124,23 +124,23 @@ public:
     DataTable dataTables{DataTable::DEFER_LOAD};
     NpcText npcTexts;                // loaded by the world thread
     RiddleText riddles;              // loaded by the world thread
-    SpellDSC spellDescriptions;      // read at the world's start and after each console Save
+    SpellDSC spellDescriptions;      // read at start and after each console Save
     ServerGuiBridge* gui = nullptr;  // (S), not owned
     CRegen* regen = nullptr;         // the periodic world events, built when the world starts
     // The monster-source types, read when the world starts; owned.
     MonsterSourceTypes* monsterSourceTypes = nullptr;
-    QEL_String baseDir;          // (S)
-    QEL_String serverName;       // (S)
-    QEL_String serverPassword;   // (S)
-    QEL_String worldInfo;        // (S)
-    QEL_String messageOfTheDay;  // (S)
-    QEL_String gmName;           // (S)
-    QEL_String gmEmail;          // (S)
-    QEL_String webPage;          // (S)
-    QEL_String mapsDir;          // (S)
-    QEL_String startMap;         // (S)
-    int startX = 19;             // (S)
-    int startY = 47;             // (S)
+    QEL_String baseDir;              // (S)
+    QEL_String serverName;           // (S)
+    QEL_String serverPassword;       // (S)
+    QEL_String worldInfo;            // (S)
+    QEL_String messageOfTheDay;      // (S)
+    QEL_String gmName;               // (S)
+    QEL_String gmEmail;              // (S)
+    QEL_String webPage;              // (S)
+    QEL_String mapsDir;              // (S)
+    QEL_String startMap;             // (S)
+    int startX = 19;                 // (S)
+    int startY = 47;                 // (S)
     int worldLevel = 1;
     int lastCleanupRegionCount = 0;
     int minLevel = 1;             // (S)
@@ -165,13 +165,13 @@ public:
     int leaveFamilyCost = 20000;   // (S)
     int version = 124;
     int slotDropFlags[EQUIPMENT_DROP_SLOTS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    int dropAllWhenKilled = 0;     // (S)
-    int killedDropSetting = 0;     // (S)
+    int dropAllWhenKilled = 0;  // (S)
+    int killedDropSetting = 0;  // (S)
     int dropRandomWhenKilled = 1;  // (S)
-    int saveWhenKilled = 0;        // (S)
-    int cleanupPeriod = 3;         // (S), in units of 300 s
-    int debugCommands = 0;         // (S), off by default
-    int clientEditing = 0;         // (S), off by default
+    int saveWhenKilled = 0;     // (S)
+    int cleanupPeriod = 3;      // (S), in units of 300 s
+    int debugCommands = 0;      // (S), off by default
+    int clientEditing = 0;      // (S), off by default
     int buyBackMaxPercent = 100;
     int buyBackMinPercent = 1;
     // Treasure distributions and armour and shield requirements; (S) where the console gives them.
