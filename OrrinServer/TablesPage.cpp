@@ -7,8 +7,10 @@
 
 #include "OrrinServer/GridControl.h"
 #include "OrrinServer/TableFiles.h"
+#include "platform/log/Diag.h"
 #include "platform/ui/GuiPoster.h"
 #include "platform/ui/OperatorUi.h"
+#include "server/world/ConsoleServices.h"
 #include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
 
@@ -202,10 +204,14 @@ void TablesPageModel::showTable(int type, GridControl& grid) {
     }
     if (type == SPELL_TABLE) readDescriptions();
     const int rows = count(l->rowSubtable) - 1;
-    for (int r = 0; r < rows; ++r) {
-        std::vector<uint8_t> rec = packTableRow(*l, r, names_, world_.dataTables, descriptions_);
-        grid.setCursor(r, -2);
-        grid.setRowData(rec.data());
+    std::vector<std::vector<uint8_t>> records;
+    onTables([&] {
+        for (int r = 0; r < rows; ++r)
+            records.push_back(packTableRow(*l, r, names_, world_.dataTables, descriptions_));
+    });
+    for (size_t r = 0; r < records.size(); ++r) {
+        grid.setCursor(static_cast<int>(r), -2);
+        grid.setRowData(records[r].data());
     }
     shown_ = type;
     gridFilled_ = true;
@@ -227,7 +233,18 @@ void TablesPageModel::cellEdited(GridControl& grid) {
         grid.getCellValue(1, buf);
         text = buf;
     }
-    applyCellEdit(*l, row, col, text, number, world_.dataTables, descriptions_);
+    onTables([&] { applyCellEdit(*l, row, col, text, number, world_.dataTables, descriptions_); });
+}
+
+bool TablesPageModel::onTables(const std::function<void()>& fn) {
+    if (!(worldRunning && worldRunning())) {
+        fn();
+        return true;
+    }
+    // The world thread reads the same tables: touch them only there, while this thread waits.
+    if (runOnWorldThread(fn, WORLD_TIMEOUT_MS)) return true;
+    diagOut("The world did not answer: the tables were not read or changed\n");
+    return false;
 }
 
 void TablesPageModel::save() {

@@ -73,8 +73,9 @@ class GridControl;
 class GuiPoster;
 
 // The page: which table the grid shows, the description list, and Save and Reload. While the
-// world runs, Save and Reload are jobs of the world thread whose result comes back through the
-// poster; before Start they run at once.
+// world runs, the rows are read and the edits made on the world thread (this thread waits, with
+// a time-out), and Save and Reload are jobs of the world thread whose result comes back through
+// the poster; before Start all of it runs at once.
 class TablesPageModel {
 public:
     // entryCount(subtable): the subtable's declared size plus one.
@@ -103,6 +104,10 @@ private:
     void readDescriptions();
     void saveDone(const std::vector<int>& unsaved);
     void reloadDone(bool allLoaded);
+    // Runs fn where the live tables may be touched: at once before Start, else on the world
+    // thread (false when it did not answer in time; fn then never runs).
+    bool onTables(const std::function<void()>& fn);
+    static constexpr int WORLD_TIMEOUT_MS = 2000;
 
     GameServer& world_;
     GuiPoster& poster_;

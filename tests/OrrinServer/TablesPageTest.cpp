@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "OrrinServer/TablesPage.h"
+#include "platform/clock/Clock.h"
 #include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
 #include "server/world/SpellDSC.h"
@@ -189,6 +190,56 @@ TEST(TablesPageModel, SaveNamesWhatWasNotWrittenAndReloadKeepsTheLiveTables) {
     EXPECT_EQ(ui.boxes.back().caption, "Reload Tables");
     EXPECT_NE(ui.boxes.back().text, "Tables Have Been Reloaded");
     EXPECT_EQ(server.dataTables.value(ITEM_TABLE, 0, 0), 9);
+}
+
+}  // namespace
+
+namespace {
+
+bool eventually(const std::function<bool()>& pred) {
+    const uint32_t begin = tickCount();
+    while (!pred()) {
+        if (tickDiff(tickCount(), begin) > 10000) return false;
+        sleepMs(1);
+    }
+    return true;
+}
+
+TEST(TablesPageModelThreaded, WhileTheWorldRunsEditsAndSavesGoThroughItsThread) {
+    WorldFixture world;
+    world.writeFile("table/keep", std::string());
+    GameServer& server = world.server();
+    int monster[13] = {1, 2, 3, 2, 5};
+    ASSERT_TRUE(server.dataTables.setRow(0, MONSTER_TABLE, monster, 13));
+    world.writeFile("table/SpellDsc.txt", "DESCRIPTION# 1\nSTART_TEXT\nOld words\nEND_TEXT\n");
+    world.startWorld();
+    RecordingOperatorUi ui;
+    QueuedGuiPoster poster;
+    TablesPageModel page(server, poster, nameOf, [](int subtable) { return subtable == 11 ? 2 : 3; });
+    page.worldRunning = [] { return true; };
+    FakeGrid grid;
+    page.firstPaint(grid);
+    grid.editCell(0, 5, "42");
+    grid.setCursor(5, 0);
+    page.cellEdited(grid);
+    int seen = 0;
+    ASSERT_TRUE(world.runOnWorld([&] { seen = server.dataTables.value(MONSTER_TABLE, 0, 4); }));
+    EXPECT_EQ(seen, 42);
+
+    page.showTable(SPELL_TABLE, grid);
+    grid.editCell(0, 13, "New words");
+    grid.setCursor(13, 0);
+    page.cellEdited(grid);
+    page.save();
+    ASSERT_TRUE(eventually([&] {
+        poster.drain();
+        return !ui.boxes.empty();
+    }));
+    EXPECT_EQ(ui.boxes.back().caption, "Saving Tables");
+    std::string answer;
+    ASSERT_TRUE(world.runOnWorld([&] { answer = server.spellDescriptions.getDescription(0).getText(); }));
+    EXPECT_EQ(answer, "New words ");
+    world.stopWorld();
 }
 
 }  // namespace
