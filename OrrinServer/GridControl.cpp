@@ -5,8 +5,22 @@
 #include <cstring>
 
 size_t GridColumn::recordBytes() const {
-    if (kind != GRID_KIND_TEXT) return 4;
-    return (static_cast<size_t>(length) + 1 + 3) / 4 * 4;
+    return kind == GRID_KIND_TEXT ? static_cast<size_t>(length) : 4;
+}
+
+size_t GridColumn::fieldStart(size_t at) const {
+    return kind == GRID_KIND_TEXT ? at : (at + 3) / 4 * 4;
+}
+
+std::vector<size_t> gridRecordOffsets(const std::vector<GridColumn>& columns) {
+    std::vector<size_t> offsets;
+    size_t at = 0;
+    for (const GridColumn& c : columns) {
+        at = c.fieldStart(at);
+        offsets.push_back(at);
+        at += c.recordBytes();
+    }
+    return offsets;
 }
 
 long GridControl::send(unsigned message, long wParam, intptr_t lParam) {
@@ -96,6 +110,7 @@ void GridControl::writeRow(const unsigned char* record) {
     size_t at = 0;
     for (size_t c = 0; c < columns_.size(); ++c) {
         const GridColumn& col = columns_[c];
+        at = col.fieldStart(at);
         if (col.kind == GRID_KIND_TEXT) {
             const char* p = reinterpret_cast<const char*>(record + at);
             row[c].assign(p, strnlen(p, static_cast<size_t>(col.length)));
@@ -146,8 +161,8 @@ GridRecord& GridRecord::text(const std::string& s) {
 
 GridRecord& GridRecord::integer(int v) {
     column_++;
-    const size_t start = bytes_.size();
-    bytes_.resize(start + 4);
+    const size_t start = (bytes_.size() + 3) / 4 * 4;
+    bytes_.resize(start + 4, 0);
     const int32_t x = v;
     std::memcpy(bytes_.data() + start, &x, 4);
     return *this;

@@ -4,9 +4,9 @@
 // (OrrinServer/wx/WxGridControl) shows the same rows in a wxGrid and reads the operator's edits
 // back from it, and tests use FakeGrid, which also records every message.
 //
-// Row record: the columns in order; a text column is a field of its length plus one byte,
-// rounded up to a multiple of 4, holding a zero-terminated text; an integer column is a 4-byte
-// int. A grid without a window answers -2 to everything.
+// Row record: the columns in order, packed; a text column is a character array of its length
+// (zero-padded, no terminator when full), an integer column a 4-byte int at the next multiple of
+// 4. A grid without a window answers -2 to everything.
 #pragma once
 
 #include <cstddef>
@@ -44,8 +44,9 @@ struct GridColumn {
     int width = 0;
     int option = 0;
     std::string title, heading;
-    // Bytes the column takes in a row record.
+    // Bytes of the column's own field in a row record, and where it starts after offset at.
     size_t recordBytes() const;
+    size_t fieldStart(size_t at) const;
 };
 
 class GridControl {
@@ -116,6 +117,9 @@ private:
     int metric_ = 0;
     int cursorRow_ = 0, cursorColumn_ = 0;
 };
+
+// Where each column's field starts in a row record.
+std::vector<size_t> gridRecordOffsets(const std::vector<GridColumn>& columns);
 
 // Packs a row record: texts and ints in column order.
 class GridRecord {

@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "OrrinServer/GridControl.h"
 #include "OrrinServer/TableFiles.h"
+#include "platform/log/Diag.h"
+#include "platform/ui/GuiPoster.h"
+#include "platform/ui/OperatorUi.h"
+#include "server/world/ConsoleServices.h"
 #include "server/world/DataTable.h"
+#include "server/world/GameServer.h"
 
 namespace {
 
@@ -143,4 +149,136 @@ bool SpellDescriptionsFile::write(const std::string& name, const std::vector<std
     std::vector<std::string> lines;
     for (const std::string& d : descriptions) lines.push_back(singleLine(d));
     return replaceTableFile(name, formatNumberedTexts("DESCRIPTION#", 1, lines));
+}
+
+TablesPageModel::TablesPageModel(GameServer& world, GuiPoster& poster, TableNameSource names,
+                                 std::function<int(int subtable)> entryCount)
+    : world_(world), poster_(poster), names_(std::move(names)), entryCount_(std::move(entryCount)) {}
+
+void TablesPageModel::readDescriptions() {
+    descriptions_.clear();
+    int headers = 0;
+    SpellDescriptionsFile::read(descriptionFile, descriptions_, headers);
+}
+
+void TablesPageModel::firstPaint(GridControl& grid) {
+    if (painted_) return;
+    painted_ = true;
+    readDescriptions();
+    showTable(MONSTER_TABLE, grid);
+}
+
+void TablesPageModel::showTable(int type, GridControl& grid) {
+    const TableLayout* l = tableLayout(type);
+    if (!l) return;
+    auto name = [this](int subtable, int entry) {
+        return names_ ? names_(subtable, entry) : std::string("nothing");
+    };
+    auto count = [this](int subtable) { return entryCount_ ? entryCount_(subtable) : 0; };
+    if (gridFilled_) grid.clearGrid();
+    grid.setGridStyle(0x50B100F4);
+    grid.setGridOptions(0x0033013E);
+    grid.setGridMetric(4);
+    int columns = count(l->titleSubtable) - (type == ITEM_TABLE ? 1 : 0);
+    grid.setColumnCount(std::max(columns, static_cast<int>(l->columns.size())));
+    for (size_t i = 0; i < l->columns.size(); ++i) {
+        const TableColumn& c = l->columns[i];
+        const int col = static_cast<int>(i);
+        std::string title;
+        if (c.field == TableField::Name) {
+            title = l->nameTitle;
+        } else if (c.field == TableField::Description) {
+            title = "Description";
+        } else {
+            title = name(l->titleSubtable, col);
+        }
+        const bool text = c.field != TableField::Integer;
+        grid.setColumnKind(col, text ? GRID_KIND_TEXT : GRID_KIND_INTEGER);
+        if (text) grid.setColumnLength(col, c.length);
+        grid.setColumnWidth(col, c.field == TableField::Name          ? NAME_WIDTH
+                                 : c.field == TableField::Description ? DESCRIPTION_WIDTH
+                                                                      : l->valueWidth);
+        grid.setColumnTitle(col, title.c_str());
+        grid.setColumnHeading(col, title.c_str());
+        if (c.field == TableField::Name) grid.setColumnOption(col, NAME_OPTION);
+    }
+    if (type == SPELL_TABLE) readDescriptions();
+    const int rows = count(l->rowSubtable) - 1;
+    std::vector<std::vector<uint8_t>> records;
+    onTables([&] {
+        for (int r = 0; r < rows; ++r)
+            records.push_back(packTableRow(*l, r, names_, world_.dataTables, descriptions_));
+    });
+    for (size_t r = 0; r < records.size(); ++r) {
+        grid.setCursor(static_cast<int>(r), -2);
+        grid.setRowData(records[r].data());
+    }
+    shown_ = type;
+    gridFilled_ = true;
+}
+
+void TablesPageModel::cellEdited(GridControl& grid) {
+    const TableLayout* l = tableLayout(shown_);
+    if (!l) return;
+    const int row = static_cast<int>(grid.getCurrentRow());
+    const int col = static_cast<int>(grid.getCurrentColumn() & 0xFFFF);
+    grid.finishEditing(2);
+    if (col <= 0 || col >= static_cast<int>(l->columns.size())) return;
+    std::string text;
+    int number = -99;
+    if (l->columns[col].field == TableField::Integer) {
+        grid.getCellValue(1, &number);
+    } else {
+        char buf[DESCRIPTION_LENGTH + 1] = {};
+        grid.getCellValue(1, buf);
+        text = buf;
+    }
+    onTables([&] { applyCellEdit(*l, row, col, text, number, world_.dataTables, descriptions_); });
+}
+
+bool TablesPageModel::onTables(const std::function<void()>& fn) {
+    if (!(worldRunning && worldRunning())) {
+        fn();
+        return true;
+    }
+    // The world thread reads the same tables: touch them only there, while this thread waits.
+    if (runOnWorldThread(fn, WORLD_TIMEOUT_MS)) return true;
+    diagOut("The world did not answer: the tables were not read or changed\n");
+    return false;
+}
+
+void TablesPageModel::save() {
+    if (!SpellDescriptionsFile::write(descriptionFile, descriptions_)) showSaveError();
+    if (worldRunning && worldRunning()) {
+        world_.requestTableSave(
+            [this](std::vector<int> unsaved) { poster_.post([this, unsaved] { saveDone(unsaved); }); });
+    } else {
+        saveDone(world_.saveAllTables());
+    }
+}
+
+void TablesPageModel::saveDone(const std::vector<int>& unsaved) {
+    if (unsaved.empty()) {
+        operatorUi().messageBox("Tables Have Been Saved", "Saving Tables", BoxButtons::Ok);
+        return;
+    }
+    std::string text = "These tables were not saved:";
+    for (int type : unsaved) text += "\n" + DataTable::fileName(type);
+    operatorUi().messageBox(text, "Saving Tables", BoxButtons::Ok, BoxIcon::Warning);
+}
+
+void TablesPageModel::reload() {
+    if (worldRunning && worldRunning()) {
+        world_.requestTableReload([this](bool all) { poster_.post([this, all] { reloadDone(all); }); });
+    } else {
+        reloadDone(world_.reloadAllTables());
+    }
+}
+
+void TablesPageModel::reloadDone(bool allLoaded) {
+    if (allLoaded)
+        operatorUi().messageBox("Tables Have Been Reloaded", "Reload Tables", BoxButtons::Ok);
+    else
+        operatorUi().messageBox("A table file could not be read: the tables were not changed.",
+                                "Reload Tables", BoxButtons::Ok, BoxIcon::Warning);
 }

@@ -67,3 +67,54 @@ struct SpellDescriptionsFile {
     // One line per description, numbered from 1.
     static bool write(const std::string& name, const std::vector<std::string>& descriptions);
 };
+
+class GameServer;
+class GridControl;
+class GuiPoster;
+
+// The page: which table the grid shows, the description list, and Save and Reload. While the
+// world runs, the rows are read and the edits made on the world thread (this thread waits, with
+// a time-out), and Save and Reload are jobs of the world thread whose result comes back through
+// the poster; before Start all of it runs at once.
+class TablesPageModel {
+public:
+    // entryCount(subtable): the subtable's declared size plus one.
+    TablesPageModel(GameServer& world, GuiPoster& poster, TableNameSource names,
+                    std::function<int(int subtable)> entryCount);
+
+    // The first display: the descriptions, then the Monsters table.
+    void firstPaint(GridControl& grid);
+    void showTable(int type, GridControl& grid);
+    // Grid notification 12: the current cell was edited.
+    void cellEdited(GridControl& grid);
+    // The description file first ("Save Error" when it fails; the tables are saved all the
+    // same), then the four tables; the box names each table file that was not written.
+    void save();
+    // The live tables change only when all four files loaded.
+    void reload();
+
+    // Whether the world thread runs (the Server page says).
+    std::function<bool()> worldRunning;
+
+    int shownType() const { return shown_; }
+    const std::vector<std::string>& descriptions() const { return descriptions_; }
+    std::string descriptionFile = SpellDescriptionsFile::NAME;
+
+private:
+    void readDescriptions();
+    void saveDone(const std::vector<int>& unsaved);
+    void reloadDone(bool allLoaded);
+    // Runs fn where the live tables may be touched: at once before Start, else on the world
+    // thread (false when it did not answer in time; fn then never runs).
+    bool onTables(const std::function<void()>& fn);
+    static constexpr int WORLD_TIMEOUT_MS = 2000;
+
+    GameServer& world_;
+    GuiPoster& poster_;
+    TableNameSource names_;
+    std::function<int(int)> entryCount_;
+    std::vector<std::string> descriptions_;
+    int shown_ = 0;
+    bool gridFilled_ = false;
+    bool painted_ = false;
+};

@@ -15,6 +15,7 @@
 #include "server/net/hbServer.h"
 #include "server/world/GameServer.h"
 #include "server/world/Monster.h"
+#include "server/world/MonsterNames.h"
 #include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
 #include "server/world/SharedFrames.h"
@@ -84,8 +85,11 @@ MapInfoRegion describeRegion(Region& region) {
     for (Hero* h = region.firstHero(c); h; h = region.nextHero(c))
         r.players.push_back(
             {textOf(h->getName()), h->isDead(), h->getLocation().getX(), h->getLocation().getY()});
-    for (Monster* m = region.firstMonster(c); m; m = region.nextMonster(c))
-        r.monsters.push_back({m->getLocation().getX(), m->getLocation().getY()});
+    for (Monster* m = region.firstMonster(c); m; m = region.nextMonster(c)) {
+        const MonsterType* type = m->getMonsterTypeRecord();
+        r.monsters.push_back({m->getLocation().getX(), m->getLocation().getY(),
+                              type ? textOf(type->getName()) : std::string(), m->getMonsterType()});
+    }
     for (Treasure* t = region.firstTreasure(c); t; t = region.nextTreasure(c)) {
         MapInfoRegion::Item item;
         item.name = textOf(t->getDisplayName());

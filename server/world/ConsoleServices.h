@@ -81,6 +81,8 @@ struct MapInfoRegion {
     };
     struct MonsterRow {
         int x = 0, y = 0;
+        std::string typeName;  // the name of its type record
+        int type = 0;          // its type number
     };
     struct Npc {
         std::string name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "platform/log/Diag.h"
 #include "qel/foundation/ByteOrder.h"
@@ -29,17 +30,32 @@ const char* liveBaseDir() {
 }  // namespace
 
 struct GameServer::TableJobs : QEL_Callback {
-    enum { RELOAD = 1, SAVE = 2 };
+    enum { RELOAD = 1, SAVE = 2, CHECKED_RELOAD = 3, CHECKED_SAVE = 4 };
     explicit TableJobs(GameServer& s) : server(s) {}
     void callback(int code) override {
         if (code == RELOAD) {
             server.dataTables.loadAll();
         } else if (code == SAVE && !server.dataTables.saveAll()) {
             diagOut("Error: the numeric tables were not all saved\n");
+        } else if (code == CHECKED_RELOAD) {
+            bool all = server.reloadAllTables();
+            if (auto done = take(reloadDone)) done(all);
+        } else if (code == CHECKED_SAVE) {
+            std::vector<int> unsaved = server.saveAllTables();
+            if (auto done = take(saveDone)) done(std::move(unsaved));
         }
     }
+    template <class F>
+    F take(F& slot) {
+        std::lock_guard<std::mutex> guard(doneMutex);
+        return std::exchange(slot, F());
+    }
     GameServer& server;
-    QEL_TimeReq reload, save;
+    QEL_TimeReq reload, save, checkedReload, checkedSave;
+    // Set by the console's thread, taken by the world thread.
+    std::mutex doneMutex;
+    std::function<void(bool)> reloadDone;
+    std::function<void(std::vector<int>)> saveDone;
 };
 
 GameServer::GameServer(const ServerSettings& settings) : tableJobs_(std::make_unique<TableJobs>(*this)) {
@@ -273,6 +289,39 @@ void GameServer::requestTableReload() {
 
 void GameServer::requestTableSave() {
     tableJobs_->save.schedule(QEL_Time::delay(0), tableJobs_.get(), TableJobs::SAVE);
+}
+
+void GameServer::requestTableReload(std::function<void(bool allLoaded)> done) {
+    {
+        std::lock_guard<std::mutex> guard(tableJobs_->doneMutex);
+        tableJobs_->reloadDone = std::move(done);
+    }
+    tableJobs_->checkedReload.schedule(QEL_Time::delay(0), tableJobs_.get(), TableJobs::CHECKED_RELOAD);
+}
+
+void GameServer::requestTableSave(std::function<void(std::vector<int> unsaved)> done) {
+    {
+        std::lock_guard<std::mutex> guard(tableJobs_->doneMutex);
+        tableJobs_->saveDone = std::move(done);
+    }
+    tableJobs_->checkedSave.schedule(QEL_Time::delay(0), tableJobs_.get(), TableJobs::CHECKED_SAVE);
+}
+
+bool GameServer::reloadAllTables() {
+    DataTable fresh(DataTable::DEFER_LOAD);
+    bool all = true;
+    for (int type : {CHARACTER_TABLE, ITEM_TABLE, MONSTER_TABLE, SPELL_TABLE})
+        all = fresh.loadTable(type) && all;
+    if (all) dataTables = std::move(fresh);
+    return all;
+}
+
+std::vector<int> GameServer::saveAllTables() {
+    std::vector<int> unsaved;
+    for (int type = 0; type < DATA_TABLE_TYPES; ++type)
+        if (!dataTables.saveTable(type)) unsaved.push_back(type);
+    spellDescriptions.load();
+    return unsaved;
 }
 
 namespace {

@@ -80,6 +80,15 @@ public:
     // running world they wait in the queue like any request.
     void requestTableReload();
     void requestTableSave();
+    // The console's forms, whose result goes to done on the world thread (the caller posts it
+    // on). Reload replaces the live tables only when all four files gave a table; Save tells the
+    // types whose file was not written, then reads the spell descriptions again, which the
+    // console writes before it asks.
+    void requestTableReload(std::function<void(bool allLoaded)> done);
+    void requestTableSave(std::function<void(std::vector<int> unsaved)> done);
+    // The same work at once, for a world that is not running.
+    bool reloadAllTables();
+    std::vector<int> saveAllTables();
 
     // Deletes the regions that hold monsters but no hero and that no hero is moving to or from,
     // with their monsters, monster sources, treasures and maps. Does nothing while the region
@@ -115,7 +124,7 @@ public:
     DataTable dataTables{DataTable::DEFER_LOAD};
     NpcText npcTexts;                // loaded by the world thread
     RiddleText riddles;              // loaded by the world thread
-    SpellDSC spellDescriptions;      // loaded on demand
+    SpellDSC spellDescriptions;      // read at start and after each console Save
     ServerGuiBridge* gui = nullptr;  // (S), not owned
     CRegen* regen = nullptr;         // the periodic world events, built when the world starts
     // The monster-source types, read when the world starts; owned.

@@ -100,7 +100,7 @@ TEST(OptionsPage, TreasureGridsAreFilledAndReadRowByRow) {
     EXPECT_EQ(game.cell(18, 1), "10");
     ASSERT_EQ(game.columns().size(), 2u);
     EXPECT_EQ(game.columns()[0].title, "Treasure Name");
-    EXPECT_EQ(game.columns()[0].recordBytes(), 52u);
+    EXPECT_EQ(gridRecordOffsets(game.columns())[1], 52u);
     EXPECT_EQ(game.columns()[1].heading, "% Chance");
     EXPECT_EQ(game.style(), 0x50A100F4);
     EXPECT_EQ(game.options(), 0x2003E);

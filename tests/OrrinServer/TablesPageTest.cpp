@@ -4,9 +4,15 @@
 #include <cstring>
 
 #include "OrrinServer/TablesPage.h"
+#include "platform/clock/Clock.h"
 #include "server/world/DataTable.h"
+#include "server/world/GameServer.h"
 #include "server/world/SpellDSC.h"
+#include "tests/support/FakeGrid.h"
+#include "tests/support/QueuedGuiPoster.h"
+#include "tests/support/RecordingOperatorUi.h"
 #include "tests/support/TempBase.h"
+#include "tests/support/WorldFixture.h"
 
 namespace {
 
@@ -105,6 +111,135 @@ TEST(TablesPage, SavedDescriptionsAreWhatTheWorldAnswers) {
     back.clear();
     ASSERT_TRUE(SpellDescriptionsFile::read(SpellDescriptionsFile::NAME, back, headers));
     EXPECT_TRUE(back.empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string nameOf(int subtable, int entry) {
+    if (subtable == 10) {
+        static const char* const E[] = {"nothing", "Fire", "Air", "Earth", "Power", "Base"};
+        return entry >= 0 && entry < 6 ? E[entry] : "nothing";
+    }
+    return std::to_string(subtable) + "/" + std::to_string(entry);
+}
+
+int countOf(int subtable) {
+    return subtable == 7 ? 3 : 20;
+}  // two monster rows
+
+TEST(TablesPageModel, TheGridShowsTheTableAndEditsReachIt) {
+    WorldFixture world;
+    GameServer& server = world.server();
+    int monster[13] = {1, 2, 3, 2, 5};
+    ASSERT_TRUE(server.dataTables.setRow(0, MONSTER_TABLE, monster, 13));
+    ASSERT_TRUE(server.dataTables.setRow(1, MONSTER_TABLE, monster, 13));
+    QueuedGuiPoster poster;
+    TablesPageModel page(server, poster, nameOf, countOf);
+    FakeGrid grid;
+    page.firstPaint(grid);
+    EXPECT_EQ(page.shownType(), MONSTER_TABLE);
+    ASSERT_EQ(grid.rowCount(), 2);
+    EXPECT_EQ(grid.cell(0, 0), "7/1");
+    EXPECT_EQ(grid.cell(1, 0), "7/2");
+    EXPECT_EQ(grid.cell(0, 4), "Earth");
+    EXPECT_EQ(grid.cell(0, 5), "5");
+    EXPECT_EQ(grid.columns()[0].title, "Monster Name");
+    EXPECT_EQ(grid.columns()[5].title, "8/5");
+
+    grid.editCell(1, 5, "42");
+    grid.setCursor(5, 1);  // the current cell
+    page.cellEdited(grid);
+    EXPECT_EQ(server.dataTables.value(MONSTER_TABLE, 1, 4), 42);
+    grid.editCell(1, 4, "fire");
+    grid.setCursor(4, 1);
+    page.cellEdited(grid);
+    EXPECT_EQ(server.dataTables.value(MONSTER_TABLE, 1, 3), 0);
+
+    // Shown again: a clear first, then the same rows with the edit.
+    grid.messages.clear();
+    page.showTable(MONSTER_TABLE, grid);
+    EXPECT_EQ(grid.messageNumbers().front(), GRID_CLEAR);
+    EXPECT_EQ(grid.cell(1, 5), "42");
+}
+
+TEST(TablesPageModel, SaveNamesWhatWasNotWrittenAndReloadKeepsTheLiveTables) {
+    WorldFixture world;
+    world.writeFile("table/keep", std::string());
+    GameServer& server = world.server();
+    int values[14] = {9};
+    ASSERT_TRUE(server.dataTables.setRow(0, ITEM_TABLE, values, 14));
+    RecordingOperatorUi ui;
+    QueuedGuiPoster poster;
+    TablesPageModel page(server, poster, nameOf, countOf);
+    page.worldRunning = [] { return false; };
+    FakeGrid grid;
+    page.firstPaint(grid);
+    // A folder where the description file should be: it cannot be replaced.
+    ASSERT_TRUE(world.writeFile("table/SpellDsc.txt/inner", std::string()));
+    page.save();
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].caption, "Save Error");
+    EXPECT_EQ(ui.boxes[1].caption, "Saving Tables");
+    EXPECT_EQ(ui.boxes[1].text,
+              "These tables were not saved:\ntable/table_0.dat\ntable/table_1.dat\ntable/table_2.dat");
+    EXPECT_FALSE(world.readFile("table/table_3.dat").empty());
+
+    page.reload();
+    EXPECT_EQ(ui.boxes.back().caption, "Reload Tables");
+    EXPECT_NE(ui.boxes.back().text, "Tables Have Been Reloaded");
+    EXPECT_EQ(server.dataTables.value(ITEM_TABLE, 0, 0), 9);
+}
+
+}  // namespace
+
+namespace {
+
+bool eventually(const std::function<bool()>& pred) {
+    const uint32_t begin = tickCount();
+    while (!pred()) {
+        if (tickDiff(tickCount(), begin) > 10000) return false;
+        sleepMs(1);
+    }
+    return true;
+}
+
+TEST(TablesPageModelThreaded, WhileTheWorldRunsEditsAndSavesGoThroughItsThread) {
+    WorldFixture world;
+    world.writeFile("table/keep", std::string());
+    GameServer& server = world.server();
+    int monster[13] = {1, 2, 3, 2, 5};
+    ASSERT_TRUE(server.dataTables.setRow(0, MONSTER_TABLE, monster, 13));
+    world.writeFile("table/SpellDsc.txt", "DESCRIPTION# 1\nSTART_TEXT\nOld words\nEND_TEXT\n");
+    world.startWorld();
+    RecordingOperatorUi ui;
+    QueuedGuiPoster poster;
+    TablesPageModel page(server, poster, nameOf, [](int subtable) { return subtable == 11 ? 2 : 3; });
+    page.worldRunning = [] { return true; };
+    FakeGrid grid;
+    page.firstPaint(grid);
+    grid.editCell(0, 5, "42");
+    grid.setCursor(5, 0);
+    page.cellEdited(grid);
+    int seen = 0;
+    ASSERT_TRUE(world.runOnWorld([&] { seen = server.dataTables.value(MONSTER_TABLE, 0, 4); }));
+    EXPECT_EQ(seen, 42);
+
+    page.showTable(SPELL_TABLE, grid);
+    grid.editCell(0, 13, "New words");
+    grid.setCursor(13, 0);
+    page.cellEdited(grid);
+    page.save();
+    ASSERT_TRUE(eventually([&] {
+        poster.drain();
+        return !ui.boxes.empty();
+    }));
+    EXPECT_EQ(ui.boxes.back().caption, "Saving Tables");
+    std::string answer;
+    ASSERT_TRUE(world.runOnWorld([&] { answer = server.spellDescriptions.getDescription(0).getText(); }));
+    EXPECT_EQ(answer, "New words ");
+    world.stopWorld();
 }
 
 }  // namespace

@@ -144,6 +144,39 @@ TEST(WorldThreadThreaded, TableReloadAndSaveRunOnTheWorld) {
     world.stopWorld();
 }
 
+TEST(WorldThreadThreaded, TheConsolesTableJobsTellTheirResult) {
+    WorldFixture world;
+    world.writeFile("table/keep", std::string());
+    GameServer& server = world.server();
+    // Before Start the work is done at once: no table file yet, so nothing is replaced.
+    int values[14] = {5};
+    ASSERT_TRUE(server.dataTables.setRow(0, ITEM_TABLE, values, 14));
+    EXPECT_FALSE(server.reloadAllTables());
+    EXPECT_EQ(server.dataTables.value(ITEM_TABLE, 0, 0), 5);
+    // Tables that never loaded are refused by the save, the added one is written.
+    std::vector<int> unsaved = server.saveAllTables();
+    EXPECT_EQ(unsaved, (std::vector<int>{MONSTER_TABLE, CHARACTER_TABLE, SPELL_TABLE}));
+
+    world.startWorld();
+    world.writeFile("table/SpellDsc.txt", "DESCRIPTION# 1\nSTART_TEXT\nFresh words\nEND_TEXT\n");
+    std::atomic<int> saved{-1};
+    server.requestTableSave([&](std::vector<int> u) { saved.store(static_cast<int>(u.size())); });
+    ASSERT_TRUE(eventually([&] { return saved.load() >= 0; }));
+    EXPECT_EQ(saved.load(), 3);
+    std::string answer;
+    ASSERT_TRUE(world.runOnWorld([&] { answer = server.spellDescriptions.getDescription(0).getText(); }));
+    EXPECT_EQ(answer, "Fresh words ");
+
+    std::atomic<int> reloaded{-1};
+    server.requestTableReload([&](bool all) { reloaded.store(all ? 1 : 0); });
+    ASSERT_TRUE(eventually([&] { return reloaded.load() >= 0; }));
+    EXPECT_EQ(reloaded.load(), 0);
+    int kept = 0;
+    ASSERT_TRUE(world.runOnWorld([&] { kept = server.dataTables.value(ITEM_TABLE, 0, 0); }));
+    EXPECT_EQ(kept, 5);
+    world.stopWorld();
+}
+
 TEST(WorldThreadThreaded, RunOnWorldRunsOnTheWorldThread) {
     WorldFixture world;
     world.startWorld();
