@@ -4,7 +4,8 @@
 // road (cheap account checks, paced: at most 48 in flight over all workers, a retry after 3 s),
 // then for the measured time walks a cell at a time with PATH_STEP (towards the nearest monster
 // it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, follows the
-// links of the ring every 30 to 45 s, chats to everybody every 30 s, keeps a PING going every
+// links of the ring every 30 to 45 s (after a few quick travels at first, which spread the crowd
+// over the maps), chats to everybody every 30 s, keeps a PING going every
 // second and answers every heartbeat.
 //
 // Figures: how late a 10 ms tick on the world's time-request queue runs (late due requests),
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -133,6 +135,7 @@ struct Player {
     Step step = VERSION;
     uint32_t checkSentAt = 0;
     int heroId = 0, x = 0, y = 0, walkPeriod = 1000, detour = 0;
+    int hops = 0;  // quick travels left before the player settles on a map
     std::string map = "StartMap", link;
     std::map<int, std::pair<int, int>> monsters;  // sprite id -> cell, on the current map
     uint32_t nextTravel = 0, nextChat = 0, nextStep = 0, nextBlow = 0, nextPing = 0;
@@ -217,6 +220,7 @@ struct Player {
                 return;
             case MsgType::ENTER_GAME:
                 step = PLAYING;
+                hops = static_cast<int>(roll() % WORLD_MAPS);
                 nextTravel = now + 1000 + roll() % 5000;
                 nextChat = now + roll() % 30000;
                 nextPing = now + roll() % 1000;
@@ -230,7 +234,8 @@ struct Player {
                     map = destinationOf(map, link);
                     if (measuring) ++tally->travels;
                     step = PLAYING;
-                    nextTravel = now + 30000 + roll() % 15000;
+                    nextTravel = now + (hops > 0 ? 2000 + roll() % 2000 : 30000 + roll() % 15000);
+                    if (hops > 0) --hops;
                 }
                 return;
             case MsgType::HERO_STEP:
@@ -667,5 +672,84 @@ void BM_PlayRun(benchmark::State& state) {
     resetNetSettings();
 }
 BENCHMARK(BM_PlayRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+std::string readText(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+void BM_PlaySoak(benchmark::State& state) {
+    const int seconds = envInt("ORRIN_PLAY_SOAK_SECONDS", 120);
+    constexpr int PLAYERS = 16;
+    // The sanitizer build's host when it is there, so that the soak also looks for reports.
+    std::string host = selfDir() + "/../../test/tools/serverhost";
+    const bool sanitized = exists(host);
+    if (!sanitized) host = tool("serverhost");
+    if (!exists(host) || !exists(tool("netload"))) {
+        state.SkipWithError("tools not built");
+        return;
+    }
+    setenv("ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=1", 1);
+    for (auto _ : state) {
+        Workers workers(1);
+        const int port = 40000 + static_cast<int>(getpid() % 500) * 20 + 14, backPort = port + 1;
+        const std::string tag = std::to_string(getpid());
+        const std::string base = "/tmp/orrin-playsoak-base-" + tag,
+                          log = "/tmp/orrin-playsoak-" + tag + ".log",
+                          soakOut = "/tmp/orrin-playsoak-netload-" + tag + ".log";
+        std::string error;
+        if (!writeSampleWorld(base, &error, WORLD_MAPS)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const pid_t pid =
+            spawn({host, "--port", std::to_string(port), "--connect-back-port", std::to_string(backPort),
+                   "--listen-address", "127.0.0.1", "--base", base, "--players", "600"},
+                  log);
+        if (!waitListening(log, "Binding server")) {
+            stop(pid);
+            state.SkipWithError("serverhost did not start");
+            return;
+        }
+        const int entered = workers.start(port, backPort, PLAYERS, seconds);
+        const pid_t soak = spawn(
+            {tool("netload"), "--port", std::to_string(port), "--connect-back-port", std::to_string(backPort),
+             "--soak", std::to_string(seconds), "--target-pid", std::to_string(pid)},
+            soakOut);
+        workers.go();
+        std::vector<double> pingMs;
+        const WorkerTally t = workers.collect(pingMs);
+        int status = 0;
+        if (soak > 0) waitpid(soak, &status, 0);
+        const int rc = stop(pid, 60000);
+        const std::string text = readText(log);
+        const bool report =
+            text.find("Sanitizer") != std::string::npos || text.find("runtime error") != std::string::npos;
+        auto f = figures(readText(soakOut));
+        std::remove(log.c_str());
+        std::remove(soakOut.c_str());
+        std::filesystem::remove_all(base);
+        std::printf("play soak: %d of %d players in, %d lost; %d travels, %d steps, %d blows; PING %s\n",
+                    entered, PLAYERS, t.lost, t.travels, t.steps, t.blows, pct3(pingMs).c_str());
+        for (auto& [k, v] : f) state.counters[k] = v;
+        state.counters["players_in"] = entered;
+        state.counters["players_lost"] = t.lost;
+        state.counters["player_ping_p99_ms"] = percentile(pingMs, 0.99);
+        state.counters["sanitized_host"] = sanitized ? 1 : 0;
+        state.counters["sanitizer_reports"] = report ? 1 : 0;
+        state.counters["clean_exit"] = rc == 0 ? 1 : 0;
+        if (f.empty())
+            state.SkipWithError("no soak figures from netload");
+        else if (report || rc != 0 || entered < PLAYERS || t.lost > 0)
+            state.SkipWithError("the soak lost players, or the host crashed or reported");
+    }
+}
+BENCHMARK(BM_PlaySoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
