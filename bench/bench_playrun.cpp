@@ -36,6 +36,7 @@
 
 #include "bench/BenchKit.h"
 #include "bench/ProcessKit.h"
+#include "bench/RoadKit.h"
 #include "platform/clock/Clock.h"
 #include "qel/foundation/MsgTypes.h"
 #include "server/heroes/AccountStore.h"
@@ -57,7 +58,6 @@ namespace {
 constexpr int WORLD_MAPS = 20;
 constexpr int WILDS = WORLD_MAPS - 2;
 constexpr int CHECKS_IN_FLIGHT = 48;
-constexpr uint32_t CHECK_RETRY_MS = 3000;
 constexpr uint32_t LOGIN_LIMIT_MS = 300000;
 
 int envInt(const char* name, int fallback) {
@@ -104,9 +104,7 @@ bool writeAll(int fd, const void* from, size_t n) {
     return true;
 }
 
-std::vector<unsigned char> msg(int type) {
-    return {static_cast<unsigned char>(type)};
-}
+using road::msg;
 
 // Where a link of the ring leads: the map the hero arrives on.
 std::string destinationOf(const std::string& map, const std::string& link) {
@@ -150,25 +148,10 @@ struct Player {
         c->sendFrame(m);
         ++tally->messagesOut;
     }
-    void sendAccount(int type) {
-        auto m = msg(type);
-        pushTestString(m, account);
-        pushTestString(m, "pw");
-        if (type == ClientMsgType::CREATE_CHARACTER) {
-            pushTestInt(m, 0);
-            pushTestString(m, account);
-            for (int v : {0, 0, 0, 0}) pushTestInt(m, v);
-        }
-        send(m);
-    }
-    void begin() {
-        auto m = msg(ClientMsgType::CLIENT_VERSION);
-        pushTestInt(m, 124);
-        send(m);
-    }
+    void begin() { send(road::version()); }
     void startCheck(uint32_t now) {
-        sendAccount(ClientMsgType::CREATE_CHARACTER);
-        sendAccount(ClientMsgType::LIST_CHARACTERS);
+        send(road::account(ClientMsgType::CREATE_CHARACTER, account));
+        send(road::account(ClientMsgType::LIST_CHARACTERS, account));
         checkSentAt = now;
         step = CHARACTER;
     }
@@ -183,38 +166,20 @@ struct Player {
                 return;
             case MsgType::CHARACTER_SLOT:
                 if (step != CHARACTER) return;
-                {
-                    auto d = msg(ClientMsgType::REQUEST_GAME_DATA);
-                    pushTestInt(d, 0);
-                    send(d);
-                    auto p = msg(ClientMsgType::PLAY_CHARACTER);
-                    pushTestInt(p, 1);
-                    send(p);
-                }
+                road::sendPlay(*c);
+                tally->messagesOut += 2;
                 step = START_MAP;
                 return;
             case MsgType::MAP_TILE:
-                if (m.bytes.size() > 5 && (m.bytes[5] == TILE_LIST_END || m.bytes[5] == TILE_LIST_LINKS))
-                    send(msg(ClientMsgType::MAP_CHUNK_ACK));
-                return;
             case MsgType::MAP_START:
-                send(msg(ClientMsgType::MAP_CHUNK_ACK));
+                if (road::ackDownload(*c, m)) ++tally->messagesOut;
                 return;
             case MsgType::MAP_COMPLETE:
                 if (step == START_MAP) {
-                    auto e = msg(ClientMsgType::GAME_COMMAND);
-                    pushTestInt(e, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
-                    pushTestString(e, account);
-                    pushTestString(e, "pw");
-                    pushTestInt(e, 0);
-                    send(e);
+                    send(road::enterWorld(account));
                     step = ENTERING;
                 } else if (step == TRAVELLING) {
-                    auto a = msg(ClientMsgType::GAME_COMMAND);
-                    pushTestInt(a, ClientMsgType::GAME_COMMAND_MAP_LINK);
-                    pushTestString(a, "");
-                    pushTestString(a, "");
-                    send(a);
+                    send(road::linkArrival());
                     step = ARRIVING;
                 }
                 return;
@@ -336,33 +301,12 @@ struct Player {
     }
 };
 
-// Starts waiting players' checks while fewer than the allowed number are in flight; a check
-// unanswered for too long counts as turned away and is tried again.
-void paceChecks(std::vector<Player>& players, uint32_t now, int allowed, WorkerTally& tally) {
-    int inFlight = 0;
-    for (Player& p : players) {
-        if (p.step != Player::CHARACTER) continue;
-        if (tickDiff(now, p.checkSentAt) >= static_cast<int>(CHECK_RETRY_MS)) {
-            p.step = Player::AWAIT_CHECK;
-            ++tally.retries;
-        } else {
-            ++inFlight;
-        }
-    }
-    for (Player& p : players) {
-        if (inFlight >= allowed) return;
-        if (p.step != Player::AWAIT_CHECK) continue;
-        p.startCheck(now);
-        ++inFlight;
-    }
-}
-
 void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs, int checks,
            WorkerTally& tally, bool playing) {
     while (tickDiff(tickCount(), untilMs) < 0) {
         crowd.pump(5);
         const uint32_t now = tickCount();
-        if (!playing) paceChecks(players, now, checks, tally);
+        if (!playing) tally.retries += road::paceChecks(players, now, checks);
         for (size_t i = 0; i < players.size(); ++i) {
             auto& inbox = crowd[i].inbox();
             while (!inbox.empty()) {
