@@ -117,3 +117,15 @@ inline bool waitListening(const std::string& log, const char* text) {
     }
     return false;
 }
+
+// A file's whole text, empty when it cannot be read.
+inline std::string readText(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}

@@ -123,13 +123,7 @@ void BM_HostileSoak(benchmark::State& state) {
              "--soak", std::to_string(seconds), "--target-pid", std::to_string(pid)},
             status);
         const int rc = stop(pid, 60000);
-        std::string text;
-        if (FILE* f = std::fopen(log.c_str(), "r")) {
-            char buf[65536];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-            std::fclose(f);
-        }
+        const std::string text = readText(log);
         const bool report =
             text.find("Sanitizer") != std::string::npos || text.find("runtime error") != std::string::npos;
         std::remove(log.c_str());

@@ -617,17 +617,6 @@ void BM_PlayRun(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-std::string readText(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
 void BM_PlaySoak(benchmark::State& state) {
     const int seconds = envInt("ORRIN_PLAY_SOAK_SECONDS", 120);
     constexpr int PLAYERS = 16;
