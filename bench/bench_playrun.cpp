@@ -222,7 +222,8 @@ struct Player {
                 return;
             case MsgType::ENTITY_KILLED:
                 if (at(1) == heroId && measuring) ++tally->deaths;
-                if (monsters.erase(at(1)) && at(5) == heroId && measuring) ++tally->kills;
+                if (monsters.erase(at(1)) && measuring)
+                    ++tally->kills;  // a monster's death, as one player saw it
                 return;
             case MsgType::PONG:
                 if (pingSentUs && measuring) pingUs->push_back(static_cast<uint32_t>(nowUs() - pingSentUs));
@@ -587,8 +588,9 @@ void BM_PlayRun(benchmark::State& state) {
             "of "
             "play on %d maps\n",
             clients, workers.size(), loginSeconds, t.retries, wallMs / 1000, WORLD_MAPS);
-        std::printf("  done: %d travels, %d steps, %d blows, %d kills, %d hero deaths, %d chats\n", t.travels,
-                    t.steps, t.blows, t.kills, t.deaths, t.chats);
+        std::printf(
+            "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
+            t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
         std::printf("  dropped by the server while playing: %d; connections lost: %d\n", dropped, t.lost);
         std::printf("  late due requests (ms): %s\n", pct3(late).c_str());
         std::printf("  world passes (ms):      %s\n", pct3(passMs).c_str());
