@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/BenchKit.h"
+#include "bench/RoadKit.h"
 #include "platform/clock/Clock.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/TimeReq.h"
@@ -74,10 +75,6 @@ private:
     std::vector<int> pings_;
 };
 
-std::vector<unsigned char> msg(int type) {
-    return {static_cast<unsigned char>(type)};
-}
-
 // One scripted player's road and its travels.
 struct Player {
     enum Step {
@@ -93,7 +90,6 @@ struct Player {
     };
     // Password checks in flight at most, and how long a check may stay unanswered.
     static constexpr int CHECKS_IN_FLIGHT = 48;
-    static constexpr uint32_t CHECK_RETRY_MS = 3000;
     ScriptedClient* c = nullptr;
     std::string account;
     Step step = VERSION;
@@ -102,25 +98,9 @@ struct Player {
     uint32_t nextChat = 0;
     int travels = 0;
     uint32_t checkSentAt = 0;
-    int retries = 0;
 
     void send(const std::vector<unsigned char>& m) const { c->sendFrame(m); }
-    void sendAccount(int type) const {
-        auto m = msg(type);
-        pushTestString(m, account);
-        pushTestString(m, "pw");
-        if (type == ClientMsgType::CREATE_CHARACTER) {
-            pushTestInt(m, 0);
-            pushTestString(m, account);
-            for (int v : {0, 0, 0, 0}) pushTestInt(m, v);
-        }
-        send(m);
-    }
-    void begin() {
-        auto m = msg(ClientMsgType::CLIENT_VERSION);
-        pushTestInt(m, 124);
-        send(m);
-    }
+    void begin() const { send(road::version()); }
     // Reacts to one message; travelAllowed says whether the travel phase runs.
     void handle(const ScriptedMsg& m, uint32_t now, int seed) {
         switch (m.type) {
@@ -130,38 +110,19 @@ struct Player {
             case MsgType::CHARACTER_SLOT:
                 if (step != CHARACTER) return;
                 step = GAME_DATA;
-                {
-                    auto d = msg(ClientMsgType::REQUEST_GAME_DATA);
-                    pushTestInt(d, 0);
-                    send(d);
-                    auto p = msg(ClientMsgType::PLAY_CHARACTER);
-                    pushTestInt(p, 1);
-                    send(p);
-                }
+                road::sendPlay(*c);
                 step = START_MAP;
                 return;
             case MsgType::MAP_TILE:
-                if (m.bytes.size() > 5 && (m.bytes[5] == TILE_LIST_END || m.bytes[5] == TILE_LIST_LINKS))
-                    c->sendType(ClientMsgType::MAP_CHUNK_ACK);
-                return;
             case MsgType::MAP_START:
-                c->sendType(ClientMsgType::MAP_CHUNK_ACK);
+                road::ackDownload(*c, m);
                 return;
             case MsgType::MAP_COMPLETE:
                 if (step == START_MAP) {
-                    auto e = msg(ClientMsgType::GAME_COMMAND);
-                    pushTestInt(e, ClientMsgType::GAME_COMMAND_ENTER_WORLD);
-                    pushTestString(e, account);
-                    pushTestString(e, "pw");
-                    pushTestInt(e, 0);
-                    send(e);
+                    send(road::enterWorld(account));
                     step = ENTERING;
                 } else if (step == TRAVELLING) {
-                    auto a = msg(ClientMsgType::GAME_COMMAND);
-                    pushTestInt(a, ClientMsgType::GAME_COMMAND_MAP_LINK);
-                    pushTestString(a, "");
-                    pushTestString(a, "");
-                    send(a);
+                    send(road::linkArrival());
                     step = ARRIVING;
                 }
                 return;
@@ -183,22 +144,22 @@ struct Player {
     }
     // The account's checks: the character's creation, then the list.
     void startCheck(uint32_t now) {
-        sendAccount(ClientMsgType::CREATE_CHARACTER);
-        sendAccount(ClientMsgType::LIST_CHARACTERS);
+        send(road::account(ClientMsgType::CREATE_CHARACTER, account));
+        send(road::account(ClientMsgType::LIST_CHARACTERS, account));
         checkSentAt = now;
         step = CHARACTER;
     }
     void act(uint32_t now) {
         if (step != STANDING) return;
         if (tickDiff(now, nextChat) >= 0) {
-            auto m = msg(ClientMsgType::CHAT);
+            auto m = road::msg(ClientMsgType::CHAT);
             pushTestInt(m, -1);
             pushTestString(m, "on the road");
             send(m);
             nextChat = now + 10000;
         }
         if (tickDiff(now, nextTravel) >= 0) {
-            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
+            auto m = road::msg(ClientMsgType::FOLLOW_MAP_LINK);
             pushTestString(m, inWood ? "ToTown" : "ToDarkWood");
             send(m);
             step = TRAVELLING;
@@ -206,32 +167,14 @@ struct Player {
     }
 };
 
-// Starts waiting players' checks while fewer than the allowed number are in flight; a check
-// unanswered for too long counts as turned away and is tried again.
-void paceChecks(std::vector<Player>& players, uint32_t now) {
-    int inFlight = 0;
-    for (Player& p : players) {
-        if (p.step != Player::CHARACTER) continue;
-        if (tickDiff(now, p.checkSentAt) >= static_cast<int>(Player::CHECK_RETRY_MS)) {
-            p.step = Player::AWAIT_CHECK;
-            ++p.retries;
-        } else {
-            ++inFlight;
-        }
-    }
-    for (Player& p : players) {
-        if (inFlight >= Player::CHECKS_IN_FLIGHT) return;
-        if (p.step != Player::AWAIT_CHECK) continue;
-        p.startCheck(now);
-        ++inFlight;
-    }
-}
+// Check retries over the run.
+int retries = 0;
 
 void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs, bool travel) {
     while (tickDiff(tickCount(), untilMs) < 0) {
         crowd.pump(5);
         const uint32_t now = tickCount();
-        paceChecks(players, now);
+        retries += road::paceChecks(players, now, Player::CHECKS_IN_FLIGHT);
         for (size_t i = 0; i < players.size(); ++i) {
             auto& inbox = crowd[i].inbox();
             while (!inbox.empty()) {
@@ -258,6 +201,7 @@ void BM_TravelLoad(benchmark::State& state) {
     for (auto _ : state) {
         resetAccountStore(cheapAccountSettings());
         heartbeatSeconds = 1;
+        retries = 0;
         PingBridge bridge;
         WorldFixture world;
         writeSampleWorld(world.baseDir());
@@ -299,8 +243,6 @@ void BM_TravelLoad(benchmark::State& state) {
         }
         const double loginSeconds = tickDiff(tickCount(), loginStart) / 1000.0;
 
-        int retries = 0;
-        for (const Player& p : players) retries += p.retries;
         if (entered < clients) {
             std::printf(
                 "travel load: only %d of %d clients entered the world in %.1f s (%d retried checks)\n",

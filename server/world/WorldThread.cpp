@@ -20,6 +20,12 @@
 
 namespace {
 
+uint64_t monotonicMicros() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 // The periodic world events and the monster multiplier of the monster-source types take the
 // world-start settings here once they exist; later changes of those settings do not reach them.
 void takeWorldStartSettings(GameServer& server) {
@@ -110,9 +116,12 @@ int WorldThread::run() {
         const uint32_t wait = QEL_TimeReq::msUntilNextDue(WORLD_MAX_WAIT_MS);
         // A request due within the next millisecond is run at once rather than slept for.
         if (wait > 1) wake->wait(wait);
+        WorldPassObserver* observer = observer_.load();
+        const uint64_t passStart = observer ? monotonicMicros() : 0;
         QEL_TimeReq::runDue();
         // What the pass sent is written by the pump, one send per connection.
         CommPump::passEnded();
+        if (observer) observer->passed(monotonicMicros() - passStart);
         turns_.fetch_add(1);
     }
     CommPump::deferSendsOnThisThread(false);

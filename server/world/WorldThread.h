@@ -10,6 +10,14 @@
 
 class GameServer;
 
+// Told the length of each pass of the world loop (the due requests and the pump's sends), on the
+// world thread; for load measurements.
+class WorldPassObserver {
+public:
+    virtual ~WorldPassObserver() = default;
+    virtual void passed(uint64_t micros) = 0;
+};
+
 // The longest the loop sleeps between passes: it bounds how late the stop flag and a request
 // queued without a wake are noticed.
 constexpr uint32_t WORLD_MAX_WAIT_MS = 10;
@@ -37,6 +45,10 @@ public:
     // CPU time the thread has used, in milliseconds; -1 while it does not run.
     double cpuMillis();
 
+    // The observer of the passes from the next one on; nullptr stops the reports. It must stay
+    // alive until the thread has ended or a pass after the reset has run.
+    void observePasses(WorldPassObserver* observer) { observer_.store(observer); }
+
     // The thread procedure; returns 0. Public so that a host may run the world on a thread of
     // its own making.
     int run();
@@ -46,5 +58,6 @@ private:
     std::thread thread_;
     std::atomic<uint64_t> turns_{0};
     std::atomic<bool> looping_{false};
+    std::atomic<WorldPassObserver*> observer_{nullptr};
     bool started_ = false;
 };

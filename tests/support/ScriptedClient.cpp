@@ -389,10 +389,10 @@ uint64_t realNowUs() {
 }
 }  // namespace
 
-bool ScriptedCrowd::open(int count, const ScriptedClient::Options& base) {
+bool ScriptedCrowd::open(int count, const ScriptedClient::Options& base, int first) {
     for (int i = 0; i < count; ++i) {
         ScriptedClient::Options o = base;
-        o.address = testClientAddress(i);
+        o.address = testClientAddress(first + i);
         auto c = std::make_unique<ScriptedClient>(o);
         openedAtUs_.push_back(realNowUs());
         if (!c->open()) return false;

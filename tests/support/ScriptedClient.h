@@ -122,8 +122,9 @@ int readTestInt(const std::vector<unsigned char>& bytes, size_t offset);
 // everything that arrives with one poll over all of them.
 class ScriptedCrowd {
 public:
-    // Clients on testClientAddress(0..count-1); false when one could not listen or connect.
-    bool open(int count, const ScriptedClient::Options& base);
+    // Clients on testClientAddress(first..first+count-1); false when one could not listen or
+    // connect.
+    bool open(int count, const ScriptedClient::Options& base, int first = 0);
     // Accepts waiting connect-backs and reads what arrived, waiting at most timeoutMs.
     void pump(int timeoutMs);
     // Pumps until every client has a message of this type (taken out of its inbox) or timeoutMs

@@ -90,4 +90,49 @@ TEST(SampleWorld, LoadsEveryTableAndBothMapsWithoutComplaint) {
     clearMonsterTypes();
 }
 
+// The world of a load run: a ring of wilds behind StartMap. Following "On" from StartMap's new
+// link visits every wild once and comes home; every link lands on a link of its destination, on a
+// walkable cell; every wild has its three monster sources.
+TEST(SampleWorld, RingOfWildsLeadsRoundAndBack) {
+    WorldFixture world;
+    std::string error;
+    EXPECT_FALSE(writeSampleWorld(world.baseDir(), &error, 1));
+    EXPECT_FALSE(error.empty());
+    ASSERT_TRUE(writeSampleWorld(world.baseDir(), &error, 20)) << error;
+    DiagCapture diag;
+    world.buildServer();
+    ShapeMaps& maps = ShapeMaps::get();
+    auto landing = [&](const RegionMapLink& link) -> RegionMapLink* {
+        ShapeMap* dest = maps.loadShapeMap(nullptr, link.getDestMap());
+        if (!dest) return nullptr;
+        RegionMapLink* arrival = dest->findLinkByName(link.getDestLink());
+        if (arrival)
+            EXPECT_EQ(dest->getWalkValue(dest->halfGridToCell(arrival->getCell())), 1)
+                << link.getDestMap().getText();
+        return arrival;
+    };
+    ShapeMap* start = maps.loadShapeMap(nullptr, "StartMap");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(start->findLinkByName("ToDarkWood"), nullptr);
+    RegionMapLink* link = start->findLinkByName("ToWild01");
+    ASSERT_NE(link, nullptr);
+    std::string on = "StartMap";
+    for (int i = 1; i <= 18; ++i) {
+        ASSERT_EQ(link->getDestMap(), wildName(i).c_str());
+        RegionMapLink* back = landing(*link);
+        ASSERT_NE(back, nullptr) << i;
+        EXPECT_EQ(back->getDestMap(), on.c_str()) << i;
+        ASSERT_NE(landing(*back), nullptr) << i;
+        ShapeMap* wild = maps.loadShapeMap(nullptr, link->getDestMap());
+        EXPECT_EQ(wild->monsterSources().getCount(), 3) << i;
+        on = wildName(i);
+        link = wild->findLinkByName("On");
+        ASSERT_NE(link, nullptr) << i;
+    }
+    EXPECT_EQ(link->getDestMap(), "StartMap");
+    EXPECT_NE(landing(*link), nullptr);
+    EXPECT_FALSE(diag.contains("rror")) << diag.out();
+    EXPECT_FALSE(diag.contains("Failed to open")) << diag.out();
+}
+
 }  // namespace

@@ -302,6 +302,32 @@ std::unique_ptr<ShapeMap> darkWood() {
     return map;
 }
 
+// One map of the ring of wilds: forest with a monster source of each of three creatures, its
+// level growing along the ring, the link "Back" in the west and "On" in the east.
+std::unique_ptr<ShapeMap> wild(int index, int wilds) {
+    auto map = std::make_unique<ShapeMap>(80 * 80, 80, 2);
+    ground(*map);
+    border(*map);
+    for (int y = 2; y < 78; y++)
+        for (int x = 1; x < 79; x++)
+            if ((x * 11 + y * 5 + index) % 17 == 0 && x > 8 && x < 71) tree(*map, x, y);
+    const int level = 1 + (index - 1) / 4;
+    const int sources[3][2] = {{12, 12}, {20, 28}, {28, 14}};
+    for (int s = 0; s < 3; s++)
+        map->setMonsterSource(halfGridIndex(*map, sources[s][0], sources[s][1]),
+                              sourceKey((index + s) % 4).c_str(), level);
+    addLink(*map, 2, 20, "Back", index == 1 ? "StartMap" : wildName(index - 1).c_str(),
+            index == 1 ? "ToWild01" : "On");
+    addLink(*map, 37, 20, "On", index == wilds ? "StartMap" : wildName(index + 1).c_str(),
+            index == wilds ? "ToWild01" : "Back");
+    for (int n : {halfGridIndex(*map, 12, 12), halfGridIndex(*map, 20, 28), halfGridIndex(*map, 28, 14),
+                  halfGridIndex(*map, 2, 20), halfGridIndex(*map, 37, 20)}) {
+        ShapeMapCell& c = map->cell(map->halfGridToCell(n));
+        c.setLayer(1, ShapeMapCell::NO_TABLE, ShapeMapCell::NO_SHAPE);
+    }
+    return map;
+}
+
 void writeMap(Writer& w, const ShapeMap& map, const char* name) {
     std::unique_ptr<CompressedFile> file(map.write());
     if (file->compressAndFlush(w.path(std::string("maps/") + name).c_str()) != 0)
@@ -310,7 +336,17 @@ void writeMap(Writer& w, const ShapeMap& map, const char* name) {
 
 }  // namespace
 
-bool writeSampleWorld(const std::string& folder, std::string* error) {
+std::string wildName(int index) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Wild%02d", index);
+    return name;
+}
+
+bool writeSampleWorld(const std::string& folder, std::string* error, int maps) {
+    if (maps != 2 && (maps < 3 || maps > 99)) {
+        if (error) *error = "the map count must be 2 or 3..99";
+        return false;
+    }
     Writer w{folder, error};
     std::error_code ec;
     std::filesystem::create_directories(folder + "/table", ec);
@@ -319,7 +355,15 @@ bool writeSampleWorld(const std::string& folder, std::string* error) {
     writeNumericTables(w);
     writeMonsterSources(w);
     writeTextTables(w);
-    writeMap(w, *startMap(), "StartMap");
+    auto start = startMap();
+    const int wilds = maps - 2;
+    if (wilds > 0) {
+        addLink(*start, 20, 48, "ToWild01", wildName(1).c_str(), "Back");  // cell (41, 96)
+        start->cell(start->halfGridToCell(halfGridIndex(*start, 20, 48)))
+            .setLayer(1, ShapeMapCell::NO_TABLE, ShapeMapCell::NO_SHAPE);
+    }
+    writeMap(w, *start, "StartMap");
+    for (int i = 1; i <= wilds; i++) writeMap(w, *wild(i, wilds), wildName(i).c_str());
     writeMap(w, *darkWood(), "DarkWood");
     return w.ok;
 }

@@ -39,10 +39,18 @@
 // maps/DarkWood (80 x 120, treasure class 2): forest with three monster sources (rat level 1,
 //   gob level 3, wol level 5), the quest-item place, unique item 1 and the link "ToTown" back
 //   to "ToDarkWood" of StartMap.
+//
+// With more than two maps (for load runs), StartMap also holds the link "ToWild01" (cell
+// (41, 96)) into a ring of maps - 2 wilds, "Wild01", "Wild02", ... (80 x 80, treasure class 2),
+// each with three monster sources (level 1 + (i - 1) / 4), the link "Back" (cell (5, 40)) to the
+// previous map and "On" (cell (75, 40)) to the next; the last one's "On" and the first one's
+// "Back" lead to "ToWild01" of StartMap.
 #pragma once
 
 #include <string>
 
-// Writes (or rewrites) the sample world under folder, creating its subfolders. False, with a
-// reason in error, when a file could not be written.
-bool writeSampleWorld(const std::string& folder, std::string* error = nullptr);
+// Writes (or rewrites) the sample world of that many maps (2, or 3..99) under folder, creating
+// its subfolders. False, with a reason in error, when a file could not be written.
+bool writeSampleWorld(const std::string& folder, std::string* error = nullptr, int maps = 2);
+// The name of the i-th wild (1-based): "Wild01".
+std::string wildName(int index);

@@ -1,0 +1,690 @@
+// The play run: the server host's core with its sockets on the sample world of 20 maps
+// (worldgen's ring of wilds with monster sources), and a crowd of scripted players in worker
+// processes of their own, every player on its own loopback address. Each logs in by the whole
+// road (cheap account checks, paced: at most 48 in flight over all workers, a retry after 3 s),
+// then for the measured time walks a cell at a time with PATH_STEP (towards the nearest monster
+// it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, follows the
+// links of the ring every 30 to 45 s (after a few quick travels at first, which spread the crowd
+// over the maps), chats to everybody every 30 s, keeps a PING going every
+// second and answers every heartbeat.
+//
+// Figures: how late a 10 ms tick on the world's time-request queue runs (late due requests),
+// the length of the world's passes, the PING round trip as the players see it, beside the bare
+// echo server's (tools/echoserver driven by tools/netload, one PING in flight per client) at the
+// same client count, messages a second both ways, the server's memory, the world thread's CPU
+// per player-second and the players the server dropped (as dead or otherwise) while they played,
+// which must be none.
+//
+// ORRIN_PLAY_CLIENTS (500), ORRIN_PLAY_SECONDS (60) and ORRIN_PLAY_WORKERS (8) change the run;
+// ORRIN_PLAY_CLIENTS=2000 ORRIN_PLAY_SECONDS=600 is the full one.
+//
+// The soak: the sanitizer build's server host (when it is built) on the same world, with
+// tools/netload --soak's hostile clients beside 16 players of the play run, for
+// ORRIN_PLAY_SOAK_SECONDS (120; 600 for the full one): no crash or sanitizer report, no player
+// lost, the host's memory after warm-up beside its end.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bench/BenchKit.h"
+#include "bench/ProcessKit.h"
+#include "bench/RoadKit.h"
+#include "platform/clock/Clock.h"
+#include "qel/foundation/MsgTypes.h"
+#include "server/heroes/AccountStore.h"
+#include "server/net/ClientMsgTypes.h"
+#include "server/net/NetSettings.h"
+#include "server/net/SocketServer.h"
+#include "server/net/hbServer.h"
+#include "server/world/GameServer.h"
+#include "server/world/ShapeMap.h"
+#include "server/world/WorldThread.h"
+#include "tests/support/CheapAccounts.h"
+#include "tests/support/PlayerRoad.h"
+#include "tests/support/ScriptedClient.h"
+#include "tests/support/WorldFixture.h"
+#include "tools/worldgen/WorldGen.h"
+
+namespace {
+
+constexpr int WORLD_MAPS = 20;
+constexpr int WILDS = WORLD_MAPS - 2;
+constexpr int CHECKS_IN_FLIGHT = 48;
+constexpr uint32_t LOGIN_LIMIT_MS = 300000;
+
+int envInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+uint64_t nowUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+long rssKb(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+bool readAll(int fd, void* to, size_t n) {
+    auto* p = static_cast<unsigned char*>(to);
+    while (n > 0) {
+        const ssize_t k = read(fd, p, n);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void* from, size_t n) {
+    auto* p = static_cast<const unsigned char*>(from);
+    while (n > 0) {
+        const ssize_t k = write(fd, p, n);
+        if (k <= 0) return false;
+        p += k;
+        n -= static_cast<size_t>(k);
+    }
+    return true;
+}
+
+using road::msg;
+
+// Where a link of the ring leads: the map the hero arrives on.
+std::string destinationOf(const std::string& map, const std::string& link) {
+    if (link == "ToDarkWood") return "DarkWood";
+    if (link == "ToTown") return "StartMap";
+    if (link == "ToWild01") return wildName(1);
+    const int i = std::atoi(map.c_str() + 4);
+    return i >= WILDS ? "StartMap" : wildName(i + 1);
+}
+
+// What a worker is told to do, and what it tells back.
+struct WorkerOrder {
+    int port, backPort, first, count, checks, seconds;
+};
+struct WorkerTally {
+    int entered = 0, retries = 0, lost = 0, travels = 0, steps = 0, blows = 0, kills = 0, deaths = 0,
+        chats = 0;
+    long long messagesIn = 0, messagesOut = 0;
+};
+
+// One scripted player: the road into the world, then play.
+struct Player {
+    enum Step { VERSION, AWAIT_CHECK, CHARACTER, START_MAP, ENTERING, PLAYING, TRAVELLING, ARRIVING };
+    ScriptedClient* c = nullptr;
+    std::string account;
+    Step step = VERSION;
+    uint32_t checkSentAt = 0;
+    int heroId = 0, x = 0, y = 0, walkPeriod = 1000, detour = 0;
+    int hops = 0;  // quick travels left before the player settles on a map
+    std::string map = "StartMap", link;
+    std::map<int, std::pair<int, int>> monsters;  // sprite id -> cell, on the current map
+    uint32_t nextTravel = 0, nextChat = 0, nextStep = 0, nextBlow = 0, nextPing = 0;
+    uint64_t pingSentUs = 0;
+    unsigned seed = 1;
+    WorkerTally* tally = nullptr;
+    std::vector<uint32_t>* pingUs = nullptr;
+    bool measuring = false;
+
+    unsigned roll() { return seed = seed * 1103515245u + 12345u, seed >> 16; }
+    void send(const std::vector<unsigned char>& m) {
+        c->sendFrame(m);
+        ++tally->messagesOut;
+    }
+    void begin() { send(road::version()); }
+    void startCheck(uint32_t now) {
+        send(road::account(ClientMsgType::CREATE_CHARACTER, account));
+        send(road::account(ClientMsgType::LIST_CHARACTERS, account));
+        checkSentAt = now;
+        step = CHARACTER;
+    }
+    void handle(const ScriptedMsg& m, uint32_t now) {
+        ++tally->messagesIn;
+        auto at = [&m](size_t offset) {
+            return m.bytes.size() >= offset + 4 ? readTestInt(m.bytes, offset) : 0;
+        };
+        switch (m.type) {
+            case MsgType::VERSION_CHECK:
+                if (step == VERSION) step = AWAIT_CHECK;
+                return;
+            case MsgType::CHARACTER_SLOT:
+                if (step != CHARACTER) return;
+                road::sendPlay(*c);
+                tally->messagesOut += 2;
+                step = START_MAP;
+                return;
+            case MsgType::MAP_TILE:
+            case MsgType::MAP_START:
+                if (road::ackDownload(*c, m)) ++tally->messagesOut;
+                return;
+            case MsgType::MAP_COMPLETE:
+                if (step == START_MAP) {
+                    send(road::enterWorld(account));
+                    step = ENTERING;
+                } else if (step == TRAVELLING) {
+                    send(road::linkArrival());
+                    step = ARRIVING;
+                }
+                return;
+            case MsgType::ENTER_GAME:
+                step = PLAYING;
+                hops = static_cast<int>(roll() % WORLD_MAPS);
+                nextTravel = now + 1000 + roll() % 5000;
+                nextChat = now + roll() % 30000;
+                nextPing = now + roll() % 1000;
+                return;
+            case MsgType::HERO_PLACED:
+                heroId = at(1);
+                x = at(5);
+                y = at(9);
+                walkPeriod = std::max(100, at(21));
+                if (step == ARRIVING) {
+                    map = destinationOf(map, link);
+                    if (measuring) ++tally->travels;
+                    step = PLAYING;
+                    nextTravel = now + (hops > 0 ? 2000 + roll() % 2000 : 30000 + roll() % 15000);
+                    if (hops > 0) --hops;
+                }
+                return;
+            case MsgType::HERO_STEP:
+                // Refused: back where the server has us, and the next step goes round.
+                x = at(1);
+                y = at(5);
+                detour = 3;
+                return;
+            case MsgType::SPRITE_APPEAR:
+                if (at(25) == 1) monsters[at(1)] = {at(5), at(9)};
+                return;
+            case MsgType::SPRITE_MOVE: {
+                auto it = monsters.find(at(1));
+                if (it != monsters.end()) it->second = {at(5), at(9)};
+                return;
+            }
+            case MsgType::SPRITE_REMOVE:
+                monsters.erase(at(1));
+                return;
+            case MsgType::ENTITY_KILLED:
+                if (at(1) == heroId && measuring) ++tally->deaths;
+                if (monsters.erase(at(1)) && measuring)
+                    ++tally->kills;  // a monster's death, as one player saw it
+                return;
+            case MsgType::PONG:
+                if (pingSentUs && measuring) pingUs->push_back(static_cast<uint32_t>(nowUs() - pingSentUs));
+                pingSentUs = 0;
+                return;
+            default:
+                return;
+        }
+    }
+    // The nearest monster known on the map.
+    const std::pair<const int, std::pair<int, int>>* nearest() const {
+        const std::pair<const int, std::pair<int, int>>* best = nullptr;
+        int bestD = 1 << 20;
+        for (const auto& m : monsters) {
+            const int d = std::max(std::abs(m.second.first - x), std::abs(m.second.second - y));
+            if (d < bestD) bestD = d, best = &m;
+        }
+        return best;
+    }
+    void play(uint32_t now) {
+        if (step != PLAYING && step != TRAVELLING && step != ARRIVING) return;
+        if (!pingSentUs && tickDiff(now, nextPing) >= 0) {
+            send(msg(ClientMsgType::PING));
+            pingSentUs = nowUs();
+            nextPing = now + 1000;
+        }
+        if (step != PLAYING) return;
+        if (tickDiff(now, nextChat) >= 0) {
+            auto m = msg(ClientMsgType::CHAT);
+            pushTestInt(m, -1);
+            pushTestString(m, "on the road");
+            send(m);
+            ++tally->chats;
+            nextChat = now + 30000;
+        }
+        if (tickDiff(now, nextTravel) >= 0) {
+            link = map == "StartMap"   ? (roll() % 10 == 0 ? "ToDarkWood" : "ToWild01")
+                   : map == "DarkWood" ? "ToTown"
+                                       : "On";
+            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
+            pushTestString(m, link);
+            send(m);
+            monsters.clear();
+            step = TRAVELLING;
+            return;
+        }
+        const auto* target = nearest();
+        if (target &&
+            std::max(std::abs(target->second.first - x), std::abs(target->second.second - y)) <= 1) {
+            if (tickDiff(now, nextBlow) < 0) return;
+            auto m = msg(ClientMsgType::ATTACK_MELEE);
+            pushTestInt(m, target->first);
+            send(m);
+            ++tally->blows;
+            nextBlow = now + 1800;
+            return;
+        }
+        if (tickDiff(now, nextStep) < 0) return;
+        int dx, dy;
+        if (target && detour == 0) {
+            dx = (target->second.first > x) - (target->second.first < x);
+            dy = (target->second.second > y) - (target->second.second < y);
+        } else {
+            if (detour > 0) --detour;
+            dx = static_cast<int>(roll() % 3) - 1;
+            dy = static_cast<int>(roll() % 3) - 1;
+        }
+        if (dx == 0 && dy == 0) dx = 1;
+        auto m = msg(ClientMsgType::PATH_STEP);
+        for (int v : {x + dx, y + dy, 0}) pushTestInt(m, v);
+        send(m);
+        x += dx;
+        y += dy;
+        ++tally->steps;
+        nextStep = now + static_cast<uint32_t>(walkPeriod) + roll() % 200;
+    }
+};
+
+void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs, int checks,
+           WorkerTally& tally, bool playing) {
+    while (tickDiff(tickCount(), untilMs) < 0) {
+        crowd.pump(5);
+        const uint32_t now = tickCount();
+        if (!playing) tally.retries += road::paceChecks(players, now, checks);
+        for (size_t i = 0; i < players.size(); ++i) {
+            auto& inbox = crowd[i].inbox();
+            while (!inbox.empty()) {
+                players[i].handle(inbox.front(), now);
+                inbox.pop_front();
+            }
+            if (playing) players[i].play(now);
+        }
+        if (!playing && std::all_of(players.begin(), players.end(),
+                                    [](const Player& p) { return p.step == Player::PLAYING; }))
+            return;
+    }
+}
+
+// A worker process: its players through the road, the entered count up, then play on the go
+// byte, then the tally and the round trips up. Never returns.
+[[noreturn]] void runWorker(int up, int down) {
+    WorkerOrder o{};
+    if (!readAll(down, &o, sizeof o)) _exit(1);
+    teachPlayerLayouts();
+    ScriptedClient::Options base;
+    base.serverPort = o.port;
+    base.connectBackPort = o.backPort;
+    base.answerHeartbeats = true;
+    WorkerTally tally;
+    std::vector<uint32_t> pingUs;
+    ScriptedCrowd crowd;
+    std::vector<Player> players;
+    if (crowd.open(o.count, base, o.first)) {
+        crowd.waitAll(MsgType::SERVER_INFO, 60000);
+        players.resize(crowd.size());
+        for (size_t i = 0; i < players.size(); ++i) {
+            Player& p = players[i];
+            p.c = &crowd[i];
+            p.account = "p" + std::to_string(o.first + static_cast<int>(i));
+            p.seed = static_cast<unsigned>(o.first + i) * 7919u + 1;
+            p.tally = &tally;
+            p.pingUs = &pingUs;
+            p.begin();
+        }
+        drive(crowd, players, tickCount() + LOGIN_LIMIT_MS, o.checks, tally, false);
+    }
+    tally.entered = static_cast<int>(std::count_if(
+        players.begin(), players.end(), [](const Player& p) { return p.step == Player::PLAYING; }));
+    writeAll(up, &tally.entered, sizeof tally.entered);
+    char go = 0;
+    if (!readAll(down, &go, 1)) _exit(1);
+    for (Player& p : players) p.measuring = true;
+    tally.messagesIn = tally.messagesOut = 0;
+    drive(crowd, players, tickCount() + static_cast<uint32_t>(o.seconds) * 1000u, o.checks, tally, true);
+    for (size_t i = 0; i < players.size(); ++i)
+        if (crowd[i].connectBackClosed(0)) ++tally.lost;
+    const size_t n = pingUs.size();
+    writeAll(up, &tally, sizeof tally);
+    writeAll(up, &n, sizeof n);
+    writeAll(up, pingUs.data(), n * sizeof(uint32_t));
+    crowd.clear();
+    _exit(0);
+}
+
+// The worker processes of one run.
+class Workers {
+public:
+    // Forks them now, before the caller starts threads; they wait for their orders.
+    explicit Workers(int count) {
+        for (int w = 0; w < count; ++w) {
+            int up[2], down[2];
+            if (pipe(up) != 0 || pipe(down) != 0) break;
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(up[0]);
+                close(down[1]);
+                runWorker(up[1], down[0]);
+            }
+            close(up[1]);
+            close(down[0]);
+            if (pid < 0) {
+                close(up[0]);
+                close(down[1]);
+                break;
+            }
+            children_.push_back({pid, up[0], down[1]});
+        }
+    }
+    ~Workers() {
+        for (Child& c : children_) {
+            close(c.in);
+            close(c.out);
+            kill(c.pid, SIGTERM);
+            waitpid(c.pid, nullptr, 0);
+        }
+    }
+    size_t size() const { return children_.size(); }
+    // Orders out, then the number of players in the world (waits for the road's end).
+    int start(int port, int backPort, int clients, int seconds) {
+        const int n = static_cast<int>(children_.size());
+        for (int w = 0; w < n; ++w) {
+            const int from = clients * w / n, to = clients * (w + 1) / n;
+            WorkerOrder o{port, backPort, from, to - from, std::max(1, CHECKS_IN_FLIGHT / n), seconds};
+            writeAll(children_[w].out, &o, sizeof o);
+        }
+        int entered = 0;
+        for (Child& c : children_) {
+            int e = 0;
+            if (readAll(c.in, &e, sizeof e)) entered += e;
+        }
+        return entered;
+    }
+    void go() {
+        for (Child& c : children_) writeAll(c.out, "g", 1);
+    }
+    // The tallies summed and every round trip in ms, after the play.
+    WorkerTally collect(std::vector<double>& pingMs) {
+        WorkerTally sum;
+        for (Child& c : children_) {
+            WorkerTally t;
+            size_t n = 0;
+            if (!readAll(c.in, &t, sizeof t) || !readAll(c.in, &n, sizeof n)) continue;
+            std::vector<uint32_t> us(n);
+            if (!readAll(c.in, us.data(), n * sizeof(uint32_t))) continue;
+            for (uint32_t v : us) pingMs.push_back(v / 1000.0);
+            sum.entered += t.entered;
+            sum.retries += t.retries;
+            sum.lost += t.lost;
+            sum.travels += t.travels;
+            sum.steps += t.steps;
+            sum.blows += t.blows;
+            sum.kills += t.kills;
+            sum.deaths += t.deaths;
+            sum.chats += t.chats;
+            sum.messagesIn += t.messagesIn;
+            sum.messagesOut += t.messagesOut;
+        }
+        return sum;
+    }
+
+private:
+    struct Child {
+        pid_t pid;
+        int in, out;
+    };
+    std::vector<Child> children_;
+};
+
+// Players the server let go of while they played, and nothing else.
+class DropBridge : public ServerGuiBridge {
+public:
+    void removeClient(int) override {
+        std::lock_guard<std::mutex> lock(m_);
+        if (counting_) ++dropped_;
+    }
+    void setPing(int, int) override {}
+    void addClientRows(int, const char*, const char*) override {}
+    void sendPlayerCount() override {}
+    void showNotice(const char*, const char*) override {}
+    int take(bool countNext) {
+        std::lock_guard<std::mutex> lock(m_);
+        const int n = dropped_;
+        dropped_ = 0;
+        counting_ = countNext;
+        return n;
+    }
+
+private:
+    std::mutex m_;
+    bool counting_ = false;
+    int dropped_ = 0;
+};
+
+class PassLengths : public WorldPassObserver {
+public:
+    void passed(uint64_t micros) override {
+        std::lock_guard<std::mutex> lock(m_);
+        ms_.push_back(micros / 1000.0);
+    }
+    std::vector<double> take() {
+        std::lock_guard<std::mutex> lock(m_);
+        std::vector<double> out;
+        out.swap(ms_);
+        return out;
+    }
+
+private:
+    std::mutex m_;
+    std::vector<double> ms_;
+};
+
+std::string pct3(const std::vector<double>& v) {
+    char line[128];
+    std::snprintf(line, sizeof line, "n %zu p50 %.2f p99 %.2f max %.2f", v.size(), percentile(v, 0.5),
+                  percentile(v, 0.99), percentile(v, 1.0));
+    return line;
+}
+
+// The bare echo server under netload at that many clients: its figures, empty when it failed.
+std::map<std::string, double> echoBaseline(int clients, int port) {
+    if (!exists(tool("echoserver")) || !exists(tool("netload"))) return {};
+    const std::string log = "/tmp/orrin-playrun-echo-" + std::to_string(getpid()) + ".log";
+    const pid_t pid = spawn({tool("echoserver"), "--port", std::to_string(port), "--connect-back-port",
+                             std::to_string(port + 1), "--listen-address", "127.0.0.1"},
+                            log);
+    std::map<std::string, double> f;
+    if (waitListening(log, "listening")) {
+        int status = 0;
+        f = figures(run(
+            {tool("netload"), "--port", std::to_string(port), "--connect-back-port", std::to_string(port + 1),
+             "--clients", std::to_string(clients), "--workers", "8", "--seconds", "10"},
+            status));
+    }
+    stop(pid);
+    std::remove(log.c_str());
+    return f;
+}
+
+void BM_PlayRun(benchmark::State& state) {
+    const int clients = envInt("ORRIN_PLAY_CLIENTS", 500);
+    const int seconds = envInt("ORRIN_PLAY_SECONDS", 60);
+    for (auto _ : state) {
+        Workers workers(std::max(1, std::min(envInt("ORRIN_PLAY_WORKERS", 8), clients)));
+        resetAccountStore(cheapAccountSettings());
+        heartbeatSeconds = 1;
+        DropBridge bridge;
+        PassLengths passes;
+        WorldFixture world;
+        writeSampleWorld(world.baseDir(), nullptr, WORLD_MAPS);
+        resetNetSettings();
+        netSettings().listenAddress = "127.0.0.1";
+        netSettings().connectBackPort = testPortBase() + 1;
+        world.settings.listenPort = testPortBase();
+        world.settings.playerLimit = clients + 100;
+        world.settings.gui = &bridge;
+        world.buildServer();
+        SocketServer sockets(world.server());
+        sockets.init();
+        sockets.start();
+        const int port = sockets.waitUntilListening(5000);
+        if (port <= 0 || workers.size() == 0) {
+            state.SkipWithError("the server or the workers did not start");
+            return;
+        }
+        const uint32_t login0 = tickCount();
+        const int entered = workers.start(port, netSettings().connectBackPort, clients, seconds);
+        const double loginSeconds = tickDiff(tickCount(), login0) / 1000.0;
+        if (entered < clients) {
+            std::printf("play run: only %d of %d clients entered the world in %.1f s\n", entered, clients,
+                        loginSeconds);
+            state.SkipWithError("not every client entered the world");
+            sockets.shutdown();
+            break;
+        }
+
+        WorldThread* worldThread = sockets.worldThread();
+        LatenessTick tick;
+        tick.start();
+        tick.take(true);
+        bridge.take(true);
+        worldThread->observePasses(&passes);
+        const long rss0 = rssKb(getpid());
+        const double cpu0 = worldThread->cpuMillis();
+        const uint32_t play0 = tickCount();
+        workers.go();
+        std::vector<double> pingMs;
+        const WorkerTally t = workers.collect(pingMs);
+        const double wallMs = tickDiff(tickCount(), play0);
+        const double cpu = worldThread->cpuMillis() - cpu0;
+        const long rss1 = rssKb(getpid());
+        worldThread->observePasses(nullptr);
+        const int dropped = bridge.take(false);
+        const auto late = tick.take(false);
+        tick.stop();
+        const auto passMs = passes.take();
+        sockets.shutdown();
+
+        const auto echo = echoBaseline(clients, testPortBase() + 4);
+        const double playerSeconds = static_cast<double>(clients) * wallMs / 1000.0;
+        std::printf(
+            "play run: %d clients in %zu processes, all in the world in %.1f s (%d retried checks); %.0f s "
+            "of "
+            "play on %d maps\n",
+            clients, workers.size(), loginSeconds, t.retries, wallMs / 1000, WORLD_MAPS);
+        std::printf(
+            "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
+            t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
+        std::printf("  dropped by the server while playing: %d; connections lost: %d\n", dropped, t.lost);
+        std::printf("  late due requests (ms): %s\n", pct3(late).c_str());
+        std::printf("  world passes (ms):      %s\n", pct3(passMs).c_str());
+        std::printf("  PING round trip (ms):   %s | echo server, %d clients: p50 %.2f p99 %.2f max %.2f\n",
+                    pct3(pingMs).c_str(), clients, echo.count("p50_ms") ? echo.at("p50_ms") : -1,
+                    echo.count("p99_ms") ? echo.at("p99_ms") : -1,
+                    echo.count("max_ms") ? echo.at("max_ms") : -1);
+        std::printf("  messages a second: %.0f to the players, %.0f from them\n",
+                    t.messagesIn * 1000.0 / wallMs, t.messagesOut * 1000.0 / wallMs);
+        std::printf("  server memory: %ld KB at the start of play, %ld KB at its end\n", rss0, rss1);
+        std::printf("  world thread: %.0f %% busy, %.3f ms CPU per player-second\n", 100 * cpu / wallMs,
+                    cpu / playerSeconds);
+        state.counters["dropped"] = dropped;
+        state.counters["lost"] = t.lost;
+        state.counters["late_p99_ms"] = percentile(late, 0.99);
+        state.counters["pass_p99_ms"] = percentile(passMs, 0.99);
+        state.counters["ping_p99_ms"] = percentile(pingMs, 0.99);
+        state.counters["echo_p99_ms"] = echo.count("p99_ms") ? echo.at("p99_ms") : -1;
+        state.counters["msgs_per_s"] = (t.messagesIn + t.messagesOut) * 1000.0 / wallMs;
+        state.counters["rss_mb"] = rss1 / 1024.0;
+        state.counters["world_ms_per_player_s"] = cpu / playerSeconds;
+        if (dropped > 0 || t.lost > 0) state.SkipWithError("players were dropped while they played");
+    }
+    resetAccountStore();
+    resetNetSettings();
+}
+BENCHMARK(BM_PlayRun)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_PlaySoak(benchmark::State& state) {
+    const int seconds = envInt("ORRIN_PLAY_SOAK_SECONDS", 120);
+    constexpr int PLAYERS = 16;
+    // The sanitizer build's host when it is there, so that the soak also looks for reports.
+    std::string host = selfDir() + "/../../test/tools/serverhost";
+    const bool sanitized = exists(host);
+    if (!sanitized) host = tool("serverhost");
+    if (!exists(host) || !exists(tool("netload"))) {
+        state.SkipWithError("tools not built");
+        return;
+    }
+    setenv("ASAN_OPTIONS", "quarantine_size_mb=8:detect_leaks=1", 1);
+    for (auto _ : state) {
+        Workers workers(1);
+        const int port = 40000 + static_cast<int>(getpid() % 500) * 20 + 14, backPort = port + 1;
+        const std::string tag = std::to_string(getpid());
+        const std::string base = "/tmp/orrin-playsoak-base-" + tag,
+                          log = "/tmp/orrin-playsoak-" + tag + ".log",
+                          soakOut = "/tmp/orrin-playsoak-netload-" + tag + ".log";
+        std::string error;
+        if (!writeSampleWorld(base, &error, WORLD_MAPS)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const pid_t pid =
+            spawn({host, "--port", std::to_string(port), "--connect-back-port", std::to_string(backPort),
+                   "--listen-address", "127.0.0.1", "--base", base, "--players", "600"},
+                  log);
+        if (!waitListening(log, "Binding server")) {
+            stop(pid);
+            state.SkipWithError("serverhost did not start");
+            return;
+        }
+        const int entered = workers.start(port, backPort, PLAYERS, seconds);
+        const pid_t soak = spawn(
+            {tool("netload"), "--port", std::to_string(port), "--connect-back-port", std::to_string(backPort),
+             "--soak", std::to_string(seconds), "--target-pid", std::to_string(pid)},
+            soakOut);
+        workers.go();
+        std::vector<double> pingMs;
+        const WorkerTally t = workers.collect(pingMs);
+        int status = 0;
+        if (soak > 0) waitpid(soak, &status, 0);
+        const int rc = stop(pid, 60000);
+        const std::string text = readText(log);
+        const bool report =
+            text.find("Sanitizer") != std::string::npos || text.find("runtime error") != std::string::npos;
+        auto f = figures(readText(soakOut));
+        std::remove(log.c_str());
+        std::remove(soakOut.c_str());
+        std::filesystem::remove_all(base);
+        std::printf("play soak: %d of %d players in, %d lost; %d travels, %d steps, %d blows; PING %s\n",
+                    entered, PLAYERS, t.lost, t.travels, t.steps, t.blows, pct3(pingMs).c_str());
+        for (auto& [k, v] : f) state.counters[k] = v;
+        state.counters["players_in"] = entered;
+        state.counters["players_lost"] = t.lost;
+        state.counters["player_ping_p99_ms"] = percentile(pingMs, 0.99);
+        state.counters["sanitized_host"] = sanitized ? 1 : 0;
+        state.counters["sanitizer_reports"] = report ? 1 : 0;
+        state.counters["clean_exit"] = rc == 0 ? 1 : 0;
+        if (f.empty())
+            state.SkipWithError("no soak figures from netload");
+        else if (report || rc != 0 || entered < PLAYERS || t.lost > 0)
+            state.SkipWithError("the soak lost players, or the host crashed or reported");
+    }
+}
+BENCHMARK(BM_PlaySoak)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
