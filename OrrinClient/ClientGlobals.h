@@ -223,8 +223,9 @@ public:
     std::string pictureFolder;
 
     // --- Screens ---
-    std::unique_ptr<PlaceholderScreen> scrCharStats, scrMerchant, scrSell, scrHero, scrCharLoad,
-        scrCharChoice, startScr, creditsScr;
+    std::unique_ptr<PlaceholderScreen> scrCharStats, scrCharLoad, scrCharChoice, startScr, creditsScr;
+    std::unique_ptr<ScrHero> scrHero;
+    std::unique_ptr<GoldScreen> scrMerchant, scrSell;
     std::unique_ptr<ScrMain> scrMain;
     std::unique_ptr<ScrMain1> scrMain1;
     std::unique_ptr<ScrBackpack> scrBackpack;

@@ -59,4 +59,23 @@ public:
     void serverInfo(ClientGlobals& g, const MsgFields& f);
     void serverText(ClientGlobals& g, const MsgFields& f);
     void combatRelease(ClientGlobals& g, const MsgFields& f);
+
+    // The hero's belongings: equipment, backpack, gold and the spellbook (BelongingsHandlers.cpp).
+    void equipmentItem(ClientGlobals& g, const MsgFields& f);
+    void backpackItem(ClientGlobals& g, const MsgFields& f);
+    void backpackItemLoaded(ClientGlobals& g, const MsgFields& f);
+    void backpackItemRecord(ClientGlobals& g, const MsgFields& f);
+    void itemSlotCleared(ClientGlobals& g, const MsgFields& f);
+    void itemEquipped(ClientGlobals& g, const MsgFields& f);
+    void goldPile(ClientGlobals& g, const MsgFields& f);
+    void backpackItemRemoved(ClientGlobals& g, const MsgFields& f);
+    void backpackFull(ClientGlobals& g, const MsgFields& f);
+    void spellbookSpace(ClientGlobals& g, const MsgFields& f);
+    void spellAdded(ClientGlobals& g, const MsgFields& f);
+    void spellbookReset(ClientGlobals& g, const MsgFields& f);
+    void spellbookEnd(ClientGlobals& g, const MsgFields& f);
+    void spellRemoved(ClientGlobals& g, const MsgFields& f);
+    void spellPictures(ClientGlobals& g, const MsgFields& f);
+    void spellDescription(ClientGlobals& g, const MsgFields& f);
+    void spellCast(ClientGlobals& g, const MsgFields& f);
 };
