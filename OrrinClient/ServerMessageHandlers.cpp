@@ -9,6 +9,7 @@
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/Quest.h"
 
 namespace {
 
@@ -46,10 +47,10 @@ const std::vector<H::Entry>& rows() {
             {MAP_CELL_CHANGE, "MAP_CELL_CHANGE", "4ib2ib", nullptr},
             {MAP_NPC, "MAP_NPC", "4is", nullptr},
             // The quest record as the server's quest writes it.
-            {QUEST_RECORD, "QUEST_RECORD", "12i2si2s2i2s", nullptr},
+            {QUEST_RECORD, "QUEST_RECORD", "12i2si2s2i2s", &H::questRecord},
             {GOLD_PILE, "GOLD_PILE", "2i", &H::goldPile},
             {SPELL_ADDED, "SPELL_ADDED", "9i", &H::spellAdded},
-            {MAP_LINK_ERROR, "MAP_LINK_ERROR", "s", nullptr},
+            {MAP_LINK_ERROR, "MAP_LINK_ERROR", "s", &H::mapLinkError},
             {SPELL_EFFECT, "SPELL_EFFECT", "7i", nullptr},
             {CLASS_DEFAULTS, "CLASS_DEFAULTS", "a", nullptr},
             {MERCHANT_STOCK_BEGIN, "MERCHANT_STOCK_BEGIN", "i", nullptr},
@@ -58,7 +59,7 @@ const std::vector<H::Entry>& rows() {
             {UPDATE_HERO_SPRITE, "UPDATE_HERO_SPRITE", "2i", nullptr},
             {QUEST_COMPLETED, "QUEST_COMPLETED", "s", nullptr},
             {BACKPACK_ITEM_REMOVED, "BACKPACK_ITEM_REMOVED", "2i", &H::backpackItemRemoved},
-            {MESSAGE_BOX, "MESSAGE_BOX", "6s", nullptr},
+            {MESSAGE_BOX, "MESSAGE_BOX", "6s", &H::messageBox},
             {STAT_POINTS, "STAT_POINTS", "i", nullptr},
             {SKILL_POINTS, "SKILL_POINTS", "i", nullptr},
             {SKILL_VALUES_ALL, "SKILL_VALUES_ALL", "2a", nullptr},
@@ -66,7 +67,7 @@ const std::vector<H::Entry>& rows() {
             {SELL_LIST_ITEM, "SELL_LIST_ITEM", "2iri", nullptr},
             {SELL_LIST_END, "SELL_LIST_END", "", nullptr},
             {EXPERIENCE, "EXPERIENCE", "7i", nullptr},
-            {NPC_TEXT_BOX, "NPC_TEXT_BOX", "s3i", nullptr},
+            {NPC_TEXT_BOX, "NPC_TEXT_BOX", "s3i", &H::npcTextBox},
             {FAMILY, "FAMILY", "si", nullptr},
             {MANA, "MANA", "i", nullptr},
             {PONG, "PONG", "", nullptr},
@@ -79,7 +80,7 @@ const std::vector<H::Entry>& rows() {
             {BACKPACK_ITEM_LOADED, "BACKPACK_ITEM_LOADED", "3ir", &H::backpackItemLoaded},
             {SPELL_REMOVED, "SPELL_REMOVED", "i", &H::spellRemoved},
             {SPELL_PICTURES, "SPELL_PICTURES", "111i", &H::spellPictures},
-            {TEXT_LINE, "TEXT_LINE", "2is", nullptr},
+            {TEXT_LINE, "TEXT_LINE", "2is", &H::textLine},
             {RIDDLE, "RIDDLE", "2s2i", nullptr},
             {SPELL_DESCRIPTION, "SPELL_DESCRIPTION", "s", &H::spellDescription},
             {REGION_NOTICE, "REGION_NOTICE", "si", nullptr},
@@ -91,7 +92,7 @@ const std::vector<H::Entry>& rows() {
             {CHARACTER_SLOT, "CHARACTER_SLOT", "3isi", nullptr},
             {HERO_RECORD, "HERO_RECORD", "2s30i", nullptr},
             {CHARACTER_SAVED, "CHARACTER_SAVED", "", nullptr},
-            {NO_QUEST, "NO_QUEST", "", nullptr},
+            {NO_QUEST, "NO_QUEST", "", &H::noQuest},
             {TILE_STATUS, "TILE_STATUS", "5i", nullptr},
             {BACKPACK_FULL, "BACKPACK_FULL", "s", &H::backpackFull},
             {SKILL_ROLL_RESULT, "SKILL_ROLL_RESULT", "3i", nullptr},
@@ -105,13 +106,13 @@ const std::vector<H::Entry>& rows() {
             {PLAYER_LIST_ENTRY, "PLAYER_LIST_ENTRY", "2is", nullptr},
             {VERSION_CHECK, "VERSION_CHECK", "i", nullptr},
             {MOVEMENT_STOPPED, "MOVEMENT_STOPPED", "", nullptr},
-            {GM_TELEPORT, "GM_TELEPORT", "2is", nullptr},
+            {GM_TELEPORT, "GM_TELEPORT", "2is", &H::gmTeleport},
             {DISCONNECT, "DISCONNECT", "i", nullptr},
             {COMBAT_RELEASE, "COMBAT_RELEASE", "i", &H::combatRelease},
             {SERVER_TEXT, "SERVER_TEXT", "is", &H::serverText},
             {CHAT_MESSAGE, "CHAT_MESSAGE", "i2s", nullptr},
             {SPRITE_HIT_POINTS, "SPRITE_HIT_POINTS", "2i", nullptr},
-            {RETURN_POSITION, "RETURN_POSITION", "2is", nullptr},
+            {RETURN_POSITION, "RETURN_POSITION", "2is", &H::returnPosition},
             {SPELL_RESISTED, "SPELL_RESISTED", "3i", nullptr},
             {ITEM_USABLE, "ITEM_USABLE", "2i", nullptr},
         };
@@ -136,6 +137,9 @@ constexpr int MAP_RESIZE_SIZED = 34;
 constexpr int CLIENT_VERSION = 124;
 
 }  // namespace
+
+ServerMessageHandlers::ServerMessageHandlers() = default;
+ServerMessageHandlers::~ServerMessageHandlers() = default;
 
 const std::vector<H::Entry>& ServerMessageHandlers::catalogue() {
     return rows();
@@ -214,6 +218,8 @@ int ServerMessageHandlers::handle(ClientGlobals& g, const unsigned char* at, con
         diagOut("Malformed %s message: the rest of its packet is dropped\n", e->name);
         return -1;
     }
+    current_ = at;
+    currentEnd_ = at + 1 + n;
     if (e->act) (this->*(e->act))(g, fields);
     return n + 1;
 }

@@ -15,11 +15,13 @@
 // are read and dropped until those pieces exist.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "qel/foundation/QEL_String.h"
 
 class ClientGlobals;
+class SpecialQuest;
 
 // The fields of one message in the order they came: ints (an int array as its count, then its
 // values; a byte as an int) and strings.
@@ -34,6 +36,8 @@ struct MsgFields {
 
 class ServerMessageHandlers {
 public:
+    ServerMessageHandlers();
+    ~ServerMessageHandlers();
     using Action = void (ServerMessageHandlers::*)(ClientGlobals& g, const MsgFields& f);
     struct Entry {
         int type;
@@ -78,4 +82,28 @@ public:
     void spellPictures(ClientGlobals& g, const MsgFields& f);
     void spellDescription(ClientGlobals& g, const MsgFields& f);
     void spellCast(ClientGlobals& g, const MsgFields& f);
+
+    // Texts, quest offers and teleports (TextHandlers.cpp).
+    void messageBox(ClientGlobals& g, const MsgFields& f);
+    void npcTextBox(ClientGlobals& g, const MsgFields& f);
+    void textLine(ClientGlobals& g, const MsgFields& f);
+    void questRecord(ClientGlobals& g, const MsgFields& f);
+    void noQuest(ClientGlobals& g, const MsgFields& f);
+    void mapLinkError(ClientGlobals& g, const MsgFields& f);
+    void gmTeleport(ClientGlobals& g, const MsgFields& f);
+    void returnPosition(ClientGlobals& g, const MsgFields& f);
+
+    // The quest offer waiting for its text, owned here until it is replaced or refused.
+    const SpecialQuest* pendingQuest() const { return pendingQuest_.get(); }
+    int questPending() const { return questPending_; }
+
+private:
+    // The message being handled, from its type byte (for the records read whole).
+    const unsigned char* current_ = nullptr;
+    const unsigned char* currentEnd_ = nullptr;
+    // The pieces of an NPC or quest text received so far.
+    QEL_String textAccumulator_;
+    int questPending_ = 0;
+    int specialQuestPending_ = 0;
+    std::unique_ptr<SpecialQuest> pendingQuest_;
 };
