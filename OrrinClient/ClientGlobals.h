@@ -251,6 +251,9 @@ public:
     int connectionState = CONN_WAITING;
     int merchantNpc = 0, merchantX = 0, merchantY = 0;
     QEL_String merchantName;
+    // The merchant's stock and the hero's items this merchant buys, as last sent; the first 18
+    // of each are shown.
+    std::vector<std::unique_ptr<ClientTreasure>> merchantStock, sellList;
 
     std::unique_ptr<ClientHero> hero;
     // The spell effect shown on the own hero, owned here beside the record.

@@ -60,12 +60,27 @@ public:
     int pictures[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-// The merchant and sell screens keep the gold total they were last given.
+// The merchant and sell screens: the gold total they were last given, a heading and 18 rows.
 class GoldScreen : public PlaceholderScreen {
 public:
+    static constexpr int ROWS = 18;
+    struct Row {
+        bool filled = false;
+        int picture = -1;
+        ClientTreasure item;
+        std::string line, price;
+        int flag = 0;  // usable (merchant) or marked (sell)
+    };
     using PlaceholderScreen::PlaceholderScreen;
-    void updateGold(int total);
+    void updateGold(int total) { setGold(total); }
+    void setGold(int total);
+    void setHeading(const char* text) { heading = text; }
+    void setRow(int row, int picture, const ClientTreasure& item, const char* line, const char* price,
+                int flag);
+    void clearRows();
     int gold = 0;
+    std::string heading;
+    Row rows[ROWS];
 };
 
 class ScrMain1 : public PlaceholderScreen {

@@ -93,6 +93,15 @@ public:
     void gmTeleport(ClientGlobals& g, const MsgFields& f);
     void returnPosition(ClientGlobals& g, const MsgFields& f);
 
+    // Merchant stock and sell list (TradeHandlers.cpp).
+    void merchantStockBegin(ClientGlobals& g, const MsgFields& f);
+    void merchantStockItem(ClientGlobals& g, const MsgFields& f);
+    void merchantStockEnd(ClientGlobals& g, const MsgFields& f);
+    void itemUsable(ClientGlobals& g, const MsgFields& f);
+    void sellListBegin(ClientGlobals& g, const MsgFields& f);
+    void sellListItem(ClientGlobals& g, const MsgFields& f);
+    void sellListEnd(ClientGlobals& g, const MsgFields& f);
+
     // The quest offer waiting for its text, owned here until it is replaced or refused.
     const SpecialQuest* pendingQuest() const { return pendingQuest_.get(); }
     int questPending() const { return questPending_; }

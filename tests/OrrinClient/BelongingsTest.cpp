@@ -79,7 +79,7 @@ TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
     EXPECT_EQ(s.picture, 12);
     EXPECT_EQ(s.wearSlot, 5);
     EXPECT_EQ(s.shapeTable, 190);
-    EXPECT_TRUE(logged("ScrMerchant.updateGold 0"));
+    EXPECT_TRUE(logged("ScrMerchant.setGold 0"));
 
     feed(Writer(BACKPACK_ITEM).i(4).i(35).i(0).item(17, 0, 0, "Old Letter"));
     EXPECT_EQ(pack().slots[35].shapeTable, 285);
