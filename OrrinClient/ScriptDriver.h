@@ -12,7 +12,8 @@
 //   answer yes|no|ok|cancel|retry   answers the open message box
 //   png WINDOW FILE     the render surface of window 0, 1 or 2 as a PNG file (client area)
 //   dump                screen, connection state, in-game flag, hero, scroll, the main view's
-//                       screen origin, the last pointer position on it and what the host adds
+//                       screen origin, the last pointer position on it, the backpack, equipment,
+//                       gold and spellbook, and what the host adds
 //   quit                ends the game as the menu's Exit does
 // Waits hold the commands behind them until they are met; the script's reader decides how long
 // it waits for an answer.
