@@ -6,6 +6,8 @@
 
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "client/view/ClientMap.h"
+#include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/ClientMsgTypes.h"
 
@@ -201,7 +203,8 @@ void ServerMessageHandlers::spellbookEnd(ClientGlobals& g, const MsgFields&) {
     g.outBuffer.putByte(ClientMsgType::SELECT_SPELL);
     g.outBuffer.pushInt(first->spell);
     g.outBuffer.send();
-    if (g.world && g.world->heroSpriteExists) hubCall("ClientSprite.setSpellReady 1");
+    if (ClientMap* map = existingClientMap())
+        if (ClientSprite* own = map->getHeroSprite()) own->setSpellReady(1);
     std::fill(std::begin(g.hotKeySpells), std::end(g.hotKeySpells), first);
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "OrrinClient/ClientTables.h"
+#include "client/view/CharAnimSet.h"
+#include "client/view/ClientMap.h"
 #include "OrrinClient/ClientView.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/FileIO.h"
@@ -50,6 +52,12 @@ ClientGlobals::~ClientGlobals() {
     scrCharLoad.reset();
     scrCharChoice.reset();
     creditsScr.reset();
+}
+
+CharAnimSet* ClientGlobals::getAnimSet(int character, int action, int direction) {
+    if (!animSets) animSets = std::make_unique<CharAnimCache>(shapeTables.get());
+    animSets->setTables(shapeTables.get());
+    return animSets->get(character, action, direction);
 }
 
 int ClientGlobals::send(const unsigned char* frame, int length) {
@@ -105,6 +113,7 @@ void ClientGlobals::setCurrentScreen(QEL_Screen* screen) {
     if (!screen) return;
     screen->activate();
     world->selectActiveView();
+    clientMap().selectActiveView();
 }
 
 void ClientGlobals::showScreen(QEL_Screen* screen, int window) {

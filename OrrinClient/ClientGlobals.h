@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientComm.h"
 #include "OrrinClient/Placeholders.h"
 #include "OrrinClient/ServerMessageHandlers.h"
@@ -29,6 +30,8 @@
 
 class HostWindow;
 class ClientView;
+class CharAnimCache;
+class CharAnimSet;
 
 // Connection states.
 constexpr int CONN_WAITING = 0;
@@ -243,6 +246,15 @@ public:
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
 
     QEL_HeapCheck heapCheck;
+
+    // --- Character animations (made on first request, kept for the client's life) ---
+    void initAnimSets() {}
+    // Null for a triple outside [0..158][0..5][0..7].
+    CharAnimSet* getAnimSet(int character, int action, int direction);
+    std::unique_ptr<CharAnimCache> animSets;
+
+    // The account's character slots and the play request.
+    CharacterSlots slots;
 
     // --- Game data ---
     int skillCount = 0;

@@ -3,10 +3,12 @@
 #include <cstdlib>
 
 #include "OrrinClient/ClientGlobals.h"
+#include "client/view/ClientMap.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/QEL_Widget.h"
 #include "qel/graphics/StringTable.h"
+#include "qel/graphics/widgets/QEL_DrawingArea.h"
 #include "qel/graphics/widgets/WidgetCodes.h"
 #include "qel/graphics/widgets/WidgetFactory.h"
 
@@ -51,6 +53,18 @@ void ScrMain::showSelectedSpell(int spell, int kind, int element) {
     spellLine = spell < 0 ? "No Spell Selected" : stringTable().getString(11, spell + 1).getText();
     hubCall("ScrMain.showSelectedSpell " + std::to_string(spell) + " " + std::to_string(kind) + " " +
             std::to_string(element));
+}
+
+ScrMain1::ScrMain1() : PlaceholderScreen("ScrMain1") {
+    area_ = static_cast<QEL_DrawingArea*>(
+        createWidget(WIDGET_DRAWING_AREA, topWidget_,
+                     {{ATTR_PARENT_X, 0}, {ATTR_PARENT_Y, 0}, {ATTR_WIDTH, 640}, {ATTR_HEIGHT, 480}}));
+    static_cast<QEL_ManagerWidget*>(topWidget_)->doLayout();
+    clientMap().addMapView(area_);
+}
+
+ScrMain1::~ScrMain1() {
+    if (ClientMap* map = existingClientMap()) map->forgetArea(area_);
 }
 
 void ScrMain1::resize(int cx, int cy) {

@@ -12,6 +12,7 @@
 #include "OrrinClient/ClientTreasure.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
+class QEL_DrawingArea;
 class QEL_Widget;
 
 // What the hubs called, in order (the latest few thousand). Tests clear it.
@@ -83,10 +84,16 @@ public:
     Row rows[ROWS];
 };
 
+// The main-window screen: its 640 × 480 drawing area shows the world (the client map's view).
 class ScrMain1 : public PlaceholderScreen {
 public:
-    ScrMain1() : PlaceholderScreen("ScrMain1") {}
+    ScrMain1();
+    ~ScrMain1() override;
     void resize(int cx, int cy);
+    QEL_DrawingArea* getDrawingArea() const { return area_; }
+
+private:
+    QEL_DrawingArea* area_ = nullptr;
 };
 
 // The backpack grid: 4 rows of 9 slots, slot = row × 9 + column; the chest, a second grid of

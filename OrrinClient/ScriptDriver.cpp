@@ -12,8 +12,10 @@
 #include <cstring>
 #include <sstream>
 
+#include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/view/ClientMap.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/HostWindow.h"
 #include "qel/graphics/GraphicsLibrary.h"
@@ -292,6 +294,28 @@ std::optional<std::string> ScriptDriver::chooseFile(const FileChoice&) {
     return std::nullopt;
 }
 
+namespace {
+// The hero's record and figure for dump.
+std::string heroFields(const ClientGlobals& g) {
+    if (!g.hero) return "";
+    const ClientHero& h = *g.hero;
+    auto list = [](const int* v, int n) {
+        std::string out = "[";
+        for (int i = 0; i < n; ++i) out += (i ? "," : "") + std::to_string(v[i]);
+        return out + "]";
+    };
+    ClientMap& map = clientMap();
+    return ",\"heroClass\":" + std::to_string(h.heroClass) +
+           ",\"level\":" + std::to_string(h.stats[ClientHero::LEVEL]) +
+           ",\"stats\":" + list(h.stats, ClientHero::STAT_COUNT) +
+           ",\"baseStats\":" + list(h.modifiedStats, ClientHero::STAT_COUNT) +
+           ",\"skillKeys\":" + list(h.skillKeys, ClientHero::SKILL_SLOTS) +
+           ",\"skillLevels\":" + list(h.skillLevels, ClientHero::SKILL_SLOTS) +
+           ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") +
+           ",\"map\":" + ScriptDriver::jsonString(map.getMapName().getText());
+}
+}  // namespace
+
 bool ScriptDriver::execute(const std::string& line) {
     std::istringstream in(line);
     std::string cmd;
@@ -314,6 +338,11 @@ bool ScriptDriver::execute(const std::string& line) {
         if (what == "screen") {
             if (g.currentScreenName != arg) return false;
             reply(head + "\"ok\":true,\"screen\":" + jsonString(arg) + "}");
+            return true;
+        }
+        if (what == "placed") {
+            if (!clientMap().getHeroSprite()) return false;
+            reply(head + "\"ok\":true}");
             return true;
         }
         if (what == "state") {
@@ -377,14 +406,49 @@ bool ScriptDriver::execute(const std::string& line) {
         int ox = 0, oy = 0, mx = 0, my = 0;
         if (view_ && view_->window()) view_->window()->clientOrigin(ox, oy);
         if (isGraphicsLibraryUp()) graphicsSystemFor(0)->getMousePosition(mx, my);
-        std::string json =
-            head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
-            ",\"state\":" + std::to_string(g.connectionState) + ",\"inGame\":" + std::to_string(g.inGame) +
-            ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") +
-            ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
-            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g);
+        std::string json = head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
+                           ",\"state\":" + std::to_string(g.connectionState) +
+                           ",\"inGame\":" + std::to_string(g.inGame) +
+                           ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
+                           ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
+                           "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" +
+                           belongingsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
+        return true;
+    }
+    if (cmd == "create") {
+        int slot = -1, cls = 0, sex = 0;
+        std::string name;
+        in >> slot >> name >> cls >> sex;
+        const bool ok = !in.fail() && slot >= 0 && slot < CharacterSlots::SLOTS;
+        if (ok) sendCreateCharacter(slot, name.c_str(), sex, cls, 0);
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: create slot name class sex\"}"));
+        return true;
+    }
+    if (cmd == "list") {
+        sendListCharacters();
+        std::string json = head + "\"ok\":true,\"slots\":[";
+        const CharacterSlots& s = g.slots;
+        for (int i = 0; i < CharacterSlots::SLOTS; ++i)
+            json += std::string(i ? "," : "") + "{\"created\":" + std::to_string(s.created[i]) +
+                    ",\"name\":" + jsonString(s.names[i].getText()) +
+                    ",\"level\":" + std::to_string(s.levels[i]) +
+                    ",\"class\":" + std::to_string(s.classes[i]) + "}";
+        reply(json + "]}");
+        return true;
+    }
+    if (cmd == "play") {
+        int slot = -1;
+        in >> slot;
+        const bool ok = !in.fail() && slot >= 0 && slot < CharacterSlots::SLOTS;
+        if (ok) playCharacter(slot);
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: play slot\"}"));
+        return true;
+    }
+    if (cmd == "still") {
+        clientMap().holdStill();
+        reply(head + "\"ok\":true}");
         return true;
     }
     if (cmd == "quit") {

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "OrrinClient/ClientGlobals.h"
+#include "OrrinClient/GameMessages.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgBuffer.h"
@@ -30,7 +31,7 @@ const std::vector<H::Entry>& rows() {
             {MAP_RESIZE, "MAP_RESIZE", "z", nullptr},
             {PATH_ACK, "PATH_ACK", "", nullptr},
             {HERO_STEP, "HERO_STEP", "2i", nullptr},
-            {SERVER_INFO, "SERVER_INFO", "5s", &H::serverInfo},
+            {SERVER_INFO, "SERVER_INFO", "5s", nullptr},
             {HERO_PLACED, "HERO_PLACED", "7i", nullptr},
             {SPRITE_APPEAR, "SPRITE_APPEAR", "7is2i", nullptr},
             {SPRITE_MOVE, "SPRITE_MOVE", "3i", nullptr},
@@ -90,7 +91,7 @@ const std::vector<H::Entry>& rows() {
             {CREATE_ITEM_PROMPT, "CREATE_ITEM_PROMPT", "", nullptr},
             {SPELLBOOK_RESET, "SPELLBOOK_RESET", "", &H::spellbookReset},
             {CHARACTER_SLOT, "CHARACTER_SLOT", "3isi", nullptr},
-            {HERO_RECORD, "HERO_RECORD", "2s30i", nullptr},
+            {HERO_RECORD, "HERO_RECORD", "2s32i", nullptr},
             {CHARACTER_SAVED, "CHARACTER_SAVED", "", nullptr},
             {NO_QUEST, "NO_QUEST", "", &H::noQuest},
             {TILE_STATUS, "TILE_STATUS", "5i", nullptr},
@@ -212,6 +213,12 @@ int ServerMessageHandlers::handle(ClientGlobals& g, const unsigned char* at, con
     if (at >= end) return -1;
     const Entry* e = find(*at);
     if (!e) return -1;
+    // The log-in road, the hero and the world view read their own fields.
+    if (game_messages::Handler own = game_messages::find(*at)) {
+        const int used = own(at, static_cast<int>(end - at));
+        if (used <= 0) diagOut("Malformed %s message: the rest of its packet is dropped\n", e->name);
+        return used > 0 ? used : -1;
+    }
     fields.clear();
     int n = readFields(e->layout, at + 1, end, fields);
     if (n < 0) {
@@ -227,19 +234,6 @@ int ServerMessageHandlers::handle(ClientGlobals& g, const unsigned char* at, con
 void ServerMessageHandlers::heartbeat(ClientGlobals& g, const MsgFields&) {
     g.outBuffer.putByte(ClientMsgType::HEARTBEAT_REPLY);
     g.outBuffer.send();
-}
-
-void ServerMessageHandlers::serverInfo(ClientGlobals& g, const MsgFields& f) {
-    // The password (second text) stays here: it is for the password dialog alone.
-    g.serverName = f.strings[0];
-    g.masterName = f.strings[2];
-    g.masterEmail = f.strings[3];
-    g.webAddress = f.strings[4];
-    if (g.singlePlayer) {
-        g.outBuffer.putByte(ClientMsgType::CLIENT_VERSION);
-        g.outBuffer.pushInt(CLIENT_VERSION);
-        g.outBuffer.send();
-    }
 }
 
 void ServerMessageHandlers::serverText(ClientGlobals& g, const MsgFields& f) {

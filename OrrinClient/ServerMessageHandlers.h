@@ -60,7 +60,6 @@ public:
 
     // The operations of this piece; the later screens and dialogs add theirs.
     void heartbeat(ClientGlobals& g, const MsgFields& f);
-    void serverInfo(ClientGlobals& g, const MsgFields& f);
     void serverText(ClientGlobals& g, const MsgFields& f);
     void combatRelease(ClientGlobals& g, const MsgFields& f);
 

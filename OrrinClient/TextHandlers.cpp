@@ -5,6 +5,7 @@
 
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "client/view/ClientMap.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/OperatorUi.h"
 #include "qel/foundation/ClientMsgTypes.h"
@@ -101,7 +102,7 @@ void ServerMessageHandlers::noQuest(ClientGlobals&, const MsgFields&) {
 }
 
 void ServerMessageHandlers::mapLinkError(ClientGlobals& g, const MsgFields& f) {
-    g.heroInTransit = 0;
+    if (ClientMap* map = existingClientMap()) map->linkTransit = 0;
     operatorUi().messageBox(std::string("Link Error For Map ") + f.strings[0].getText(), "Map Error",
                             BoxButtons::Ok);
 }

@@ -151,7 +151,9 @@ void ServerPageModel::applyPlayerRows(const std::vector<PlayerRow>& world) {
         if (!w.hasHero) continue;
         for (PlayerRows& r : rows_) {
             if (r.clientId != w.clientId) continue;
+            r.player[0] = w.userName;
             r.player[1] = w.className;
+            r.player[2] = std::to_string(w.level);
             r.player[4] = w.address;
             const int figures[] = {w.bodyPoints, w.experience, w.nextLevel, w.kills, w.playerKills, w.gold};
             r.stats[0] = w.name;

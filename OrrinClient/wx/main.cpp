@@ -21,6 +21,7 @@
 #include "OrrinClient/MainFrame.h"
 #include "OrrinClient/ScriptDriver.h"
 #include "OrrinClient/TcpComm.h"
+#include "client/view/ClientMap.h"
 #include "platform/config/ConfigStore.h"
 #include "platform/config/InstanceLock.h"
 #include "platform/log/Diag.h"
@@ -317,6 +318,7 @@ int main(int argc, char** argv) {
         window.setEvents(nullptr);
         window.hide();
     }
+    destroyClientMap();
     resetClientGlobals();
     shutdownGraphicsLibrary();
     setOperatorUi(nullptr);

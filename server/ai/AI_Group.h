@@ -33,6 +33,8 @@ public:
     // every such item when it goes first.
     void guardingTreasure(Treasure* item);
     int memberCount() const { return members_.getCount(); }
+    // The members in list order (Monster pointers).
+    const PtrList& getMembers() const { return members_; }
     Monster* getLeader() const { return leader_; }
     // Sprite id of the killer of the member killed last; 0 until then.
     int getGroupTarget() const { return groupTargetId_; }

@@ -64,6 +64,23 @@ void AI_Monster::reportIfDead(const Entity* entity) {
     if (entity && entity->isDead()) GameServer::reportError("trying to attack a dead entity");
 }
 
+bool AI_Monster::spellGuard(Entity* e) {
+    if (!body_ || body_->getHoldFlag()) return true;
+    return spellGuardEntity(e);
+}
+
+bool AI_Monster::spellGuardEntity(Entity* e) {
+    if (!body_ || !e) return true;
+    if (e->getSpriteId() == body_->getIgnoredEntity()) return true;
+    if (body_->getFleeSteps() > 0) {
+        Entity* const from[1] = {e};
+        moveAwayFrom(1, from, body_->getFleeSteps(), PATH_IDLE);
+        body_->setFleeSteps(0);
+        return true;
+    }
+    return false;
+}
+
 // ---- Events.
 
 void AI_Monster::onMeleeAttacked(Entity* attacker) {
@@ -584,9 +601,4 @@ int AI_Monster::fetchStrayTreasure(int distance) {
     if (!item) return 0;
     fetchTreasure(item);
     return 1;
-}
-
-AI_Monster* createBrain(Monster* body, int type, AI_Group* group) {
-    (void)type;
-    return new AI_Monster(body, group);
 }

@@ -74,6 +74,9 @@ public:
     const EntitySet& missileAttackers() const { return sets_.missile; }
     const EntitySet& spellCasters() const { return sets_.spell; }
     const EntitySet& lostTargets() const { return sets_.lost; }
+    // The two values the brains of some kinds give a meaning (chief, scout, pair number).
+    int getAuxValue() const { return auxValue_; }
+    int getAuxFlag() const { return auxFlag_; }
 
     // ---- Events. The monster lives unless said otherwise.
     // A hero attacked it in melee: recorded and relayed, and engaged unless the body is already
@@ -212,6 +215,11 @@ protected:
     // A walk to the nearest reachable candidate: the path reason, the walking state and, when
     // pathTarget is not negative, the path target; 0 (nothing changed) when none is reachable.
     int startWalk(int count, const QEL_Pair* candidates, int code, int pathTarget);
+    // The spell-state guard of the kinds' own reactions: held → true; e is the ignored entity →
+    // true; flee steps set → away from e by them (then cleared), true. The second form leaves out
+    // the hold test.
+    bool spellGuard(Entity* e);
+    bool spellGuardEntity(Entity* e);
     // Reports a dead entity handed to a decision; the decision goes on.
     static void reportIfDead(const Entity* entity);
 
@@ -233,7 +241,6 @@ private:
     void followUpWalk(int code);
 };
 
-// A new brain for body by its monster type number, in group; never null. Every type gets the
-// base brain until the brains of the types exist. The caller stores it in the monster
-// (Monster::setBrain).
+// A new brain for body by its monster type number, in group; never null. Types outside 0..109
+// get this base brain. The caller stores it in the monster (Monster::setBrain).
 AI_Monster* createBrain(Monster* body, int type, AI_Group* group);

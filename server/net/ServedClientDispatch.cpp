@@ -1,7 +1,10 @@
 // The receive dispatcher: walks one received payload message by message on the world thread.
+#include <atomic>
+
 #include "platform/log/DiagGate.h"
 #include "server/net/ClientMsgHandler.h"
 #include "server/net/InboundQueue.h"
+#include "server/net/MessageTrace.h"
 #include "server/net/NetSettings.h"
 #include "server/net/ServedClient.h"
 
@@ -10,7 +13,16 @@ namespace {
 constexpr int UNKNOWN_LIMIT = 20;
 DiagGate unknownLines;
 DiagGate badUnknownLines;
+std::atomic<MessageTraceHook> traceHook{nullptr};
 }  // namespace
+
+void setMessageTrace(MessageTraceHook hook) {
+    traceHook.store(hook);
+}
+
+MessageTraceHook messageTrace() {
+    return traceHook.load();
+}
 
 int ServedClient::processMessages(const unsigned char* bytes, int length, bool resumed) {
     idleCount = 0;
@@ -24,6 +36,7 @@ int ServedClient::processMessages(const unsigned char* bytes, int length, bool r
         if (!spendPassBudget()) return p;
         int n = handler.dispatch(bytes + p, length - p);
         if (n > 0) {
+            if (MessageTraceHook trace = traceHook.load()) trace(getId(), bytes + p, n);
             p += n;
         } else if (n == MsgCursor::MALFORMED) {
             p = length;

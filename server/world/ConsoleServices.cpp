@@ -249,11 +249,13 @@ ServiceResult ConsoleServices::playerRows(std::vector<PlayerRow>& out) {
             PlayerRow row;
             row.clientId = c->getId();
             row.address = c->peerAddress;
+            row.userName = c->user;
             if (hbServer* hb = c->getHeartbeat()) row.ping = hb->pingTime();
             if (Hero* h = c->getHero()) {
                 row.hasHero = true;
                 row.name = textOf(h->getName());
                 row.className = heroClassName(h->getCharacterClass());
+                row.level = h->getLevel();
                 row.bodyPoints = h->getBodyPoints();
                 row.experience = h->getExperience();
                 row.nextLevel = h->getNextLevel();

@@ -37,9 +37,11 @@ const char* heroClassName(int characterClass);
 struct PlayerRow {
     int clientId = 0;
     std::string address;
+    std::string userName;  // the account's name
     bool hasHero = false;
     std::string name;
     std::string className;
+    int level = 0;
     int bodyPoints = 0;
     int experience = 0;
     int nextLevel = 0;

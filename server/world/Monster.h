@@ -69,7 +69,8 @@ public:
     int getGraphicId() const { return graphicId_; }
     // A transformation's new figure: the graphic id and the sprite's graphic.
     void setGraphicId(int graphic) { graphicId_ = graphic; }
-    // Sets the stored body points (getBodyPoints adds the max-body-points modifier to them).
+    // Sets the stored body points (getBodyPoints adds the max-body-points modifier to them); a
+    // spell's change and a brain's own healing.
     void setBodyPoints(int bodyPoints) { bodyPoints_ = bodyPoints; }
 
     // The brain, owned; setBrain deletes the one it replaces.

@@ -271,14 +271,12 @@ TEST_F(BelongingsTest, SpellbookEntriesSelectionAndRemoval) {
     EXPECT_EQ(book[0]->spell, 2);  // the newest first
     EXPECT_STREQ(book[0]->name.getText(), "Fire Gem of Bolt   ");
 
-    f.g().world->heroSpriteExists = true;
     f.takeSent();
     feed(Writer(SPELLBOOK_END));
     ClientGem* first = book[0].get();
     EXPECT_EQ(f.g().selectedSpell, first);
     for (ClientGem* k : f.g().hotKeySpells) EXPECT_EQ(k, first);
     EXPECT_TRUE(logged("ScrMain.showSelectedSpell 2 13 0"));
-    EXPECT_TRUE(logged("ClientSprite.setSpellReady 1"));
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, C::SELECT_SPELL);

@@ -153,7 +153,7 @@ std::map<int, std::function<void(Writer&)>> handWritten() {
     // Name, family, class, body points, mana, eight stats, level, spells, experience, kills,
     // level-ups, leftover points, next level, hand, family flag, magic skill, max spells, skill
     // per spell, quest, sex, portrait; then the six keys.
-    m[HERO_RECORD] = [](Writer& w) { w.type(146).s("Aldo").s("").i(1, 24).i(0, 6); };
+    m[HERO_RECORD] = [](Writer& w) { w.type(146).s("Aldo").s("").i(1, 26).i(0, 6); };
     m[CHARACTER_SAVED] = [](Writer& w) { w.type(148); };
     m[NO_QUEST] = [](Writer& w) { w.type(150); };
     m[TILE_STATUS] = [](Writer& w) { w.type(152).i(3).i(4).i(1).i(2).i(1); };

@@ -123,6 +123,8 @@ TEST_F(Page, RowsFollowTheBridgeNewestFirst) {
     fromWorld[0].hasHero = true;
     fromWorld[0].name = "Annwyn";
     fromWorld[0].className = "Fire Mage";
+    fromWorld[0].userName = "ann";
+    fromWorld[0].level = 12;
     fromWorld[0].address = "127.0.0.2";
     fromWorld[0].bodyPoints = 30;
     fromWorld[0].kills = 5;
@@ -135,7 +137,9 @@ TEST_F(Page, RowsFollowTheBridgeNewestFirst) {
     };
     page.refreshRows();
     const PlayerRows& r = page.rows()[0];
+    EXPECT_EQ(r.player[0], "ann");
     EXPECT_EQ(r.player[1], "Fire Mage");
+    EXPECT_EQ(r.player[2], "12");
     EXPECT_EQ(r.player[4], "127.0.0.2");
     EXPECT_EQ(r.stats[0], "Annwyn");
     EXPECT_EQ(r.stats[1], "30");

@@ -66,6 +66,7 @@ Hero* BrainWorld::addHero(int x, int y, int characterClass, int bodyPoints, int 
     region->addHero(h);
     h->setCharacterClass(characterClass);
     h->base().body = bodyPoints;
+    h->recalcStats(0);  // its maximum is the body points given
     h->setBodyPoints(bodyPoints);
     if (gold > 0) h->addGold(Gold::pile(gold));
     heroes.push_back(h);

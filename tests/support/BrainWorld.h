@@ -1,8 +1,8 @@
 // A world for brain tests, without a world thread: a built server (its path finder and numeric
 // tables), a fake clock that moves only through after(), scripted draws, an open map with walls,
 // heroes (class, body points, gold), treasures on the ground and one group of monsters that
-// join it as a monster source's do (group, brain, guarded treasure, onSpawned). The base brain
-// is the default; a test may give its own.
+// join it as a monster source's do (group, brain, guarded treasure, onSpawned). The brain of
+// the monster's type is the default; a test may give its own.
 #pragma once
 
 #include <deque>
@@ -40,7 +40,7 @@ public:
     void setMonster(int type, int column, int value);
     // Unwalkable for paths and for the outward searches alike.
     void wall(int x, int y);
-    // A monster of the type on (x, y) in the group, with the base brain or makeBrain's.
+    // A monster of the type on (x, y) in the group, with its type's brain or makeBrain's.
     Monster* addMonster(int type, int x, int y, const BrainMaker& makeBrain = {});
     // The monster leaves the group, as its source would have it, and is deleted.
     void removeMonster(Monster* monster);

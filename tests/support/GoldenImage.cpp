@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -48,8 +49,45 @@ std::vector<uint8_t> encodePng565(const uint16_t* pixels, int width, int height,
 
 std::string compareWithGolden(const std::string& name, const Surface& surface) {
     if (surface.bitsPerPixel() != 16) return "not a 16-bit surface";
-    std::vector<uint8_t> png = encodePng565(reinterpret_cast<const uint16_t*>(surface.pixels()),
-                                            surface.width(), surface.height(), surface.width());
+    return compareWithGolden(name, reinterpret_cast<const uint16_t*>(surface.pixels()), surface.width(),
+                             surface.height(), surface.width());
+}
+
+bool readPng565(const std::string& path, std::vector<uint16_t>& pixels, int& width, int& height) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    width = static_cast<int>(png_get_image_width(png, info));
+    height = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    pixels.assign(static_cast<size_t>(width) * height, 0);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>(
+                ((row[3 * x] >> 3) << 11) | ((row[3 * x + 1] >> 2) << 5) | (row[3 * x + 2] >> 3));
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+std::string compareWithGolden(const std::string& name, const uint16_t* pixels, int width, int height,
+                              int stride) {
+    std::vector<uint8_t> png = encodePng565(pixels, width, height, stride);
     std::string path = testDataPath("graphics/golden/" + name);
     const char* update = std::getenv("ORRIN_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {

@@ -110,6 +110,19 @@ bool finishMapDownload(ScriptedClient& c, int waitMs) {
     return false;
 }
 
+bool travelByLink(ScriptedClient& c, const std::string& link, int waitMs) {
+    ScriptedMsg m;
+    Bytes follow = msg(ClientMsgType::FOLLOW_MAP_LINK);
+    pushTestString(follow, link);
+    if (!c.sendFrame(follow) || !c.waitFor(MsgType::MAP_START, m, waitMs) || !finishMapDownload(c, waitMs))
+        return false;
+    Bytes arrive = msg(ClientMsgType::GAME_COMMAND);
+    pushTestInt(arrive, ClientMsgType::GAME_COMMAND_MAP_LINK);
+    pushTestString(arrive, link);
+    pushTestString(arrive, "");
+    return c.sendFrame(arrive) && c.waitFor(MsgType::HERO_PLACED, m, waitMs);
+}
+
 bool passRoadVersionCheck(ScriptedClient& c, int waitMs) {
     ScriptedMsg m;
     return c.sendFrame(roadVersionMsg()) && c.waitFor(MsgType::VERSION_CHECK, m, waitMs) &&

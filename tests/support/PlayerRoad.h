@@ -23,6 +23,10 @@ bool passRoadVersionCheck(ScriptedClient& c, int waitMs = 10000);
 // Acknowledges the download under way until MAP_COMPLETE; false when it broke off.
 bool finishMapDownload(ScriptedClient& c, int waitMs = 10000);
 
+// Through the map link of that name: the request, the new map's download and the arrival, up to
+// HERO_PLACED; false when the road broke off.
+bool travelByLink(ScriptedClient& c, const std::string& link, int waitMs = 10000);
+
 // Version check, a character named name in slot 0 of user (password "pw"; created when asked),
 // the game data, the start map's download and GAME_COMMAND 142 up to ENTER_GAME, with the hero's
 // record and stats before it: the ENTER_GAME result, or -1 when the road broke off.

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/log/Diag.h"
+#include "qel/foundation/Random.h"
 #include "server/heroes/AccountStore.h"
 #include "server/net/NetSettings.h"
 #include "server/net/RegServer.h"
@@ -28,6 +29,7 @@
 #include "server/world/ServerGuiBridge.h"
 #include "server/world/ServerSettings.h"
 #include "tools/serverhost/HostCommands.h"
+#include "tools/serverhost/MessageTrace.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ void usage(FILE* to = stderr) {
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
                  "                  [--client-editing 0|1] [--debug-commands 0|1] [--directory HOST[:PORT]]\n"
-                 "                  [--accounts-per-day N] [--pipe-fd N]\n");
+                 "                  [--accounts-per-day N] [--pipe-fd N] [--seed N] [--trace FILE]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -82,6 +84,9 @@ void help() {
                  "                         by default)\n"
                  "  --pipe-fd N            serve one client (single player) on the inherited connected\n"
                  "                         socket N instead of listening; its end stops the server\n"
+                 "  --seed N               seed every random draw with N (repeatable runs)\n"
+                 "  --trace FILE           write a line per received client message to FILE\n"
+                 "                         (passwords as ***)\n"
                  "Commands on standard input: players, chat [[@ID] TEXT], save ID, kill ID,\n"
                  "disconnect ID, help.\n"
                  "  --help                 this text\n");
@@ -103,10 +108,13 @@ int main(int argc, char** argv) {
     NetSettings& net = netSettings();
     AccountSettings accounts;
     std::string directory;
-    static const char* const FLAGS[] = {"--port",           "--connect-back-port", "--base",
-                                        "--players",        "--start-map",         "--listen-address",
-                                        "--max-lines",      "--accounts-per-day",  "--client-editing",
-                                        "--debug-commands", "--directory",         "--pipe-fd"};
+    static const char* const FLAGS[] = {"--port",           "--connect-back-port",
+                                        "--base",           "--players",
+                                        "--start-map",      "--listen-address",
+                                        "--max-lines",      "--accounts-per-day",
+                                        "--client-editing", "--debug-commands",
+                                        "--directory",      "--pipe-fd",
+                                        "--seed",           "--trace"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -141,6 +149,12 @@ int main(int argc, char** argv) {
             ok = parseInt(value, 0, 1000000, net.maxLines);
         } else if (flag == "--client-editing") {
             ok = parseInt(value, 0, 1, settings.clientEditing);
+        } else if (flag == "--seed") {
+            int seed = 0;
+            ok = parseInt(value, 0, 2147483647, seed);
+            if (ok) QEL_Random::setFixedSeed(static_cast<uint32_t>(seed));
+        } else if (flag == "--trace") {
+            ok = openMessageTrace(value);
         } else if (flag == "--pipe-fd") {
             ok = parseInt(value, 0, 1 << 20, net.pipeFd) && fcntl(net.pipeFd, F_GETFD) != -1;
         } else if (flag == "--accounts-per-day") {
@@ -202,6 +216,7 @@ int main(int argc, char** argv) {
         sockets.shutdown();
         server.gui = &logging;
     }
+    closeMessageTrace();
     diagOut("serverhost: stopped\n");
     return rc;
 }

@@ -293,7 +293,7 @@ void QEL_MapView::mapToScreen(int x, int y, int& sx, int& sy) const {
 
 void QEL_MapView::animationDrawn(QEL_AnimatedShape* shape) {
     if (!shape) return;
-    shape->start(0);
+    if (!animationsHeld_) shape->start(0);
     if (!isWatching(shape)) {
         QEL_Observer::attach(shape);
         animations_.push_back(shape);

@@ -84,8 +84,11 @@ public:
     int isDragScroll() const { return dragScroll_; }
     bool isRedrawPending() const { return redraw_.isQueued(); }
 
-    // The map drew an animated shape: it runs and this view watches it.
+    // The map drew an animated shape: it runs (unless animations are held) and this view
+    // watches it.
     void animationDrawn(QEL_AnimatedShape* shape);
+    // Held: drawn animations are not started (a still picture).
+    void holdAnimations(int on) { animationsHeld_ = on; }
 
     // The area's mouse events (the drawing area's callbacks land here).
     void forwardMouse(int code, int px, int py);
@@ -126,4 +129,5 @@ private:
     MGL_Color blockColor_;
     bool hasBlockColor_ = false;
     std::vector<QEL_AnimatedShape*> animations_;  // the animated shapes this view watches
+    int animationsHeld_ = 0;
 };

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,11 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
+#include "server/heroes/CharacterFile.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
+#include "tools/assetgen/PictureAssets.h"
 #include "tools/worldgen/WorldGen.h"
 
 extern char** environ;
@@ -335,6 +340,196 @@ TEST_F(ClientGuiTest, ASecondClientIsRefused) {
     EXPECT_EQ(waitExit(first, 100), -1) << "the first client goes on";
     control.ask("quit");
     EXPECT_EQ(waitExit(first, 20000), 0);
+}
+
+// The log-in road against our own server: the scripted client creates Ann in slot 0, plays her,
+// downloads the start map and shows her once she is placed. The server's trace has one chunk
+// acknowledgement per batch and one more, and one log-in command with its password masked; the
+// hero the client shows is the one in her character file; the still picture of the main view
+// repeats.
+class LoginRoadTest : public ClientGuiTest {
+protected:
+    // The placeholder art with full tables for the world's tiles (the figures get one picture).
+    static const std::string& assetFolder() {
+        static TempBase assets;
+        static bool written = assets::writePictureAssets(assets.path(), [](int slot) { return slot < 287; });
+        EXPECT_TRUE(written);
+        return assets.path();
+    }
+    std::string readText(const std::string& path) {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    void playAnn(bool single);
+    void checkTrace();
+    void checkHero(const std::string& dump);
+    void checkStill(const std::string& png, const std::string& again);
+    int countLines(const std::string& text, const std::string& needle) {
+        int n = 0;
+        for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(LoginRoadTest, CreatesPlaysAndShowsAnnOnTheStartMap) {
+    playAnn(false);
+}
+
+TEST_F(LoginRoadTest, TheSameInSinglePlayer) {
+    playAnn(true);
+}
+
+// A player who names the right account with a wrong password downloads the start map but is not
+// let in: one log-in command, no entry, nothing sent again.
+TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
+    const std::string assets = assetFolder();
+    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+    { std::ofstream(folder + "/pw") << "secret\n"; }
+    { std::ofstream(folder + "/wrong") << "guess\n"; }
+    server.close();
+    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                  "--connect-back-port", std::to_string(backPort), "--base",
+                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
+    ASSERT_GT(host, 0);
+    children.push_back(host);
+    auto run = [&](const std::string& passwordFile, const std::string& ctl) {
+        return startClient({"--user", "ann", "--password-file", passwordFile, "--base", assets, "--control",
+                            ctl, "--port", std::to_string(listenPort), "--listen-port",
+                            std::to_string(backPort)});
+    };
+    {
+        pid_t owner = run(folder + "/pw", folder + "/ctl1");
+        Control control;
+        ASSERT_TRUE(control.connect(folder + "/ctl1"));
+        ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+        control.ask("create 0 Ann 4 1");
+        ASSERT_TRUE(waitFor([&] { return control.ask("list").find("\"name\":\"Ann\"") != std::string::npos; },
+                            30000));
+        control.ask("quit");
+        EXPECT_EQ(waitExit(owner, 20000), 0);
+    }
+    pid_t guest = run(folder + "/wrong", folder + "/ctl2");
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl2"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    control.ask("play 0");
+    ASSERT_TRUE(
+        waitFor([&] { return readText(folder + "/trace.txt").find("GAME_COMMAND 142") != std::string::npos; },
+                60000));
+    // A few seconds of play: the client stays out and asks nothing more.
+    uint32_t start = tickCount();
+    while (tickDiff(tickCount(), start) < 3000) {
+        EXPECT_NE(control.ask("dump").find("\"inGame\":0"), std::string::npos);
+        sleepMs(100);
+    }
+    control.ask("quit");
+    EXPECT_EQ(waitExit(guest, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    const std::string trace = readText(folder + "/trace.txt");
+    EXPECT_EQ(countLines(trace, " GAME_COMMAND 142 "), 1) << trace;
+    EXPECT_EQ(trace.find("ENTER_GAME_ACK"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("guess"), std::string::npos);
+}
+
+void LoginRoadTest::playAnn(bool single) {
+    const std::string assets = assetFolder();
+    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+    { std::ofstream(folder + "/pw") << "secret\n"; }
+    server.close();
+    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                  "--connect-back-port", std::to_string(backPort), "--base",
+                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
+    ASSERT_GT(host, 0);
+    children.push_back(host);
+    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
+                                std::to_string(backPort), "--user", "ann", "--password-file", folder + "/pw",
+                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
+    ASSERT_GT(client, 0);
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    control.ask("create 0 Ann 4 1");
+    // The slot is listed once the account exists.
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("list").find("\"name\":\"Ann\",\"level\":1") != std::string::npos; },
+                30000));
+    control.ask("play 0");
+    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+    const std::string dump = control.ask("dump");
+    control.ask("still");
+    // Two frame steps draw the still picture.
+    control.ask("dump");
+    control.ask("dump");
+    const std::string png = folder + "/world.png", again = folder + "/again.png";
+    ASSERT_NE(control.ask("png 0 " + png).find("\"ok\":true"), std::string::npos);
+    // Still means still: later frames draw the same picture.
+    for (int k = 0; k < 20; ++k) control.ask("dump");
+    ASSERT_NE(control.ask("png 0 " + again).find("\"ok\":true"), std::string::npos);
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    if (!single) {
+        ::kill(host, SIGTERM);
+        EXPECT_EQ(waitExit(host, 20000), 0);
+        checkTrace();
+    }
+    EXPECT_EQ(readText(folder + "/client.out").find("TILEMAP ERROR"), std::string::npos);
+    checkHero(dump);
+    checkStill(png, again);
+}
+
+void LoginRoadTest::checkTrace() {
+    const std::string trace = readText(folder + "/trace.txt");
+    const int acks = countLines(trace, " MAP_CHUNK_ACK\n");
+    // StartMap's 100 x 100 cells in batches of 1000, and the acknowledgement of the start.
+    const int cells = 100 * 100;
+    EXPECT_EQ(acks, (cells + 999) / 1000 + 1) << trace;
+    EXPECT_EQ(countLines(trace, " GAME_COMMAND 142 "), 1) << trace;
+    EXPECT_NE(trace.find("GAME_COMMAND 142 \"ann\" *** 0"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("secret"), std::string::npos);
+}
+
+void LoginRoadTest::checkHero(const std::string& dump) {
+    CharacterRecord record;
+    ASSERT_TRUE(readCharacterFile(folder + "/world/characters/616e6e/0.dat", record, false));
+    EXPECT_NE(dump.find("\"hero\":\"Ann\""), std::string::npos) << dump;
+    EXPECT_EQ(record.name, "Ann");
+    EXPECT_NE(dump.find("\"heroClass\":" + std::to_string(record.heroClass) + ","), std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("\"level\":" + std::to_string(record.level) + ","), std::string::npos) << dump;
+    // The base column: body, strength, dexterity, accuracy, defense, concentration, will power,
+    // mana; the file keeps body, mana, strength, concentration, dexterity, accuracy, defense,
+    // will power.
+    const std::vector<int> base = intsOf(dump, "baseStats");
+    ASSERT_EQ(base.size(), 12u) << dump;
+    const int fileOrder[8] = {0, 2, 4, 5, 6, 3, 7, 1};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(base[i], record.base[fileOrder[i]]) << i;
+    const std::vector<int> keys = intsOf(dump, "skillKeys"), levels = intsOf(dump, "skillLevels");
+    ASSERT_EQ(keys.size(), 200u);
+    ASSERT_EQ(levels.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(keys[i], record.skills[i][0]) << i;
+        EXPECT_EQ(levels[i], record.skills[i][1]) << i;
+    }
+}
+
+void LoginRoadTest::checkStill(const std::string& png, const std::string& again) {
+    // The board's picture depends on the cell the server gives Ann, which its timed passes'
+    // draws before her entry decide; what must hold is that the still picture repeats.
+    std::vector<uint16_t> first, second;
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    ASSERT_TRUE(readPng565(png, first, w, h));
+    ASSERT_TRUE(readPng565(again, second, w2, h2));
+    ASSERT_GE(w, 640);
+    ASSERT_GE(h, 480);
+    ASSERT_EQ(w, w2);
+    for (int y = 0; y < 480; ++y)
+        ASSERT_TRUE(std::equal(first.begin() + y * w, first.begin() + y * w + 640, second.begin() + y * w))
+            << y;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/ai/AI_Group.h"
+#include "server/ai/AI_Kobold.h"
 #include "server/ai/AI_Monster.h"
 #include "server/heroes/Treasure.h"
 #include "server/world/Monster.h"
@@ -67,12 +68,13 @@ TEST(BrainSeam, TheFactoryGivesABrainThatKeepsItsHome) {
     auto* m = new Monster(Location(&region, 4, 5));
     AI_Monster* brain = createBrain(m, 7, &group);
     ASSERT_NE(brain, nullptr);
+    EXPECT_NE(dynamic_cast<AI_Kobold*>(brain), nullptr);
     m->setBrain(brain);
     EXPECT_EQ(brain->getBody(), m);
     EXPECT_EQ(brain->getGroup(), &group);
     EXPECT_EQ(brain->getHome(), Location(&region, 4, 5));
     EXPECT_EQ(brain->getGuardTarget(), nullptr);
-    brain->onSpawned();  // the base brain does nothing
+    brain->onSpawned();  // no treasure about: nothing
     brain->wander();
     m->setBrain(createBrain(m, 200, &group));  // the old brain goes with the replacement
     EXPECT_NE(m->getBrain(), nullptr);

@@ -47,7 +47,9 @@ Cell destinationOf(const Entity* e) {
 
 struct Scene {
     explicit Scene(BrainWorld& world) : w(world) { w.setMonster(BEAST, 4, 50); }
-    Monster* beast(Cell c) { return w.addMonster(BEAST, c.x, c.y); }
+    Monster* beast(Cell c) { return w.addMonster(BEAST, c.x, c.y, baseBrain); }
+    // These cases are about the base brain, whatever brain the type has.
+    static AI_Monster* baseBrain(Monster* body, AI_Group* group) { return new AI_Monster(body, group); }
     Hero* hero(Cell c, int bodyPoints = 100) { return w.addHero(c.x, c.y, CLASS_KNIGHT, bodyPoints); }
     BrainWorld& w;
 };
@@ -327,7 +329,7 @@ const std::vector<Case>& baseCases() {
              s.w.setMonster(caster, 4, 50);
              s.w.setMonster(caster, 11, spell);
              s.w.server().dataTables.setCell(SPELL_TABLE, spell, 3, 10);  // its range
-             Monster* m = s.w.addMonster(caster, ORIGIN.x, ORIGIN.y);
+             Monster* m = s.w.addMonster(caster, ORIGIN.x, ORIGIN.y, Scene::baseBrain);
              Hero* beyond = s.hero(along(ORIGIN, 1, 0, 11));
              Hero* within = s.hero(along(ORIGIN, -1, 0, 9));
              AI_Monster& b = brainOf(m);

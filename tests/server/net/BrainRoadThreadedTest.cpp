@@ -81,18 +81,8 @@ TEST_F(BrainRoadThreaded, AHeroWalkingWithinElevenCellsOfAnIdleMonsterIsAttacked
     ASSERT_TRUE(a);
     ASSERT_EQ(enterWorldByRoad(*a, "ann", "Ann", true), 0);
 
-    auto follow = msg(ClientMsgType::FOLLOW_MAP_LINK);
-    pushTestString(follow, "ToDarkWood");
-    ASSERT_TRUE(a->sendFrame(follow));
+    ASSERT_TRUE(travelByLink(*a, "ToDarkWood"));
     ScriptedMsg m;
-    ASSERT_TRUE(a->waitFor(MsgType::MAP_START, m, WAIT_MS));
-    ASSERT_TRUE(finishMapDownload(*a));
-    auto arrive = msg(ClientMsgType::GAME_COMMAND);
-    pushTestInt(arrive, ClientMsgType::GAME_COMMAND_MAP_LINK);
-    pushTestString(arrive, "ToDarkWood");
-    pushTestString(arrive, "");
-    ASSERT_TRUE(a->sendFrame(arrive));
-    ASSERT_TRUE(a->waitFor(MsgType::HERO_PLACED, m, WAIT_MS));
 
     // An idle monster of the wood is put 13 to 15 cells from the hero along a diamond axis.
     int monsterId = 0, stepX = 0, stepY = 0, start = 0;

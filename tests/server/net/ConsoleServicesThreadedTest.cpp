@@ -112,6 +112,8 @@ TEST_F(ConsoleServicesThreaded, PlayerRowsShowEachHerosFigures) {
         a->setExperience(1234);
         a->setKills(7);
         a->setPlayerKills(2);
+        a->setLevel(9);
+        live.server().findClient(id(0))->user = "ann";
         live.server().findClient(id(1))->getHero()->setCharacterClass(CLASS_UNUSED);
     }));
     EXPECT_EQ(services.act(id(0), CharacterAction::GiveGold), ServiceResult::Done);
@@ -121,6 +123,8 @@ TEST_F(ConsoleServicesThreaded, PlayerRowsShowEachHerosFigures) {
     EXPECT_EQ(rows[0].clientId, id(0));
     EXPECT_EQ(rows[0].name, "P0");
     EXPECT_EQ(rows[0].className, "Elf");
+    EXPECT_EQ(rows[0].level, 9);
+    EXPECT_EQ(rows[0].userName, "ann");
     EXPECT_EQ(rows[0].bodyPoints, 900);
     EXPECT_EQ(rows[0].experience, 1234);
     EXPECT_EQ(rows[0].kills, 7);

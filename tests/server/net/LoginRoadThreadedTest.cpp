@@ -107,17 +107,7 @@ TEST_F(LoginRoadThreaded, TwoPlayersEnterChatTravelSaveAndComeBackAfterARestart)
         EXPECT_TRUE(b->waitFor(MsgType::CHAT_MESSAGE, m, WAIT_MS));
 
         // Through the link to the wood: its download, then the arrival.
-        auto follow = msg(ClientMsgType::FOLLOW_MAP_LINK);
-        pushTestString(follow, "ToDarkWood");
-        ASSERT_TRUE(a->sendFrame(follow));
-        ASSERT_TRUE(a->waitFor(MsgType::MAP_START, m, WAIT_MS));
-        ASSERT_TRUE(finishMapDownload(*a));
-        auto arrive = msg(ClientMsgType::GAME_COMMAND);
-        pushTestInt(arrive, ClientMsgType::GAME_COMMAND_MAP_LINK);
-        pushTestString(arrive, "ToDarkWood");
-        pushTestString(arrive, "");
-        ASSERT_TRUE(a->sendFrame(arrive));
-        ASSERT_TRUE(a->waitFor(MsgType::HERO_PLACED, m, WAIT_MS));
+        ASSERT_TRUE(travelByLink(*a, "ToDarkWood"));
         ASSERT_TRUE(readHero(live, a->clientId(), seen));
         EXPECT_EQ(seen.region, "DarkWood");
 

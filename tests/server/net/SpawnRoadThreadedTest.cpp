@@ -21,13 +21,6 @@ namespace {
 
 constexpr int WAIT_MS = 10000;
 
-std::vector<unsigned char> withText(int type, std::initializer_list<const char*> texts, int leadInt = -1) {
-    std::vector<unsigned char> m{static_cast<unsigned char>(type)};
-    if (leadInt >= 0) pushTestInt(m, leadInt);
-    for (const char* t : texts) pushTestString(m, t);
-    return m;
-}
-
 // SPRITE_APPEAR: id, x, y, graphic, variant, walk period, kind (1: monster), name, level, body.
 struct Figure {
     int id = 0, kind = 0, body = 0;
@@ -65,14 +58,9 @@ TEST_F(SpawnRoadThreaded, APlayerInTheForestSeesItsSourcesMonsters) {
     ASSERT_TRUE(a);
     ASSERT_EQ(enterWorldByRoad(*a, "ann", "Ann", true), 0);
 
-    ASSERT_TRUE(a->sendFrame(withText(ClientMsgType::FOLLOW_MAP_LINK, {"ToDarkWood"})));
-    ScriptedMsg m;
-    ASSERT_TRUE(a->waitFor(MsgType::MAP_START, m, WAIT_MS));
-    ASSERT_TRUE(finishMapDownload(*a));
     a->inbox().clear();
-    ASSERT_TRUE(a->sendFrame(
-        withText(ClientMsgType::GAME_COMMAND, {"ToDarkWood", ""}, ClientMsgType::GAME_COMMAND_MAP_LINK)));
-    ASSERT_TRUE(a->waitFor(MsgType::HERO_PLACED, m, WAIT_MS));
+    ASSERT_TRUE(travelByLink(*a, "ToDarkWood"));
+    ScriptedMsg m;
 
     // What the world holds: the forest's monsters with their names and body points.
     std::set<std::string> worldNames;

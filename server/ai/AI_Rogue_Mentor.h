@@ -1,0 +1,23 @@
+// The rogue mentor: keeps five cells off, heals itself and answers the casting rogues.
+#pragma once
+
+#include "server/ai/AI_Template.h"
+
+class AI_Rogue_Mentor : public AI_Template {
+public:
+    using AI_Template::AI_Template;
+
+    void onMeleeAttacked(Entity* attacker) override;
+    void onTargeted(Entity* attacker) override;
+    void onSpellCastAt(Entity* caster) override;
+    void onHelpCall(Entity* enemy, Monster* caller) override;
+    void onMoveFinished() override;
+    void onMissileDamage(Entity* attacker, int amount) override;
+    void onMagicDamage(Entity* caster, int amount) override;
+    void normalRules() override;
+
+private:
+    // Shot or cast at: guard; a strike within 1 cell, a cast, then the shape of sight or
+    // keeping five cells off.
+    void answerFromAfar(Entity* e);
+};

@@ -1,0 +1,19 @@
+// The rogue reaver: a fighter that strikes what is near, casts at what is far, backs off from
+// shooters it cannot see and answers the calls of the fighting rogues.
+#pragma once
+
+#include "server/ai/AI_Template.h"
+
+class AI_Rogue_Reaver : public AI_Template {
+public:
+    using AI_Template::AI_Template;
+
+    void onMeleeAttacked(Entity* attacker) override;
+    void onTargeted(Entity* attacker) override;
+    void onSpellCastAt(Entity* caster) override;
+    void onHelpCall(Entity* enemy, Monster* caller) override;
+    void onMoveFinished() override;
+    void onMissileDamage(Entity* attacker, int amount) override;
+    void onMagicDamage(Entity* caster, int amount) override;
+    void normalRules() override;
+};

@@ -1,0 +1,18 @@
+// The stone giant: casts and strikes, heals itself and answers all the giants.
+#pragma once
+
+#include "server/ai/AI_Template.h"
+
+class AI_Stone_Giant : public AI_Template {
+public:
+    using AI_Template::AI_Template;
+
+    void onMeleeAttacked(Entity* attacker) override;
+    void onTargeted(Entity* attacker) override;
+    void onSpellCastAt(Entity* caster) override;
+    void onHelpCall(Entity* enemy, Monster* caller) override;
+    void onMoveFinished() override;
+    void onMissileDamage(Entity* attacker, int amount) override;
+    void onMagicDamage(Entity* caster, int amount) override;
+    void normalRules() override;
+};

@@ -1,0 +1,17 @@
+// The vampire: each guard test passes half the time; the higher ranks spare the healthy casters.
+#pragma once
+
+#include "server/ai/AI_Template.h"
+
+class AI_Vampire : public AI_Template {
+public:
+    using AI_Template::AI_Template;
+
+    void onMeleeAttacked(Entity* attacker) override;
+    void onTargeted(Entity* attacker) override;
+    void onSpellCastAt(Entity* caster) override;
+    void onHelpCall(Entity* enemy, Monster* caller) override;
+    void onMoveFinished() override;
+    void onMagicDamage(Entity* caster, int amount) override;
+    void normalRules() override;
+};

@@ -1,0 +1,16 @@
+// The whirlwind: goes for the casters and answers every call.
+#pragma once
+
+#include "server/ai/AI_Template.h"
+
+class AI_Whirlwind : public AI_Template {
+public:
+    using AI_Template::AI_Template;
+
+    void onMeleeAttacked(Entity* attacker) override;
+    void onTargeted(Entity* attacker) override;
+    void onSpellCastAt(Entity* caster) override;
+    void onHelpCall(Entity* enemy, Monster* caller) override;
+    void onMoveFinished() override;
+    void normalRules() override;
+};

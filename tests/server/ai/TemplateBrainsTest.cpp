@@ -1,0 +1,573 @@
+// The rule-driven brains of the monster kinds: what each does when attacked, shot at, cast at,
+// called for help or at the end of a walk, their decisions over one or several heroes, and the
+// chiefs, scouts, pairs and route home of the kinds that organise their groups.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/ai/AI_Hammet.h"
+#include "server/ai/AI_Lich.h"
+#include "server/ai/AI_Lizcanth.h"
+#include "server/ai/AI_Scevan.h"
+#include "server/ai/AI_Template.h"
+#include "server/ai/GroupRoles.h"
+#include "server/heroes/items/Treasure.h"
+#include "server/world/DataTable.h"
+#include "server/world/GameServer.h"
+#include "tests/support/BrainWorld.h"
+#include "tests/support/DiagCapture.h"
+
+namespace {
+
+constexpr int SPELL = 5;
+
+struct Cell {
+    int x, y;
+};
+constexpr Cell ORIGIN{20, 30};
+
+Cell along(Cell from, int stepX, int stepY, int n) {
+    BrainWorld::stepAlong(from.x, from.y, stepX, stepY, n);
+    return from;
+}
+
+Cell destinationOf(const Entity* e) {
+    Cell c{-1, -1};
+    e->getDestination(c.x, c.y);
+    return c;
+}
+
+using Steps = std::vector<std::string>;
+
+// A world with monsters of any type (50 body points, a spell with a reach of 20 when asked).
+struct Scene {
+    explicit Scene(BrainWorld& world) : w(world) {}
+    Monster* monster(int type, Cell c, bool spell = false) {
+        w.setMonster(type, 4, 50);
+        if (spell) {
+            w.setMonster(type, 11, SPELL);
+            w.server().dataTables.setCell(SPELL_TABLE, SPELL, 3, 20);
+        }
+        return w.addMonster(type, c.x, c.y);
+    }
+    Hero* hero(Cell c, int characterClass = CLASS_KNIGHT, int bodyPoints = 100, int gold = 0) {
+        return w.addHero(c.x, c.y, characterClass, bodyPoints, gold);
+    }
+    BrainWorld& w;
+};
+
+AI_Template& brainOf(Monster* m) {
+    return *dynamic_cast<AI_Template*>(m->getBrain());
+}
+
+// The steps the brain runs during f.
+Steps stepsOf(Monster* m, const std::function<void(AI_Template&)>& f) {
+    Steps steps;
+    brainOf(m).recordSteps(&steps);
+    f(brainOf(m));
+    brainOf(m).recordSteps(nullptr);
+    return steps;
+}
+
+// The first n steps (all when fewer).
+Steps head(const Steps& s, size_t n) {
+    return Steps(s.begin(), s.begin() + static_cast<long>(std::min(n, s.size())));
+}
+
+// The first cell to the right of `from` on its row at d cells or more.
+Cell rightAt(Cell from, int d) {
+    for (int x = from.x + 1; x < BrainWorld::WIDTH; x++)
+        if (Region::distance(from.x, from.y, x, from.y) >= d) return {x, from.y};
+    return {-1, -1};
+}
+
+bool walksTo(const Monster* m, const Entity* e) {
+    return m->getBrain()->getState() == BRAIN_WALKING && m->getBrain()->getPathTargetId() == e->getSpriteId();
+}
+
+}  // namespace
+
+// ---- Reactions.
+
+TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
+    struct Row {
+        const char* name;
+        int type;
+        int d;  // the hero's distance
+        std::function<void(Scene&, Monster*, Hero*)> prepare;
+        std::function<void(AI_Template&, Hero*)> event;
+        Steps expected;  // the first steps (as many as given)
+    };
+    auto nothing = [](Scene&, Monster*, Hero*) {};
+    auto melee = [](AI_Template& b, Hero* h) { b.onMeleeAttacked(h); };
+    auto targeted = [](AI_Template& b, Hero* h) { b.onTargeted(h); };
+    auto castAt = [](AI_Template& b, Hero* h) { b.onSpellCastAt(h); };
+    auto missile = [](AI_Template& b, Hero* h) { b.onMissileDamage(h, 3); };
+    auto magic = [](AI_Template& b, Hero* h) { b.onMagicDamage(h, 3); };
+    auto held = [](Scene&, Monster* m, Hero*) { m->setHoldFlag(1); };
+    auto hurt = [](int points) { return [points](Scene&, Monster* m, Hero*) { m->setBodyPoints(points); }; };
+    const std::vector<Row> rows = {
+        // Floater in melee: no strike back; at three quarters it calls for help.
+        {"floater at full health does nothing",
+         20,
+         1,
+         [](Scene&, Monster*, Hero* h) { h->setBodyPoints(60); },
+         melee,
+         {}},
+        {"floater at three quarters calls for help", 20, 1, hurt(37), melee, {"help 1"}},
+        {"floater calls when the hero has 1.3 times its points",
+         20,
+         1,
+         [](Scene&, Monster*, Hero* h) { h->setBodyPoints(65); },
+         melee,
+         {"help 1"}},
+        // Held: zombie and skeleton still strike back; the others are silenced.
+        {"held zombie strikes back", 32, 1, held, melee, {"melee 1"}},
+        {"held skeleton strikes back and calls", 12, 1, held, melee, {"melee 1", "help 1"}},
+        {"held ogre does nothing", 36, 1, held, melee, {}},
+        // Shot at.
+        {"brognab shot at closes in and strikes", 16, 6, nothing, targeted, {"close 1 1 1", "strike 1"}},
+        {"zombie shot at closes in without a guard", 32, 6, held, targeted, {"close 1 1 1", "rules 1"}},
+        {"lich shot at only decides", 81, 6, nothing, targeted, {"rules 1"}},
+        {"knight shot at from 5 neither strikes nor casts",
+         98,
+         5,
+         nothing,
+         targeted,
+         {"close 1 1 1", "cast 0", "rules 1"}},
+        {"paladin shot at from 8 casts", 97, 8, nothing, targeted, {"cast 0", "close 1 1 1"}},
+        {"fire mage shot at casts first", 93, 8, nothing, targeted, {"cast 0", "close 5 5 1"}},
+        {"dragon shot at strikes first", 86, 8, nothing, targeted, {"strike 1"}},
+        {"gargoyle shot at in sight keeps close",
+         48,
+         8,
+         nothing,
+         targeted,
+         {"close 1 1 1", "cast 0", "rules 1"}},
+        // Cast at.
+        {"whirlwind cast at: the caster goes with the shooters",
+         60,
+         6,
+         nothing,
+         castAt,
+         {"close 1 1 1", "rules 1"}},
+        {"crackler cast at within 30 casts, then strikes", 64, 6, nothing, castAt, {"cast 0", "strike 1"}},
+        {"lich cast at out of reach closes in", 81, 6, nothing, castAt, {"close 1 1 1", "cast 0", "rules 1"}},
+        {"lizcanth cast at decides, then draws back", 44, 6, nothing, castAt, {"rules 1"}},
+        // Missile and magic damage.
+        {"stone giant hit by a missile from 3 strikes", 72, 3, nothing, missile, {"strike 1"}},
+        {"hammet hit by a missile backs off first", 28, 6, nothing, missile, {"away 10 20 1", "strike 1"}},
+        {"gargoyle hit by a missile backs off and casts",
+         48,
+         6,
+         nothing,
+         missile,
+         {"away 10 20 1", "cast 0"}},
+        {"skeleton ignores missile damage", 12, 6, nothing, missile, {}},
+        {"lava giant hit by magic from 4 strikes", 75, 4, nothing, magic, {"strike 1"}},
+        {"elemental hit by magic from 6 casts, then closes",
+         56,
+         6,
+         nothing,
+         magic,
+         {"cast 0", "close 1 1 1"}},
+        {"vampire hit by magic within 40 strikes", 68, 12, nothing, magic, {"strike 1"}},
+        {"knight hit by magic from 6 closes in and decides",
+         98,
+         6,
+         nothing,
+         magic,
+         {"close 1 1 1", "rules 1"}},
+        {"ogre ignores magic damage", 36, 6, nothing, magic, {}},
+        // Hero events.
+        {"crackler keeps one cell off a hero it notices",
+         64,
+         6,
+         nothing,
+         [](AI_Template& b, Hero* h) { b.onHeroMoved(h); },
+         {"close 1 1 1", "rules 1"}},
+        {"ogre only decides on a hero's step",
+         36,
+         6,
+         nothing,
+         [](AI_Template& b, Hero* h) { b.onHeroStopped(h); },
+         {"rules 1", "close 1 1 1"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(r.type, ORIGIN);
+        Hero* h = s.hero(along(ORIGIN, 1, 0, r.d));
+        ASSERT_EQ(h->distanceTo(m), r.d);
+        r.prepare(s, m, h);
+        const Steps steps = stepsOf(m, [&](AI_Template& b) { r.event(b, h); });
+        if (r.expected.empty())
+            EXPECT_EQ(steps, Steps{});
+        else
+            EXPECT_EQ(head(steps, r.expected.size()), r.expected);
+    }
+}
+
+TEST(TemplateBrains, LizcanthRetreatsARandomFiveToFifteenCellsBeyondTheShooter) {
+    for (int draw : {5, 15}) {
+        SCOPED_TRACE(draw);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(44, ORIGIN);
+        Hero* h = s.hero(along(ORIGIN, 1, 0, 12));
+        w.random.push(draw);
+        const Steps steps = stepsOf(m, [&](AI_Template& b) { b.onTargeted(h); });
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back(), "away " + std::to_string(12 + draw) + " 20 1");
+    }
+}
+
+TEST(TemplateBrains, HelpCallsByCallerKindTierAndDistance) {
+    struct Row {
+        const char* name;
+        int type, callerType, d;
+        bool answers;
+    };
+    const Row rows[] = {
+        {"crackler: another crackler of lower tier", 65, 64, 6, true},
+        {"crackler: a lower tier of another kind", 65, 12, 3, false},  // tier 2 against 4
+        {"crackler: a higher tier within twice its tier", 64, 15, 6, true},
+        {"floater type 22 calls at 8 cells", 20, 22, 8, true},
+        {"floater type 22 calls at 9 cells", 20, 22, 9, false},
+        {"floater type 23 calls at 10 cells", 20, 23, 10, true},
+        {"another kind's call within 4 cells", 20, 12, 4, true},
+        {"another kind's call at 5 cells", 20, 12, 5, false},
+        {"skeleton answers a higher tier", 12, 13, 6, true},
+        {"skeleton ignores a lower tier", 13, 12, 6, false},
+        {"swegle answers nobody", 52, 53, 2, false},
+        {"zombie ignores a member that is not the leader", 32, 33, 3, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(r.type, ORIGIN);
+        w.setMonster(r.callerType, 4, 50);
+        Monster* caller = w.addMonster(r.callerType, ORIGIN.x, ORIGIN.y + 20,
+                                       [](Monster* body, AI_Group* g) { return new AI_Monster(body, g); });
+        Hero* h = s.hero(along(ORIGIN, 1, 0, r.d));
+        const Steps steps = stepsOf(m, [&](AI_Template& b) { b.onHelpCall(h, caller); });
+        bool fought = false;
+        for (const std::string& step : steps)
+            fought = fought || step.rfind("melee", 0) == 0 || step.rfind("ranged", 0) == 0;
+        if (steps.empty()) fought = walksTo(m, h) || m->isMeleeAttacking();
+        EXPECT_EQ(fought, r.answers) << ::testing::PrintToString(steps);
+    }
+}
+
+TEST(TemplateBrains, ZombieStrikesItsLeadersTargetAndAHeldAirMageKeepsItsState) {
+    BrainWorld w;
+    Scene s(w);
+    w.setMonster(90, 4, 500);  // a dragon leads
+    Monster* zombie = s.monster(32, ORIGIN);
+    Monster* leader = s.monster(90, along(ORIGIN, 0, 1, 6));
+    ASSERT_EQ(w.group.getLeader(), leader);
+    Hero* h = s.hero(along(along(ORIGIN, 0, 1, 6), 1, 0, 1));
+    leader->startMeleeAttack(h);
+    brainOf(zombie).onHelpCall(h, leader);
+    EXPECT_TRUE(walksTo(zombie, h));
+
+    Monster* mage = s.monster(95, along(ORIGIN, -1, 0, 10));
+    AI_Template& b = brainOf(mage);
+    ASSERT_EQ(b.keepDistance(h, 5, 5), 1);
+    mage->setHoldFlag(1);
+    b.onMoveFinished();
+    EXPECT_EQ(b.getState(), BRAIN_WALKING);
+    Monster* fireMage = s.monster(93, along(ORIGIN, -1, 0, 12));
+    ASSERT_EQ(brainOf(fireMage).keepDistance(h, 5, 5), 1);
+    fireMage->setHoldFlag(1);
+    brainOf(fireMage).onMoveFinished();
+    EXPECT_EQ(brainOf(fireMage).getState(), BRAIN_IDLE);
+}
+
+TEST(TemplateBrains, ARogueElfCastAtWithNoHeroNearOnlyDecides) {
+    BrainWorld w;
+    Scene s(w);
+    Monster* elf = s.monster(100, ORIGIN);
+    Hero* far = s.hero(along(ORIGIN, 1, 0, 9));
+    const Steps steps = stepsOf(elf, [&](AI_Template& b) { b.onSpellCastAt(far); });
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps[0], "rules 1");
+    EXPECT_TRUE(brainOf(elf).spellCasters().contains(far));
+    EXPECT_TRUE(walksTo(elf, far));  // its decision went for the hero
+}
+
+// ---- Decisions.
+
+TEST(TemplateBrains, CracklerDistanceTermDoesNotSeparateThreeFromFour) {
+    BrainWorld w;
+    Scene s(w);
+    Monster* m = s.monster(64, ORIGIN);
+    Hero* a = s.hero(along(ORIGIN, 1, 0, 3));
+    Hero* b = s.hero(along(ORIGIN, -1, 0, 4));
+    Hero* listed[2];
+    ASSERT_EQ(m->heroesInRange(listed, 30, 2), 2);
+    brainOf(m).normalRules();
+    EXPECT_TRUE(walksTo(m, listed[0]));  // equal scores: the first listed, though farther or not
+    (void)a, (void)b;
+}
+
+TEST(TemplateBrains, VampireRankLowersAHealthyCasterNotItsTarget) {
+    for (int type : {68, 70}) {
+        SCOPED_TRACE(type);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(type, ORIGIN);
+        // Equal but for the rank term: same distance, no neighbours.
+        Hero* first = s.hero(along(ORIGIN, 1, 0, 6), CLASS_KNIGHT);
+        Hero* second = s.hero(along(ORIGIN, -1, 0, 6), CLASS_KNIGHT);
+        Hero* listed[2];
+        ASSERT_EQ(m->heroesInRange(listed, 40, 2), 2);
+        listed[0]->setCharacterClass(CLASS_FIRE_MAGE);  // the healthy caster listed first
+        w.random.push(100);  // no cast draws matter; guards have nothing to pass over
+        brainOf(m).normalRules();
+        EXPECT_TRUE(walksTo(m, type == 70 ? listed[1] : listed[0]));
+        (void)first, (void)second;
+    }
+}
+
+TEST(TemplateBrains, LichWithGoldFleesAboveSeventyLessTheRemainder) {
+    struct Row {
+        int gold, draw;
+        bool flees;
+    };
+    const Row rows[] = {{150, 21, true},  {150, 20, false}, {199, 21, true},
+                        {199, 20, false}, {200, 71, true},  {200, 70, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.gold << " gold, draw " << r.draw);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(81, ORIGIN);
+        const Cell c = along(ORIGIN, 0, 1, 1);
+        ASSERT_EQ(brainOf(m).fetchTreasure(w.addTreasure(c.x, c.y, r.gold)), 1);
+        s.hero(along(ORIGIN, 1, 0, 3));
+        w.random.push(r.draw);
+        const Steps steps = stepsOf(m, [](AI_Template& b) { b.normalRules(); });
+        EXPECT_EQ(!steps.empty() && steps[0] == "flee 5 9 1", r.flees) << ::testing::PrintToString(steps);
+    }
+}
+
+TEST(TemplateBrains, LichCastsAtAHeroThatClosedIn) {
+    struct Row {
+        int before;
+        bool casts;
+    };
+    for (const Row& r : {Row{6, true}, Row{5, false}, Row{4, false}}) {
+        SCOPED_TRACE(r.before);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(81, ORIGIN, true);
+        Hero* h = s.hero(along(ORIGIN, 1, 0, 5));
+        auto& lich = static_cast<AI_Lich&>(brainOf(m));
+        EXPECT_EQ(lich.isClosingIn(h, r.before), 0);  // recorded
+        w.random.push(100);                           // guard draws: none fire
+        lich.normalRules();
+        EXPECT_EQ(m->isMissileAttacking(), r.casts);
+    }
+}
+
+TEST(TemplateBrains, CloudGiantAnnouncesItsNearbySpellWithItsSpriteId) {
+    DiagCapture diag;
+    BrainWorld w;
+    Scene s(w);
+    Monster* m = s.monster(78, ORIGIN);
+    Hero* h = s.hero(along(ORIGIN, 1, 0, 4));
+    std::vector<std::unique_ptr<Monster>> posts;
+    QEL_Pair cells[4];
+    const int n = h->freeNeighbourCells(cells);
+    for (int i = 0; i < n; i++)
+        posts.push_back(std::make_unique<Monster>(Location(w.region.get(), cells[i].x, cells[i].y)));
+    brainOf(m).normalRules();
+    EXPECT_EQ(diag.count("(" + std::to_string(m->getSpriteId()) + ") normalRules - spell attacking nearby\n"),
+              1);
+}
+
+TEST(TemplateBrains, BrognabLeavesUnhurtHeroesAlone) {
+    BrainWorld w;
+    Scene s(w);
+    Monster* m = s.monster(16, ORIGIN);
+    s.hero(along(ORIGIN, 1, 0, 5));
+    Hero* other = s.hero(along(ORIGIN, -1, 0, 5));
+    brainOf(m).normalRules();
+    EXPECT_FALSE(m->isMoving());
+    other->setBodyPoints(80);
+    brainOf(m).normalRules();
+    EXPECT_TRUE(walksTo(m, other));
+}
+
+TEST(TemplateBrains, GargoyleLooksTwentyCellsForHeroes) {
+    for (int d : {20, 21}) {
+        SCOPED_TRACE(d);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(48, ORIGIN);
+        s.hero(along(ORIGIN, 1, 0, d));
+        const Steps steps = stepsOf(m, [](AI_Template& b) { b.normalRules(); });
+        EXPECT_EQ(!steps.empty() && steps[0].rfind("strike", 0) == 0, d == 20)
+            << ::testing::PrintToString(steps);
+    }
+}
+
+TEST(TemplateBrains, SkeletonWalksToStrayTreasureElseHomeBeyondEighteen) {
+    {
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(12, ORIGIN);
+        const Cell loot = along(ORIGIN, 1, 0, 5);
+        w.addTreasure(loot.x, loot.y);
+        brainOf(m).normalRules();
+        const Cell to = destinationOf(m);
+        EXPECT_EQ(to.x, loot.x);
+        EXPECT_EQ(to.y, loot.y);
+        EXPECT_FALSE(m->isCarryingTreasure());  // a walk to the cell, not a fetch
+    }
+    BrainWorld w;
+    Scene s(w);
+    Monster* far = s.monster(12, ORIGIN);
+    const Cell away = along(ORIGIN, 0, 1, 19);
+    far->moveToCell(away.x, away.y);
+    brainOf(far).normalRules();
+    EXPECT_TRUE(far->isMoving());
+    const Cell home = destinationOf(far);
+    EXPECT_LE(Region::distance(home.x, home.y, ORIGIN.x, ORIGIN.y), 8);
+}
+
+TEST(TemplateBrains, ARogueKnightAloneFetchesTreasureEightCellsFromHome) {
+    BrainWorld w;
+    Scene s(w);
+    Monster* m = s.monster(98, ORIGIN);
+    const Cell loot = along(ORIGIN, 1, 0, 8);
+    w.addTreasure(loot.x, loot.y);
+    brainOf(m).normalRules();
+    EXPECT_TRUE(brainOf(m).isFetchingTreasure());
+    EXPECT_EQ(brainOf(m).getPathReason(), PATH_TREASURE);
+}
+
+// ---- Chiefs, scouts, pairs and routes.
+
+TEST(TemplateBrains, ScevansElectTheHighestTierWithinNineteenCells) {
+    BrainWorld w;
+    Scene s(w);
+    Monster* low = s.monster(24, ORIGIN);                      // tier 2
+    Monster* high = s.monster(25, along(ORIGIN, 1, 0, 3));     // tier 6
+    Monster* middle = s.monster(27, along(ORIGIN, -1, 0, 3));  // tier 4
+    auto chief = [](Monster* m) { return static_cast<AI_Scevan&>(brainOf(m)).isChief(); };
+    EXPECT_FALSE(chief(low));
+    EXPECT_TRUE(chief(high));
+    EXPECT_FALSE(chief(middle));
+    Monster* distant = s.monster(24, along(ORIGIN, 0, 1, 20));
+    EXPECT_TRUE(chief(distant));
+    EXPECT_TRUE(chief(high));
+    // The chief dies: a new election among those within 19 cells of the one who hears it, the
+    // victim included while it is still listed.
+    high->die();
+    brainOf(low).onGroupMemberKilled(high);
+    EXPECT_FALSE(chief(low));  // chief first, until the higher tier takes over
+    EXPECT_TRUE(chief(high));
+    EXPECT_FALSE(chief(middle));
+}
+
+TEST(TemplateBrains, LizcanthScoutChiefTakeoverAndReelection) {
+    BrainWorld w;
+    Scene s(w);
+    auto liz = [](Monster* m) -> AI_Lizcanth& { return static_cast<AI_Lizcanth&>(brainOf(m)); };
+    Monster* a = s.monster(44, ORIGIN);                  // tier 2, alone: no roles
+    Monster* b = s.monster(46, along(ORIGIN, 1, 0, 2));  // tier 4
+    EXPECT_TRUE(liz(a).isScout);
+    EXPECT_TRUE(liz(b).isChief());
+    Monster* c = s.monster(45, along(ORIGIN, -1, 0, 2));  // tier 6 takes over
+    EXPECT_TRUE(liz(c).isChief());
+    EXPECT_FALSE(liz(b).isChief());
+    EXPECT_FALSE(liz(a).isChief());
+    // The scout dies: the lowest tier is the new scout, the earlier among equals.
+    Monster* d = s.monster(44, along(ORIGIN, 0, 1, 2));  // tier 2 as well
+    a->die();
+    liz(b).onGroupMemberKilled(a);
+    EXPECT_TRUE(liz(a).isScout);  // still listed: it takes part, first of the lowest tier
+    liz(a).isScout = 0;
+    w.removeMonster(a);
+    liz(b).isScout = 0;
+    Monster* victim = d;
+    liz(victim).isScout = 1;
+    liz(b).onGroupMemberKilled(victim);
+    EXPECT_TRUE(liz(d).isScout);  // tier 2 is the lowest left
+    EXPECT_FALSE(liz(b).isScout);
+    EXPECT_FALSE(liz(c).isScout);
+}
+
+TEST(TemplateBrains, LizcanthRouteHomeByBands) {
+    GroupRoles::shared().reset();
+    constexpr Cell HOME{5, 30};
+    BrainWorld w;
+    Scene s(w);
+    Monster* walker = s.monster(44, HOME);  // alone at its spawn: no role
+    Monster* chief = s.monster(46, along(HOME, 1, 0, 1));
+    ASSERT_TRUE(static_cast<AI_Lizcanth&>(brainOf(chief)).isChief());
+    // A chief 40 cells from home records where it stands as route point 2.
+    const Cell far = rightAt(HOME, 40);
+    ASSERT_GE(far.x, 0);
+    chief->moveToCell(far.x, far.y);
+    brainOf(chief).onMoveFinished();
+    EXPECT_EQ(GroupRoles::shared().routePoint(2).x, far.x);
+    EXPECT_EQ(GroupRoles::shared().routePoint(2).y, far.y);
+
+    // A lizcanth 30 to 44 cells from home heads for route point 1.
+    const Cell band1 = rightAt(HOME, 20);
+    GroupRoles::shared().recordRoutePoint(20, band1.x, band1.y);
+    const Cell start = rightAt(HOME, 30);
+    walker->moveToCell(start.x, start.y);
+    auto& b = static_cast<AI_Lizcanth&>(brainOf(walker));
+    ASSERT_GE(b.distanceFromHome() / 15, 2);
+    EXPECT_EQ(b.routeHome(), 1);
+    EXPECT_EQ(destinationOf(walker).x, band1.x);
+    EXPECT_EQ(destinationOf(walker).y, band1.y);
+
+    // Within 15 cells: straight home, slack 6.
+    walker->stopAndClearPath();
+    const Cell near = rightAt(HOME, 12);
+    walker->moveToCell(near.x, near.y + 2);
+    EXPECT_EQ(b.routeHome(), 1);
+    EXPECT_LE(Region::distance(destinationOf(walker).x, destinationOf(walker).y, HOME.x, HOME.y), 6);
+    GroupRoles::shared().reset();
+}
+
+TEST(TemplateBrains, HammetsPairTheGuardianAttacksAtEightAndCastsAtNine) {
+    GroupRoles::shared().reset();
+    BrainWorld w;
+    Scene s(w);
+    auto ham = [](Monster* m) -> AI_Hammet& { return static_cast<AI_Hammet&>(brainOf(m)); };
+    Monster* first = s.monster(28, ORIGIN, true);
+    Monster* second = s.monster(29, along(ORIGIN, 1, 0, 4));
+    EXPECT_NE(ham(first).pairNumber(), 0);
+    EXPECT_EQ(ham(first).pairNumber(), ham(second).pairNumber());
+    EXPECT_TRUE(ham(first).isGuardian());
+    EXPECT_FALSE(ham(second).isGuardian());
+
+    Hero* near = s.hero(along(ORIGIN, -1, 0, 8));
+    ham(first).onHeroMoved(near);
+    EXPECT_TRUE(walksTo(first, near));
+    first->stopAndClearPath();
+    w.removeHero(near);
+    Hero* farther = s.hero(along(ORIGIN, -1, 0, 9));
+    ham(first).onHeroMoved(farther);
+    EXPECT_TRUE(first->isMissileAttacking());
+    GroupRoles::shared().reset();
+}
+
+TEST(TemplateBrains, ThePairCounterWrapsAfterAMillion) {
+    GroupRoles& roles = GroupRoles::shared();
+    roles.setPairNumberForTests(1000000);
+    EXPECT_EQ(roles.takePairNumber(), 1000000);
+    EXPECT_EQ(roles.peekPairNumber(), 1);
+    EXPECT_EQ(roles.takePairNumber(), 1);
+    roles.reset();
+}
