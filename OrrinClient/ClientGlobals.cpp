@@ -79,9 +79,9 @@ void ClientGlobals::initScreens() {
     scrCharStats = std::make_unique<PlaceholderScreen>("ScrCharStats");
     scrMain = std::make_unique<ScrMain>();
     scrMain1 = std::make_unique<ScrMain1>();
-    scrHero = std::make_unique<PlaceholderScreen>("ScrHero");
-    scrMerchant = std::make_unique<PlaceholderScreen>("ScrMerchant");
-    scrSell = std::make_unique<PlaceholderScreen>("ScrSell");
+    scrHero = std::make_unique<ScrHero>();
+    scrMerchant = std::make_unique<GoldScreen>("ScrMerchant");
+    scrSell = std::make_unique<GoldScreen>("ScrSell");
     scrBackpack = std::make_unique<ScrBackpack>();
     scrCharChoice = std::make_unique<PlaceholderScreen>("ScrCharChoice");
     scrCharLoad = std::make_unique<PlaceholderScreen>("ScrCharLoad");

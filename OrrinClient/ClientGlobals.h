@@ -226,8 +226,9 @@ public:
     std::string pictureFolder;
 
     // --- Screens ---
-    std::unique_ptr<PlaceholderScreen> scrCharStats, scrMerchant, scrSell, scrHero, scrCharLoad,
-        scrCharChoice, startScr, creditsScr;
+    std::unique_ptr<PlaceholderScreen> scrCharStats, scrCharLoad, scrCharChoice, startScr, creditsScr;
+    std::unique_ptr<ScrHero> scrHero;
+    std::unique_ptr<GoldScreen> scrMerchant, scrSell;
     std::unique_ptr<ScrMain> scrMain;
     std::unique_ptr<ScrMain1> scrMain1;
     std::unique_ptr<ScrBackpack> scrBackpack;
@@ -262,6 +263,9 @@ public:
     int connectionState = CONN_WAITING;
     int merchantNpc = 0, merchantX = 0, merchantY = 0;
     QEL_String merchantName;
+    // The merchant's stock and the hero's items this merchant buys, as last sent; the first 18
+    // of each are shown.
+    std::vector<std::unique_ptr<ClientTreasure>> merchantStock, sellList;
 
     std::unique_ptr<ClientHero> hero;
     // The spell effect shown on the own hero, owned here beside the record.

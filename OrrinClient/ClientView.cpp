@@ -425,7 +425,7 @@ void ClientView::quickUse() {
     const ScrBackpack::Slot& item = pack->slots[slot];
     MsgBuffer& out = g.outBuffer;
     out.putByte(ClientMsgType::USE_ITEM);
-    out.pushInt(item.number);
+    out.pushInt(item.subtype);
     out.pushInt(g.world->heroSpriteId);
     out.pushInt(slot);
     out.send();
@@ -434,9 +434,9 @@ void ClientView::quickUse() {
     out.pushInt(slot);
     out.pushInt(slot / ScrBackpack::COLUMNS);
     out.pushInt(slot % ScrBackpack::COLUMNS);
-    out.pushInt(item.value);
+    out.pushInt(item.wearSlot);
     out.send();
-    pack->setItemGraphic(slot, -1, 0);
+    pack->emptySlot(slot);
     g.key1Slot = -1;
 }
 

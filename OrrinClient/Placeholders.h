@@ -5,9 +5,11 @@
 // go one by one as the screens and dialogs are built.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "OrrinClient/ClientTreasure.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
 class QEL_DrawingArea;
@@ -16,13 +18,6 @@ class QEL_Widget;
 // What the hubs called, in order (the latest few thousand). Tests clear it.
 std::vector<std::string>& hubLog();
 void hubCall(const std::string& what);
-
-// A spellbook entry as the hot keys select it.
-struct ClientGem {
-    int spell = 0;
-    int kind = 0;
-    int element = 0;
-};
 
 class PlaceholderScreen : public QEL_Screen {
 public:
@@ -41,7 +36,52 @@ public:
     ScrMain() : PlaceholderScreen("ScrMain") {}
     void selectPreviousSpell() { hubCall("ScrMain.selectPreviousSpell"); }
     void selectNextSpell() { hubCall("ScrMain.selectNextSpell"); }
+    // A negative spell shows "No Spell Selected".
     void showSelectedSpell(int spell, int kind, int element);
+    void setFirstHandItem(int picture);
+    void setSecondHandItem(int picture);
+    void setSlotSixPicture(int picture);
+    void updateGold(int total);
+    void refreshBodyPoints() { hubCall("ScrMain.refreshBodyPoints"); }
+    std::string spellLine;
+    int firstHandPicture = -1, secondHandPicture = -1, slotSixPicture = -1, gold = 0;
+};
+
+// The equipment slots 0..16 (4 the first hand, 5 the second), each with its record and the
+// picture it shows (shape table 195, -1 none).
+class ScrHero : public PlaceholderScreen {
+public:
+    static constexpr int SLOTS = 17;
+    ScrHero() : PlaceholderScreen("ScrHero") {}
+    void setSlotGraphic(int slot, int picture);
+    // Copies the record into the slot; for a hand slot that hand becomes the active one.
+    void setSlotItem(int slot, const ClientTreasure& item);
+    void refreshStats() { hubCall("ScrHero.refreshStats"); }
+    ClientTreasure items[SLOTS];
+    int pictures[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+// The merchant and sell screens: the gold total they were last given, a heading and 18 rows.
+class GoldScreen : public PlaceholderScreen {
+public:
+    static constexpr int ROWS = 18;
+    struct Row {
+        bool filled = false;
+        int picture = -1;
+        ClientTreasure item;
+        std::string line, price;
+        int flag = 0;  // usable (merchant) or marked (sell)
+    };
+    using PlaceholderScreen::PlaceholderScreen;
+    void updateGold(int total) { setGold(total); }
+    void setGold(int total);
+    void setHeading(const char* text) { heading = text; }
+    void setRow(int row, int picture, const ClientTreasure& item, const char* line, const char* price,
+                int flag);
+    void clearRows();
+    int gold = 0;
+    std::string heading;
+    Row rows[ROWS];
 };
 
 // The main-window screen: its 640 × 480 drawing area shows the world (the client map's view).
@@ -56,19 +96,35 @@ private:
     QEL_DrawingArea* area_ = nullptr;
 };
 
-// The backpack grid: 4 rows of 9 slots, slot = row × 9 + column.
+// The backpack grid: 4 rows of 9 slots, slot = row × 9 + column; the chest, a second grid of
+// the same size; and the spellbook, at most 35 entries, the first one first.
 class ScrBackpack : public PlaceholderScreen {
 public:
-    static constexpr int ROWS = 4, COLUMNS = 9, SLOTS = ROWS * COLUMNS;
-    struct Slot {
-        int kind = -1, number = -1, field1 = -1, field2 = -1, field3 = 0;
-        int value = 0;  // the third argument of the slot's last setItemGraphic
-        std::string text1, text2;
+    static constexpr int ROWS = 4, COLUMNS = 9, SLOTS = ROWS * COLUMNS, SPELLBOOK_SIZE = 35;
+    static constexpr int MAX_GOLD_PILE = 15000;
+    // A slot's record, the picture it shows (-1 none) with its shape table, and its wear slot.
+    struct Slot : ClientTreasure {
+        Slot() { picture = -1; }
+        int shapeTable = 190;
+        int wearSlot = 0;
     };
     ScrBackpack() : PlaceholderScreen("ScrBackpack") {}
-    // A negative picture empties the slot.
-    void setItemGraphic(int slot, int picture, int value);
+    // A negative picture shows none (wear slot 0); the record stays.
+    void setItemGraphic(int slot, int picture, int wearSlot);
+    void setChestItemGraphic(int slot, int picture, int wearSlot);
+    // Counts 1..15000 are kept, any other count empties the slot.
+    void setItemCount(int slot, int count);
+    // The picture removed and the record emptied.
+    void emptySlot(int slot);
+    // Gold in the slots that show a picture.
+    int totalGold() const;
+    // Puts a new entry first unless the book is full.
+    void addSpell(int itemId, int spell, int element, int manaCost, int kind, int figure1, int figure2);
+    void clearSpells();
+    void removeSpell(int index);
     Slot slots[SLOTS];
+    Slot chest[SLOTS];
+    std::vector<std::unique_ptr<ClientGem>> spellbook;
 };
 
 class SkillStatScr : public PlaceholderScreen {
@@ -97,6 +153,8 @@ public:
     // A modal run of the dialog (its window made and gone again).
     void runModal();
     const std::string& name() const { return name_; }
+    // What a text window shows.
+    std::string caption, text;
 
 protected:
     std::string name_;

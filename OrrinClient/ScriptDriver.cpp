@@ -24,6 +24,38 @@
 
 namespace {
 
+std::string ints(std::initializer_list<int> values) {
+    std::string s = "[";
+    for (int v : values) s += (s.size() > 1 ? "," : "") + std::to_string(v);
+    return s + "]";
+}
+
+// The hero's belongings as the screens keep them: the filled backpack slots (slot, kind,
+// subtype, picture, wear slot, amount), the filled equipment slots (slot, kind, subtype,
+// picture), the gold total and the spellbook (item, spell, element, kind), first entry first.
+std::string belongingsJson(const ClientGlobals& g) {
+    std::string pack, equipment, book;
+    auto add = [](std::string& list, const std::string& entry) { list += (list.empty() ? "" : ",") + entry; };
+    if (g.scrBackpack) {
+        for (int s = 0; s < ScrBackpack::SLOTS; ++s) {
+            const ScrBackpack::Slot& i = g.scrBackpack->slots[s];
+            if (i.picture >= 0) add(pack, ints({s, i.kind, i.subtype, i.picture, i.wearSlot, i.amount}));
+        }
+        for (const auto& gem : g.scrBackpack->spellbook)
+            add(book, ints({gem->itemId, gem->spell, gem->element, gem->kind}));
+    }
+    if (g.scrHero) {
+        for (int s = 0; s < ScrHero::SLOTS; ++s) {
+            const ClientTreasure& i = g.scrHero->items[s];
+            if (g.scrHero->pictures[s] >= 0)
+                add(equipment, ints({s, i.kind, i.subtype, g.scrHero->pictures[s]}));
+        }
+    }
+    return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +
+           "],\"gold\":" + std::to_string(g.scrBackpack ? g.scrBackpack->totalGold() : 0) +
+           ",\"spellbook\":[" + book + "]";
+}
+
 uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
     static uint32_t table[256];
     static bool made = false;
@@ -379,7 +411,8 @@ bool ScriptDriver::execute(const std::string& line) {
                            ",\"inGame\":" + std::to_string(g.inGame) +
                            ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
                            ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
-                           "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]";
+                           "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" +
+                           belongingsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;

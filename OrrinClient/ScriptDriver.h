@@ -13,7 +13,8 @@
 //   png WINDOW FILE     the render surface of window 0, 1 or 2 as a PNG file (client area)
 //   dump                screen, connection state, in-game flag, hero (class, level, stats,
 //                       skills, whether placed, map), scroll, the main view's
-//                       screen origin, the last pointer position on it and what the host adds
+//                       screen origin, the last pointer position on it, the backpack, equipment,
+//                       gold and spellbook, and what the host adds
 //   create SLOT NAME CLASS SEX   creates a character in the slot
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot

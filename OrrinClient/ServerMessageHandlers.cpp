@@ -10,6 +10,7 @@
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/Quest.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ const std::vector<H::Entry>& rows() {
             {RESERVED_23, "RESERVED_23", "", nullptr},
             {MAP_LINK, "MAP_LINK", "i11s10i", nullptr},
             {RESERVED_25, "RESERVED_25", "isi", nullptr},
-            {ITEM_SLOT_CLEARED, "ITEM_SLOT_CLEARED", "2i", nullptr},
+            {ITEM_SLOT_CLEARED, "ITEM_SLOT_CLEARED", "2i", &H::itemSlotCleared},
             {MAP_START, "MAP_START", "3isi", nullptr},
             {MAP_TILE, "MAP_TILE", "ib2ib", nullptr},
             {MAP_COMPLETE, "MAP_COMPLETE", "3i", nullptr},
@@ -35,39 +36,39 @@ const std::vector<H::Entry>& rows() {
             {SPRITE_APPEAR, "SPRITE_APPEAR", "7is2i", nullptr},
             {SPRITE_MOVE, "SPRITE_MOVE", "3i", nullptr},
             {SPRITE_REMOVE, "SPRITE_REMOVE", "i", nullptr},
-            {EQUIPMENT_ITEM, "EQUIPMENT_ITEM", "2ir", nullptr},
-            {BACKPACK_ITEM, "BACKPACK_ITEM", "3ir", nullptr},
+            {EQUIPMENT_ITEM, "EQUIPMENT_ITEM", "2ir", &H::equipmentItem},
+            {BACKPACK_ITEM, "BACKPACK_ITEM", "3ir", &H::backpackItem},
             {HERO_STATS, "HERO_STATS", "25i", nullptr},
             {MELEE_ATTACK, "MELEE_ATTACK", "2i", nullptr},
             {MISSILE_ATTACK, "MISSILE_ATTACK", "3i", nullptr},
             {ENTITY_KILLED, "ENTITY_KILLED", "2i", nullptr},
             {MELEE_RESULT, "MELEE_RESULT", "3i", nullptr},
             {HIT_POINTS, "HIT_POINTS", "i", nullptr},
-            {ITEM_EQUIPPED, "ITEM_EQUIPPED", "4i", nullptr},
+            {ITEM_EQUIPPED, "ITEM_EQUIPPED", "4i", &H::itemEquipped},
             {MAP_CELL_CHANGE, "MAP_CELL_CHANGE", "4ib2ib", nullptr},
             {MAP_NPC, "MAP_NPC", "4is", nullptr},
             // The quest record as the server's quest writes it.
-            {QUEST_RECORD, "QUEST_RECORD", "12i2si2s2i2s", nullptr},
-            {GOLD_PILE, "GOLD_PILE", "2i", nullptr},
-            {SPELL_ADDED, "SPELL_ADDED", "9i", nullptr},
-            {MAP_LINK_ERROR, "MAP_LINK_ERROR", "s", nullptr},
+            {QUEST_RECORD, "QUEST_RECORD", "12i2si2s2i2s", &H::questRecord},
+            {GOLD_PILE, "GOLD_PILE", "2i", &H::goldPile},
+            {SPELL_ADDED, "SPELL_ADDED", "9i", &H::spellAdded},
+            {MAP_LINK_ERROR, "MAP_LINK_ERROR", "s", &H::mapLinkError},
             {SPELL_EFFECT, "SPELL_EFFECT", "7i", nullptr},
             {CLASS_DEFAULTS, "CLASS_DEFAULTS", "a", nullptr},
-            {MERCHANT_STOCK_BEGIN, "MERCHANT_STOCK_BEGIN", "i", nullptr},
-            {MERCHANT_STOCK_ITEM, "MERCHANT_STOCK_ITEM", "ir", nullptr},
-            {MERCHANT_STOCK_END, "MERCHANT_STOCK_END", "", nullptr},
+            {MERCHANT_STOCK_BEGIN, "MERCHANT_STOCK_BEGIN", "i", &H::merchantStockBegin},
+            {MERCHANT_STOCK_ITEM, "MERCHANT_STOCK_ITEM", "ir", &H::merchantStockItem},
+            {MERCHANT_STOCK_END, "MERCHANT_STOCK_END", "", &H::merchantStockEnd},
             {UPDATE_HERO_SPRITE, "UPDATE_HERO_SPRITE", "2i", nullptr},
             {QUEST_COMPLETED, "QUEST_COMPLETED", "s", nullptr},
-            {BACKPACK_ITEM_REMOVED, "BACKPACK_ITEM_REMOVED", "2i", nullptr},
-            {MESSAGE_BOX, "MESSAGE_BOX", "6s", nullptr},
+            {BACKPACK_ITEM_REMOVED, "BACKPACK_ITEM_REMOVED", "2i", &H::backpackItemRemoved},
+            {MESSAGE_BOX, "MESSAGE_BOX", "6s", &H::messageBox},
             {STAT_POINTS, "STAT_POINTS", "i", nullptr},
             {SKILL_POINTS, "SKILL_POINTS", "i", nullptr},
             {SKILL_VALUES_ALL, "SKILL_VALUES_ALL", "2a", nullptr},
-            {SELL_LIST_BEGIN, "SELL_LIST_BEGIN", "i", nullptr},
-            {SELL_LIST_ITEM, "SELL_LIST_ITEM", "2iri", nullptr},
-            {SELL_LIST_END, "SELL_LIST_END", "", nullptr},
+            {SELL_LIST_BEGIN, "SELL_LIST_BEGIN", "i", &H::sellListBegin},
+            {SELL_LIST_ITEM, "SELL_LIST_ITEM", "2iri", &H::sellListItem},
+            {SELL_LIST_END, "SELL_LIST_END", "", &H::sellListEnd},
             {EXPERIENCE, "EXPERIENCE", "7i", nullptr},
-            {NPC_TEXT_BOX, "NPC_TEXT_BOX", "s3i", nullptr},
+            {NPC_TEXT_BOX, "NPC_TEXT_BOX", "s3i", &H::npcTextBox},
             {FAMILY, "FAMILY", "si", nullptr},
             {MANA, "MANA", "i", nullptr},
             {PONG, "PONG", "", nullptr},
@@ -76,45 +77,45 @@ const std::vector<H::Entry>& rows() {
             {SPRITE_TRANSFORM, "SPRITE_TRANSFORM", "2i", nullptr},
             {SPRITE_TRANSFORM_END, "SPRITE_TRANSFORM_END", "2i", nullptr},
             {SPRITE_STOP, "SPRITE_STOP", "i", nullptr},
-            {BACKPACK_ITEM_RECORD, "BACKPACK_ITEM_RECORD", "3ir", nullptr},
-            {BACKPACK_ITEM_LOADED, "BACKPACK_ITEM_LOADED", "3ir", nullptr},
-            {SPELL_REMOVED, "SPELL_REMOVED", "i", nullptr},
-            {SPELL_PICTURES, "SPELL_PICTURES", "111i", nullptr},
-            {TEXT_LINE, "TEXT_LINE", "2is", nullptr},
+            {BACKPACK_ITEM_RECORD, "BACKPACK_ITEM_RECORD", "3ir", &H::backpackItemRecord},
+            {BACKPACK_ITEM_LOADED, "BACKPACK_ITEM_LOADED", "3ir", &H::backpackItemLoaded},
+            {SPELL_REMOVED, "SPELL_REMOVED", "i", &H::spellRemoved},
+            {SPELL_PICTURES, "SPELL_PICTURES", "111i", &H::spellPictures},
+            {TEXT_LINE, "TEXT_LINE", "2is", &H::textLine},
             {RIDDLE, "RIDDLE", "2s2i", nullptr},
-            {SPELL_DESCRIPTION, "SPELL_DESCRIPTION", "s", nullptr},
+            {SPELL_DESCRIPTION, "SPELL_DESCRIPTION", "s", &H::spellDescription},
             {REGION_NOTICE, "REGION_NOTICE", "si", nullptr},
-            {SPELL_CAST, "SPELL_CAST", "", nullptr},
+            {SPELL_CAST, "SPELL_CAST", "", &H::spellCast},
             {LOADING_GAME_DATA, "LOADING_GAME_DATA", "i", nullptr},
             {SKILL_RECORD, "SKILL_RECORD", "s19i", nullptr},
             {CREATE_ITEM_PROMPT, "CREATE_ITEM_PROMPT", "", nullptr},
-            {SPELLBOOK_RESET, "SPELLBOOK_RESET", "", nullptr},
+            {SPELLBOOK_RESET, "SPELLBOOK_RESET", "", &H::spellbookReset},
             {CHARACTER_SLOT, "CHARACTER_SLOT", "3isi", nullptr},
             {HERO_RECORD, "HERO_RECORD", "2s32i", nullptr},
             {CHARACTER_SAVED, "CHARACTER_SAVED", "", nullptr},
-            {NO_QUEST, "NO_QUEST", "", nullptr},
+            {NO_QUEST, "NO_QUEST", "", &H::noQuest},
             {TILE_STATUS, "TILE_STATUS", "5i", nullptr},
-            {BACKPACK_FULL, "BACKPACK_FULL", "s", nullptr},
+            {BACKPACK_FULL, "BACKPACK_FULL", "s", &H::backpackFull},
             {SKILL_ROLL_RESULT, "SKILL_ROLL_RESULT", "3i", nullptr},
             {FREEZE_START, "FREEZE_START", "", nullptr},
             {FREEZE_END, "FREEZE_END", "", nullptr},
-            {SPELLBOOK_SPACE, "SPELLBOOK_SPACE", "4i", nullptr},
+            {SPELLBOOK_SPACE, "SPELLBOOK_SPACE", "4i", &H::spellbookSpace},
             {SKILL_VALUES, "SKILL_VALUES", "3i", nullptr},
             {ENTER_GAME, "ENTER_GAME", "3i", nullptr},
-            {SPELLBOOK_END, "SPELLBOOK_END", "", nullptr},
+            {SPELLBOOK_END, "SPELLBOOK_END", "", &H::spellbookEnd},
             {WALK_SPEED, "WALK_SPEED", "i", nullptr},
             {PLAYER_LIST_ENTRY, "PLAYER_LIST_ENTRY", "2is", nullptr},
             {VERSION_CHECK, "VERSION_CHECK", "i", nullptr},
             {MOVEMENT_STOPPED, "MOVEMENT_STOPPED", "", nullptr},
-            {GM_TELEPORT, "GM_TELEPORT", "2is", nullptr},
+            {GM_TELEPORT, "GM_TELEPORT", "2is", &H::gmTeleport},
             {DISCONNECT, "DISCONNECT", "i", nullptr},
             {COMBAT_RELEASE, "COMBAT_RELEASE", "i", &H::combatRelease},
             {SERVER_TEXT, "SERVER_TEXT", "is", &H::serverText},
             {CHAT_MESSAGE, "CHAT_MESSAGE", "i2s", nullptr},
             {SPRITE_HIT_POINTS, "SPRITE_HIT_POINTS", "2i", nullptr},
-            {RETURN_POSITION, "RETURN_POSITION", "2is", nullptr},
+            {RETURN_POSITION, "RETURN_POSITION", "2is", &H::returnPosition},
             {SPELL_RESISTED, "SPELL_RESISTED", "3i", nullptr},
-            {ITEM_USABLE, "ITEM_USABLE", "2i", nullptr},
+            {ITEM_USABLE, "ITEM_USABLE", "2i", &H::itemUsable},
         };
         std::sort(t.begin(), t.end(), [](const H::Entry& a, const H::Entry& b) { return a.type < b.type; });
         return t;
@@ -137,6 +138,9 @@ constexpr int MAP_RESIZE_SIZED = 34;
 constexpr int CLIENT_VERSION = 124;
 
 }  // namespace
+
+ServerMessageHandlers::ServerMessageHandlers() = default;
+ServerMessageHandlers::~ServerMessageHandlers() = default;
 
 const std::vector<H::Entry>& ServerMessageHandlers::catalogue() {
     return rows();
@@ -221,6 +225,8 @@ int ServerMessageHandlers::handle(ClientGlobals& g, const unsigned char* at, con
         diagOut("Malformed %s message: the rest of its packet is dropped\n", e->name);
         return -1;
     }
+    current_ = at;
+    currentEnd_ = at + 1 + n;
     if (e->act) (this->*(e->act))(g, fields);
     return n + 1;
 }

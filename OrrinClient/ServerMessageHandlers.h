@@ -15,11 +15,13 @@
 // are read and dropped until those pieces exist.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "qel/foundation/QEL_String.h"
 
 class ClientGlobals;
+class SpecialQuest;
 
 // The fields of one message in the order they came: ints (an int array as its count, then its
 // values; a byte as an int) and strings.
@@ -34,6 +36,8 @@ struct MsgFields {
 
 class ServerMessageHandlers {
 public:
+    ServerMessageHandlers();
+    ~ServerMessageHandlers();
     using Action = void (ServerMessageHandlers::*)(ClientGlobals& g, const MsgFields& f);
     struct Entry {
         int type;
@@ -58,4 +62,56 @@ public:
     void heartbeat(ClientGlobals& g, const MsgFields& f);
     void serverText(ClientGlobals& g, const MsgFields& f);
     void combatRelease(ClientGlobals& g, const MsgFields& f);
+
+    // The hero's belongings: equipment, backpack, gold and the spellbook (BelongingsHandlers.cpp).
+    void equipmentItem(ClientGlobals& g, const MsgFields& f);
+    void backpackItem(ClientGlobals& g, const MsgFields& f);
+    void backpackItemLoaded(ClientGlobals& g, const MsgFields& f);
+    void backpackItemRecord(ClientGlobals& g, const MsgFields& f);
+    void itemSlotCleared(ClientGlobals& g, const MsgFields& f);
+    void itemEquipped(ClientGlobals& g, const MsgFields& f);
+    void goldPile(ClientGlobals& g, const MsgFields& f);
+    void backpackItemRemoved(ClientGlobals& g, const MsgFields& f);
+    void backpackFull(ClientGlobals& g, const MsgFields& f);
+    void spellbookSpace(ClientGlobals& g, const MsgFields& f);
+    void spellAdded(ClientGlobals& g, const MsgFields& f);
+    void spellbookReset(ClientGlobals& g, const MsgFields& f);
+    void spellbookEnd(ClientGlobals& g, const MsgFields& f);
+    void spellRemoved(ClientGlobals& g, const MsgFields& f);
+    void spellPictures(ClientGlobals& g, const MsgFields& f);
+    void spellDescription(ClientGlobals& g, const MsgFields& f);
+    void spellCast(ClientGlobals& g, const MsgFields& f);
+
+    // Texts, quest offers and teleports (TextHandlers.cpp).
+    void messageBox(ClientGlobals& g, const MsgFields& f);
+    void npcTextBox(ClientGlobals& g, const MsgFields& f);
+    void textLine(ClientGlobals& g, const MsgFields& f);
+    void questRecord(ClientGlobals& g, const MsgFields& f);
+    void noQuest(ClientGlobals& g, const MsgFields& f);
+    void mapLinkError(ClientGlobals& g, const MsgFields& f);
+    void gmTeleport(ClientGlobals& g, const MsgFields& f);
+    void returnPosition(ClientGlobals& g, const MsgFields& f);
+
+    // Merchant stock and sell list (TradeHandlers.cpp).
+    void merchantStockBegin(ClientGlobals& g, const MsgFields& f);
+    void merchantStockItem(ClientGlobals& g, const MsgFields& f);
+    void merchantStockEnd(ClientGlobals& g, const MsgFields& f);
+    void itemUsable(ClientGlobals& g, const MsgFields& f);
+    void sellListBegin(ClientGlobals& g, const MsgFields& f);
+    void sellListItem(ClientGlobals& g, const MsgFields& f);
+    void sellListEnd(ClientGlobals& g, const MsgFields& f);
+
+    // The quest offer waiting for its text, owned here until it is replaced or refused.
+    const SpecialQuest* pendingQuest() const { return pendingQuest_.get(); }
+    int questPending() const { return questPending_; }
+
+private:
+    // The message being handled, from its type byte (for the records read whole).
+    const unsigned char* current_ = nullptr;
+    const unsigned char* currentEnd_ = nullptr;
+    // The pieces of an NPC or quest text received so far.
+    QEL_String textAccumulator_;
+    int questPending_ = 0;
+    int specialQuestPending_ = 0;
+    std::unique_ptr<SpecialQuest> pendingQuest_;
 };

@@ -341,8 +341,9 @@ protected:
     ScrBackpack::Slot& slot(int s) { return f.g().scrBackpack->slots[s]; }
     void put(int s, int kind, int number, int value) {
         slot(s).kind = kind;
-        slot(s).number = number;
-        slot(s).value = value;
+        slot(s).subtype = number;
+        slot(s).picture = 1;
+        slot(s).wearSlot = value;
     }
     ClientFixture f;
 };
@@ -386,13 +387,13 @@ TEST_F(KeyTest, QuickUseTakesTheFirstPotionOrHerbOrAnAssignedSlotThatStillHoldsO
         EXPECT_EQ(sent[1].type, M::EQUIP_ITEM) << c.what;
         EXPECT_EQ(sent[1].ints, (std::vector<int>{1, c.used, row, column, value})) << c.what;
         EXPECT_EQ(slot(c.used).kind, -1) << c.what;
-        EXPECT_EQ(slot(c.used).number, -1) << c.what;
+        EXPECT_EQ(slot(c.used).subtype, -1) << c.what;
         EXPECT_EQ(g.g().key1Slot, -1) << c.what;
     }
 }
 
 TEST_F(KeyTest, SpellKeysSelectTheirSlotsSpell) {
-    ClientGem fire{17, 13, 2};
+    ClientGem fire(0, 17, 2, 0, 13, 0, 0);
     f.g().hotKeySpells[2] = &fire;
     key(50);
     key(51);

@@ -41,6 +41,29 @@ TEST(ScriptDriverTest, AScriptWaitsDumpsAndAnswersTheRetryQuestion) {
     EXPECT_TRUE(f.frame->isDestroyed()) << "No ended the game";
 }
 
+TEST(ScriptDriverTest, TheDumpListsTheBelongings) {
+    ClientFixture f;
+    const std::string script = f.gfx.base().pathOf("script.txt");
+    std::ofstream(script) << "dump\n";
+    ScriptDriver driver;
+    ASSERT_TRUE(driver.openFile(script));
+    driver.attach(f.view.get());
+    f.view->stepHook = [&] { driver.poll(); };
+    DiagCapture diag;
+    f.initialUpdate();
+    ScrBackpack& pack = *f.g().scrBackpack;
+    const int gold[ClientTreasure::RECORD_INTS] = {14, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250, 0};
+    pack.slots[7].setRecord(gold, "");
+    pack.setItemGraphic(7, 3, 0);
+    f.g().scrHero->setSlotGraphic(4, 12);
+    pack.addSpell(40, 2, 1, 5, 13, 0, 0);
+    f.advance(200);
+    EXPECT_TRUE(
+        diag.contains("\"backpack\":[[7,14,0,3,0,250]],\"equipment\":[[4,-1,-1,12]],\"gold\":250,"
+                      "\"spellbook\":[[40,2,1,13]]"))
+        << diag.out();
+}
+
 TEST(ScriptDriverTest, PngFilesHoldTheRenderedPixels) {
     TempBase base;
     const uint16_t pixels[] = {0xF800, 0x07E0, 0x001F, 0x0000,   // red, green, blue, (stride)
