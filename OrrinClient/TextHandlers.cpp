@@ -65,7 +65,8 @@ void ServerMessageHandlers::textLine(ClientGlobals& g, const MsgFields& f) {
             return;
         // The window shows the offer; the offer itself stays here.
         g.dlgQuestAssign->text = text;
-        g.dlgQuestAssign->caption = specialQuestPending_ ? "special" : "";
+        hubCall("CDlgQuetAssign.setQuest " + std::to_string(pendingQuest_->questNumber) + " " +
+                std::to_string(specialQuestPending_));
         g.dlgQuestAssign->create();
         specialQuestPending_ = 0;
     }

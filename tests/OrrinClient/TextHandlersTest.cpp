@@ -110,6 +110,7 @@ TEST_F(TextHandlersTest, AQuestTooHighIsRefusedAndAnOfferOpensTheQuestWindowWith
     feed(Writer(TEXT_LINE).i(1).i(1).s("the amulet.").bytes());
     EXPECT_TRUE(questWindow().isOpen());
     EXPECT_EQ(questWindow().text, "Bring me the amulet.");
+    EXPECT_EQ(count("CDlgQuetAssign.setQuest 6 1"), 1);
 
     // An offer of another marker is read and leaves nothing waiting.
     feed(quest(5, 1));
