@@ -12,6 +12,7 @@
 
 #include "OrrinServer/ConsoleGuiBridge.h"
 #include "OrrinServer/GameOptionsModel.h"
+#include "OrrinServer/TextListPages.h"
 #include "OrrinServer/TooltipFile.h"
 #include "OrrinServer/wx/ConsoleKits.h"
 #include "OrrinServer/wx/WxGridControl.h"
@@ -322,6 +323,41 @@ void OptionsPageView::onKillActive() {
     GameOptionsModel::checkStartMap(state_.server.baseDir, state_.options.mapsDir, state_.options.startMap);
 }
 
+// --- World Info ----------------------------------------------------------------------------
+
+WorldInfoPageView::WorldInfoPageView(wxWindow* parent, ConsoleState& state)
+    : ConsolePage(parent, "World Info"), state_(state) {
+    using namespace world_info_ids;
+    const std::pair<int, const char*> lines[] = {
+        {GM_NAME, "Game Masters Name"}, {GM_EMAIL, "Email Address"}, {WEB_PAGE, "Web Page"}};
+    int y = 10;
+    for (auto [id, text] : lines) {
+        label(this, text, 10, y + 4, 140);
+        edit(this, id, 155, y, 300);
+        y += 28;
+    }
+    const std::pair<int, const char*> blocks[] = {{WORLD_INFO, "World Information"},
+                                                  {MESSAGE_OF_THE_DAY, "Message of the Day"}};
+    for (auto [id, text] : blocks) {
+        label(this, text, 10, y + 4, 140);
+        edit(this, id, 155, y, 450, wxTE_MULTILINE | wxTE_PROCESS_ENTER | wxVSCROLL, 100);
+        y += 110;
+    }
+}
+
+void WorldInfoPageView::onSetActive() {
+    using namespace world_info_ids;
+    for (int id : {WORLD_INFO, MESSAGE_OF_THE_DAY})
+        limitText(static_cast<wxTextCtrl*>(child(this, id)), TEXT_LIMIT);
+    WorldInfoModel::push(state_.worldInfo, controls_);
+    for (const auto& [id, text] : controls_.text) pushControlText(child(this, id), text);
+}
+
+void WorldInfoPageView::onKillActive() {
+    for (auto& [id, text] : controls_.text) text = pullControlText(child(this, id));
+    WorldInfoModel::pull(controls_, state_.worldInfo);
+}
+
 // --- The form view -------------------------------------------------------------------------
 
 ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& bridge,
@@ -342,9 +378,9 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
     sheet_ = new ConsoleSheet(this);
     sheet_->addPage(new ServerPageView(sheet_, *serverModel_, state_, *protector_));
     sheet_->addPage(new OptionsPageView(sheet_, state_));
+    sheet_->addPage(new WorldInfoPageView(sheet_, state_));
     // The pages that come with the rest of the console stand as empty tabs until then.
-    for (const char* caption :
-         {"World Info", "Skills", "Tables", "Items", "Quests", "NPC Text", "Riddles", "Map Info"})
+    for (const char* caption : {"Skills", "Tables", "Items", "Quests", "NPC Text", "Riddles", "Map Info"})
         sheet_->addPage(new ConsolePage(sheet_, caption));
     history_ = new HistoryPage(this);
     history_->Hide();

@@ -74,6 +74,18 @@ private:
     std::unique_ptr<WxGridControl> gameGridOwner_, monsterGridOwner_;
 };
 
+// The World Info tab: the five texts the server tells its players.
+class WorldInfoPageView : public ConsolePage {
+public:
+    WorldInfoPageView(wxWindow* parent, ConsoleState& state);
+    void onSetActive() override;
+    void onKillActive() override;
+
+private:
+    ConsoleState& state_;
+    PageControls controls_;
+};
+
 class ConsoleView : public wxPanel {
 public:
     ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& bridge,

@@ -174,6 +174,19 @@ TEST_F(ConsoleWindow, TheOptionsPageShowsAndTakesBackItsFields) {
     EXPECT_EQ(ui.boxes[0].text, ".\\maps\\StartMap StartMap Name or Directory could Not Be Found");
 }
 
+TEST_F(ConsoleWindow, TheWorldInfoPageShowsAndTakesBackItsTexts) {
+    ConsoleSheet* sheet = view->sheet();
+    sheet->SetSelection(2);
+    wxWindow* page = sheet->GetPage(2);  // its ids are used on the Server page too
+    ASSERT_TRUE(waitFor([&] { return controlText(page, 1010) == "Default Game Master"; }));
+    EXPECT_EQ(controlText(page, 1008), "This world is under construction.");
+    EXPECT_EQ(controlText(page, 1012), "No Message for Today");
+    pushControlText(findControl(page, 1012), "Double gold\ntoday");
+    sheet->SetSelection(0);
+    ASSERT_TRUE(waitFor([&] { return view->state().worldInfo.messageOfTheDay == "Double gold\ntoday"; }));
+    EXPECT_EQ(view->state().toServerSettings(nullptr).messageOfTheDay, "Double gold\ntoday");
+}
+
 TEST_F(ConsoleWindow, KitsOnTheDisplay) {
     // The History page is no tab; activating it twice inserts its columns once.
     HistoryPage* history = view->history();
