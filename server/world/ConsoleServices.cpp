@@ -239,6 +239,8 @@ const char* npcRoleLabel(int role) {
 
 ServiceResult ConsoleServices::onWorld(const std::function<ServiceResult()>& fn) {
     ServiceResult result = ServiceResult::TimedOut;
+    // A world asked to stop answers nothing more: no question waits for its time-out then.
+    if (server_.stopRequested()) return ServiceResult::TimedOut;
     if (!runOnWorldThread([&] { result = fn(); }, timeoutMs_)) {
         diagOut("Console: the world did not answer within %d ms\n", timeoutMs_);
         return ServiceResult::TimedOut;
