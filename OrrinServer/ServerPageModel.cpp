@@ -78,8 +78,6 @@ bool ServerPageModel::startServer() {
 }
 
 void ServerPageModel::stopServer() {
-    // The rows' timer asks the world no more: a stopped world would leave every question
-    // waiting for its time-out on the user-interface thread.
     running_ = false;
     core_.world().requestStop();
     core_.stop();
@@ -143,7 +141,7 @@ void ServerPageModel::setPing(int clientId, int ms) {
 }
 
 void ServerPageModel::refreshRows() {
-    if (!rowSource || rows_.empty() || !running_) return;
+    if (!rowSource || rows_.empty()) return;
     std::vector<PlayerRow> world;
     if (rowSource(world)) applyPlayerRows(world);
 }
