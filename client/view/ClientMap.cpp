@@ -1,6 +1,7 @@
 #include "client/view/ClientMap.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "OrrinClient/ClientGlobals.h"
 #include "client/view/CharAnimSet.h"
@@ -78,10 +79,11 @@ void sendChunkAck() {
     out.send();
 }
 
-// The fine centre of a coarse cell.
+// The fine centre of a coarse cell; a cell a message names far off any map is held to int's range.
 void coarseCentre(int x, int y, int& fx, int& fy) {
-    fx = 2 * x + (y & 1);
-    fy = 2 * y;
+    auto held = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    fx = held(2 * int64_t{x} + (y & 1));
+    fy = held(2 * int64_t{y});
 }
 
 // Reads n ints; false when one is missing.
@@ -278,7 +280,9 @@ void ClientMap::showLoadedMap() {
     }
     QEL_sSprite::setHeroSprite(nullptr);
     for (int i = 0; i < viewCount; ++i) views[i]->setMap(nullptr);
-    // Every figure of the old map goes once, before the map.
+    // Every figure of the old map goes once, before the map; its NPC figures go with it, so
+    // their records are forgotten first.
+    forgetNpcsOf(isoMap.get());
     if (isoMap) isoMap->deleteAllSprites();
     isoMap = std::move(loadingMap);
     for (int i = 0; i < viewCount; ++i) views[i]->setMap(isoMap.get());
@@ -507,6 +511,18 @@ int ClientMap::addNpc(const unsigned char* message, int available) {
     return n;
 }
 
+void ClientMap::forgetNpcsOf(const QEL_IsoMap* map) {
+    if (!map) return;
+    for (size_t i = 0; i < npcSprites.size();) {
+        if (npcSprites[i]->getMap() == map) {
+            npcSprites.erase(npcSprites.begin() + static_cast<long>(i));
+            npcRecords.erase(npcRecords.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
 void ClientMap::deleteNpcs() {
     for (NPCSprite* sprite : npcSprites) delete sprite;
     npcSprites.clear();
@@ -638,7 +654,12 @@ int ClientMap::skipUnusedMsg(const unsigned char* message, int available) {
 
 void ClientMap::cellToPixel(int col, int row, int& x, int& y) const {
     x = y = 0;
-    if (isoMap) isoMap->tileToScreenFine(col, row, x, y);
+    if (!isoMap) return;
+    // A cell a message names far off the map is held to just beyond its edge, so that no
+    // figure's pixel sums leave int's range; the map draws nothing there.
+    col = std::clamp(col, -1, isoMap->getFineColumns());
+    row = std::clamp(row, -1, isoMap->getFineRows());
+    isoMap->tileToScreenFine(col, row, x, y);
 }
 
 ClientMapLink* ClientMap::findLink(int col, int row) {

@@ -136,6 +136,8 @@ public:
 
 private:
     void deleteNpcs();
+    // Drops the records of the NPC figures on that map, which goes with its figures.
+    void forgetNpcsOf(const QEL_IsoMap* map);
     QEL_BaseShape* interfaceShape(int index) const;
 
     int pointerX = 0, pointerY = 0;

@@ -1,6 +1,7 @@
 #include "qel/graphics/map/QEL_IsoMap.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/MGL_GraphicsSystem.h"
@@ -71,14 +72,24 @@ void QEL_IsoMap::screenToTileCoarse(int x, int y, int& col, int& row) {
     pixelToTile(x, y, coarseW_, coarseH_, col, row);
 }
 
+namespace {
+
+// Tiles a message names may lie far outside any map: the pixel is computed in 64 bits and held
+// to int's range.
+int heldToInt(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void QEL_IsoMap::tileToScreenFine(int col, int row, int& x, int& y) {
-    x = col * fineW_ + oddShift(row, fineW_) - fineW_ / 2;
-    y = (row + 1) * fineH_ / 2;
+    x = heldToInt(int64_t{col} * fineW_ + oddShift(row, fineW_) - fineW_ / 2);
+    y = heldToInt((int64_t{row} + 1) * fineH_ / 2);
 }
 
 void QEL_IsoMap::tileToScreenCoarse(int col, int row, int& x, int& y) const {
-    x = col * coarseW_ + oddShift(row, coarseW_) - coarseW_ / 2;
-    y = row * coarseH_ / 2 - coarseH_ / 2;
+    x = heldToInt(int64_t{col} * coarseW_ + oddShift(row, coarseW_) - coarseW_ / 2);
+    y = heldToInt(int64_t{row} * coarseH_ / 2 - coarseH_ / 2);
 }
 
 void QEL_IsoMap::getNeighbours8(int col, int row, int* cols, int* rows, int fine) {

@@ -1,5 +1,7 @@
 #include "qel/graphics/map/entsprite.h"
 
+#include <cstdint>
+
 #include "platform/clock/Clock.h"
 #include "platform/log/Diag.h"
 #include "qel/graphics/QEL_Shape.h"
@@ -89,9 +91,9 @@ void QEL_EntitySprite::recomputeTarget() {
     int n = waypoints_.getCount();
     int target = velocity_, size = 1;
     if (n == 3) {
-        target = velocity_ * 80 / 100;
+        target = static_cast<int>(int64_t{velocity_} * 80 / 100);
     } else if (n == 4) {
-        target = velocity_ * 65 / 100, size = 2;
+        target = static_cast<int>(int64_t{velocity_} * 65 / 100), size = 2;
     } else if (n == 5) {
         target = velocity_ / 2, size = 3;
     } else if (n >= 6) {
