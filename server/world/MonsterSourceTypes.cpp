@@ -61,7 +61,7 @@ MonsterSourceTypes::MonsterSourceTypes(const char* fileName, int multiplier) : m
 int MonsterSourceTypes::keyIndex(const QEL_String& key, int level) {
     if (level < 0 || level > 30) return -1;
     const char* text = key.getText();
-    const size_t length = text ? std::strlen(text) : 0;
+    const size_t length = std::strlen(text);
     if (length == 0) return -1;
     int index = 0;
     for (size_t i = 0; i < std::min<size_t>(length, 3); i++) {
@@ -111,8 +111,8 @@ void MonsterSourceTypes::load(const char* fileName) {
         MonsterSourceType& type = *types_[index];
         for (int k = 0; k < MonsterSourceType::KINDS; k++) {
             QEL_String& name = r.names[k];
-            if (std::strcmp(name.getText() ? name.getText() : "", "none") == 0) continue;
-            std::string cut(name.getText() ? name.getText() : "");
+            if (std::strcmp(name.getText(), "none") == 0) continue;
+            std::string cut(name.getText());
             if (cut.size() > MAX_NAME) cut.resize(MAX_NAME);
             if (MonsterType* monster = findMonsterType(cut.c_str()))
                 type.setEntry(r.entry - 1, k, monster, scaledCount(r.counts[k]));
