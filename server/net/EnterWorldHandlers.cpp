@@ -130,9 +130,9 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
     }
     const int dx = QEL_Random::range(0, 1) == 0 ? QEL_Random::range(1, 7) : -QEL_Random::range(2, 8);
     const int dy = QEL_Random::range(0, 1) == 0 ? QEL_Random::range(5, 9) : -QEL_Random::range(3, 9);
-    const Location wanted(region, server->startX + dx, server->startY + dy);
-    Location arrival = wanted;
-    wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
+    // With no free cell at all the hero shares the drawn one (reported by the claim).
+    Location arrival;
+    Location(region, server->startX + dx, server->startY + dy).findArrivalCell(arrival, FREE_CELL_SEARCH);
 
     // A save of the hero in play that still waits is on disk before its file is read again.
     client_->saves.flush();
