@@ -346,7 +346,7 @@ TEST_F(ClientGuiTest, ASecondClientIsRefused) {
 // downloads the start map and shows her once she is placed. The server's trace has one chunk
 // acknowledgement per batch and one more, and one log-in command with its password masked; the
 // hero the client shows is the one in her character file; the still picture of the main view
-// repeats.
+// repeats and equals the committed one, over TCP and in single player.
 class LoginRoadTest : public ClientGuiTest {
 protected:
     // The placeholder art with full tables for the world's tiles (the figures get one picture).
@@ -438,15 +438,31 @@ void LoginRoadTest::playAnn(bool single) {
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
-    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
-    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
-                                  "--connect-back-port", std::to_string(backPort), "--base",
-                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
-    ASSERT_GT(host, 0);
-    children.push_back(host);
-    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
-                                std::to_string(backPort), "--user", "ann", "--password-file", folder + "/pw",
-                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
+    std::vector<std::string> args = {"--user", "ann", "--password-file", folder + "/pw", "--base", assets,
+                                     "--seed", "7",   "--control",       folder + "/ctl"};
+    pid_t host = -1;
+    if (single) {
+        // The client runs the server itself; a small script gives it the seed and the trace.
+        const std::string script = folder + "/host.sh";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\nexec '" << ORRIN_SERVERHOST_PROGRAM << "' --seed 7 --trace '" << folder
+                << "/trace.txt' \"$@\"\n";
+        }
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        args.insert(args.end(),
+                    {"--mode", "single", "--server-program", script, "--world", folder + "/world"});
+    } else {
+        const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+        host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                "--connect-back-port", std::to_string(backPort), "--base", folder + "/world",
+                                "--seed", "7", "--trace", folder + "/trace.txt"});
+        ASSERT_GT(host, 0);
+        children.push_back(host);
+        args.insert(args.end(),
+                    {"--port", std::to_string(listenPort), "--listen-port", std::to_string(backPort)});
+    }
+    pid_t client = startClient(args);
     ASSERT_GT(client, 0);
     Control control;
     ASSERT_TRUE(control.connect(folder + "/ctl"));
@@ -475,8 +491,8 @@ void LoginRoadTest::playAnn(bool single) {
     if (!single) {
         ::kill(host, SIGTERM);
         EXPECT_EQ(waitExit(host, 20000), 0);
-        checkTrace();
     }
+    checkTrace();
     EXPECT_EQ(readText(folder + "/client.out").find("TILEMAP ERROR"), std::string::npos);
     checkHero(dump);
     checkStill(png, again);
@@ -518,8 +534,8 @@ void LoginRoadTest::checkHero(const std::string& dump) {
 }
 
 void LoginRoadTest::checkStill(const std::string& png, const std::string& again) {
-    // The board's picture depends on the cell the server gives Ann, which its timed passes'
-    // draws before her entry decide; what must hold is that the still picture repeats.
+    // Ann's arrival cell is drawn from the arrivals' own sequence, so with the server's seed the
+    // board is the same in every run, over TCP and in single player alike; and still means still.
     std::vector<uint16_t> first, second;
     int w = 0, h = 0, w2 = 0, h2 = 0;
     ASSERT_TRUE(readPng565(png, first, w, h));
@@ -530,6 +546,7 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again)
     for (int y = 0; y < 480; ++y)
         ASSERT_TRUE(std::equal(first.begin() + y * w, first.begin() + y * w + 640, second.begin() + y * w))
             << y;
+    EXPECT_EQ(compareWithGolden("login_first_view.png", first.data(), 640, 480, w), "");
 }
 
 }  // namespace
