@@ -32,7 +32,8 @@ std::string ints(std::initializer_list<int> values) {
 
 // The hero's belongings as the screens keep them: the filled backpack slots (slot, kind,
 // subtype, picture, wear slot, amount), the filled equipment slots (slot, kind, subtype,
-// picture), the gold total and the spellbook (item, spell, element, kind), first entry first.
+// picture), the gold total, the spellbook (item, spell, element, kind), first entry first, and
+// the merchant screen's filled rows (row, usable).
 std::string belongingsJson(const ClientGlobals& g) {
     std::string pack, equipment, book;
     auto add = [](std::string& list, const std::string& entry) { list += (list.empty() ? "" : ",") + entry; };
@@ -51,9 +52,13 @@ std::string belongingsJson(const ClientGlobals& g) {
                 add(equipment, ints({s, i.kind, i.subtype, g.scrHero->pictures[s]}));
         }
     }
+    std::string merchant;
+    if (g.scrMerchant)
+        for (int r = 0; r < GoldScreen::ROWS; ++r)
+            if (g.scrMerchant->rows[r].filled) add(merchant, ints({r, g.scrMerchant->rows[r].flag}));
     return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +
            "],\"gold\":" + std::to_string(g.scrBackpack ? g.scrBackpack->totalGold() : 0) +
-           ",\"spellbook\":[" + book + "]";
+           ",\"spellbook\":[" + book + "],\"merchantRows\":[" + merchant + "]";
 }
 
 uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
@@ -295,6 +300,13 @@ std::optional<std::string> ScriptDriver::chooseFile(const FileChoice&) {
 }
 
 namespace {
+// The own figure's fine cell, [-1,-1] when it is not placed.
+std::string heroCell(ClientMap& map) {
+    int col = -1, row = -1;
+    if (map.getHeroSprite()) map.getHeroPosition(col, row);
+    return ints({col, row});
+}
+
 // The hero's record and figure for dump.
 std::string heroFields(const ClientGlobals& g) {
     if (!g.hero) return "";
@@ -311,7 +323,7 @@ std::string heroFields(const ClientGlobals& g) {
            ",\"baseStats\":" + list(h.modifiedStats, ClientHero::STAT_COUNT) +
            ",\"skillKeys\":" + list(h.skillKeys, ClientHero::SKILL_SLOTS) +
            ",\"skillLevels\":" + list(h.skillLevels, ClientHero::SKILL_SLOTS) +
-           ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") +
+           ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") + ",\"heroCell\":" + heroCell(map) +
            ",\"map\":" + ScriptDriver::jsonString(map.getMapName().getText());
 }
 }  // namespace
@@ -449,6 +461,27 @@ bool ScriptDriver::execute(const std::string& line) {
     if (cmd == "still") {
         clientMap().holdStill();
         reply(head + "\"ok\":true}");
+        return true;
+    }
+    if (cmd == "send") {
+        // A message of ints, as a screen would send it.
+        int type = -1, v = 0;
+        in >> type;
+        const bool ok = !in.fail() && type >= 0 && type <= 255;
+        if (ok) {
+            g.outBuffer.putByte(type);
+            while (in >> v) g.outBuffer.pushInt(v);
+            g.outBuffer.send();
+        }
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: send type int...\"}"));
+        return true;
+    }
+    if (cmd == "menu") {
+        int id = 0;
+        in >> id;
+        const bool ok = !in.fail() && view_;
+        if (ok) view_->command(id);
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: menu id\"}"));
         return true;
     }
     if (cmd == "quit") {

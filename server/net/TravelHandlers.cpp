@@ -36,12 +36,6 @@ constexpr int OUTSIDE_MAP_CELL = 10;
 DiagGate mapNameLines;
 DiagGate journeyLines;
 
-// start plus a random up..upMax, or minus a random down..downMax; the sign by a random 0..1.
-int startOffset(int start, int up, int upMax, int down, int downMax) {
-    return QEL_Random::range(0, 1) == 0 ? start + QEL_Random::range(up, upMax)
-                                        : start - QEL_Random::range(down, downMax);
-}
-
 bool debugCommands() {
     GameServer* server = GameServer::instance();
     return server && server->debugCommands != 0;
@@ -103,6 +97,11 @@ int shapeMapId(ShapeMap* map) {
 }
 
 }  // namespace
+
+int startOffset(int start, int up, int upMax, int down, int downMax) {
+    return QEL_Random::arrivalRange(0, 1) == 0 ? start + QEL_Random::arrivalRange(up, upMax)
+                                               : start - QEL_Random::arrivalRange(down, downMax);
+}
 
 bool linkCentre(const Region* region, const RegionMapLink& link, int& x, int& y) {
     const int half = region->getWidth() / 2;
