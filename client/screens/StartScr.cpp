@@ -15,7 +15,7 @@ constexpr int BACKGROUND = 0, ENTER = 3, ENTER_LIT = 4, CREDITS = 5, CREDITS_LIT
 constexpr int KEY_DOWN = 256;
 constexpr int GAME_DATA_REQUEST = 111;
 constexpr int SOUND_CREDITS = 30, SOUND_ENTER = 32;
-const char* const NOTICE = "Welcome to Orrindel. Please wait while the game data loads.";
+const char* const NOTICE = "Welcome to Orrindel. The way in opens once the game data is here.";
 }  // namespace
 
 StartScr::StartScr() {
