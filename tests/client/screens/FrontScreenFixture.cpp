@@ -159,3 +159,7 @@ std::string FrontScreenFixture::golden(const std::string& name) {
     settle();
     return compareWithGolden(name, gfx.render());
 }
+
+uint16_t FrontScreenFixture::pixel(int x, int y) {
+    return gfx.render().row16(y)[x];
+}

@@ -50,6 +50,8 @@ public:
     void key(int vk);
     // The main view's picture against a committed golden image ("" when equal).
     std::string golden(const std::string& name);
+    // A pixel of the main view's picture (5:6:5).
+    uint16_t pixel(int x, int y);
 
 private:
     size_t framesTaken_ = 0;
