@@ -111,7 +111,7 @@ int versionCheck(const unsigned char* m, int n) {
     if (!readInt(c, required)) return 0;
     g.requiredVersion = required;
     if (required == 0)
-        sendLogin();
+        StartScr::sendLogin();
     else
         g.connectionState = CONN_BAD_VERSION;
     return done(c, m);
@@ -151,7 +151,11 @@ int characterSlot(const unsigned char* m, int n) {
     int slot = 0, level = 0, cls = 0, choice = 0;
     QEL_String name;
     if (!ints(c, {&slot, &level, &cls}) || !readString(c, name) || !readInt(c, choice)) return 0;
-    clientGlobals().slots.setSlot(slot, 1, name, level, cls);
+    ClientGlobals& g = clientGlobals();
+    if (g.scrCharLoad)
+        g.scrCharLoad->setSlot(slot, 1, name, level, cls);
+    else
+        g.slots.setSlot(slot, 1, name, level, cls);
     return done(c, m);
 }
 
@@ -187,7 +191,7 @@ int skillRecord(const unsigned char* m, int n) {
     ++skillsReceived;
     if (skillsReceived == g.skillCount) {
         if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->close();
-        hubCall("StartScr.showButtons");
+        if (g.startScr) g.startScr->showButtons();
     }
     return done(c, m);
 }
@@ -201,7 +205,7 @@ int classDefaults(const unsigned char* m, int n) {
     CharacterSlots& s = g.slots;
     for (int i = 0; i < 9; ++i) s.classDefaults[i] = i < count ? values[i] : 0;
     s.classDefaultsReceived = 1;
-    hubCall("ScrCharChoice.showDefaultStats");
+    if (g.scrCharChoice) g.scrCharChoice->showDefaultStats(s.classDefaults);
     return done(c, m);
 }
 

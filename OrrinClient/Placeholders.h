@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "OrrinClient/ClientTreasure.h"
+#include "client/screens/CreditsScr.h"
+#include "client/screens/ScrCharChoice.h"
+#include "client/screens/ScrCharLoad.h"
+#include "client/screens/ScrMain1.h"
+#include "client/screens/StartScr.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
 class QEL_DrawingArea;
@@ -82,18 +87,6 @@ public:
     int gold = 0;
     std::string heading;
     Row rows[ROWS];
-};
-
-// The main-window screen: its 640 × 480 drawing area shows the world (the client map's view).
-class ScrMain1 : public PlaceholderScreen {
-public:
-    ScrMain1();
-    ~ScrMain1() override;
-    void resize(int cx, int cy);
-    QEL_DrawingArea* getDrawingArea() const { return area_; }
-
-private:
-    QEL_DrawingArea* area_ = nullptr;
 };
 
 // The backpack grid: 4 rows of 9 slots, slot = row × 9 + column; the chest, a second grid of
