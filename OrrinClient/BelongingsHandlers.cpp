@@ -52,7 +52,7 @@ void refreshGold(ClientGlobals& g) {
     const int total = g.scrBackpack->totalGold();
     if (g.scrMerchant) g.scrMerchant->updateGold(total);
     if (g.scrSell) g.scrSell->updateGold(total);
-    if (g.scrMain) g.scrMain->updateGold(total);
+    if (g.scrMain) g.scrMain->updateGold();
 }
 
 // The record of an item message: its 17 ints from `first` and its text.
@@ -136,7 +136,7 @@ void ServerMessageHandlers::itemEquipped(ClientGlobals& g, const MsgFields& f) {
     const int cell = row * ScrBackpack::COLUMNS + column;
     if (!checked(packSlot == cell, "ITEM_EQUIPPED", "backpack slot", packSlot)) return;
     g.scrHero->refreshStats();
-    if (g.scrMain) g.scrMain->refreshBodyPoints();
+    if (g.scrMain) g.scrMain->updateBodyPointsGauge();
     const ScrBackpack::Slot& item = g.scrBackpack->slots[cell];
     const int picture = item.picture;
     g.scrHero->setSlotGraphic(slot, picture);

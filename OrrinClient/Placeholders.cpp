@@ -49,12 +49,6 @@ void PlaceholderScreen::onActivate() {
     clientGlobals().currentScreenName = name_;
 }
 
-void ScrMain::showSelectedSpell(int spell, int kind, int element) {
-    spellLine = spell < 0 ? "No Spell Selected" : stringTable().getString(11, spell + 1).getText();
-    hubCall("ScrMain.showSelectedSpell " + std::to_string(spell) + " " + std::to_string(kind) + " " +
-            std::to_string(element));
-}
-
 ScrMain1::ScrMain1() : PlaceholderScreen("ScrMain1") {
     area_ = static_cast<QEL_DrawingArea*>(
         createWidget(WIDGET_DRAWING_AREA, topWidget_,
@@ -80,26 +74,6 @@ std::string numbers(std::initializer_list<int> values) {
 }
 
 }  // namespace
-
-void ScrMain::setFirstHandItem(int picture) {
-    firstHandPicture = picture;
-    hubCall("ScrMain.setFirstHandItem" + numbers({picture}));
-}
-
-void ScrMain::setSecondHandItem(int picture) {
-    secondHandPicture = picture;
-    hubCall("ScrMain.setSecondHandItem" + numbers({picture}));
-}
-
-void ScrMain::setSlotSixPicture(int picture) {
-    slotSixPicture = picture;
-    hubCall("ScrMain.setSlotSixPicture" + numbers({picture}));
-}
-
-void ScrMain::updateGold(int total) {
-    gold = total;
-    hubCall("ScrMain.updateGold" + numbers({total}));
-}
 
 void GoldScreen::setGold(int total) {
     gold = total;

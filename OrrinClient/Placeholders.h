@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OrrinClient/ClientTreasure.h"
+#include "client/screens/ScrMain.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
 class QEL_DrawingArea;
@@ -31,22 +32,6 @@ private:
     std::string name_;
 };
 
-class ScrMain : public PlaceholderScreen {
-public:
-    ScrMain() : PlaceholderScreen("ScrMain") {}
-    void selectPreviousSpell() { hubCall("ScrMain.selectPreviousSpell"); }
-    void selectNextSpell() { hubCall("ScrMain.selectNextSpell"); }
-    // A negative spell shows "No Spell Selected".
-    void showSelectedSpell(int spell, int kind, int element);
-    void setFirstHandItem(int picture);
-    void setSecondHandItem(int picture);
-    void setSlotSixPicture(int picture);
-    void updateGold(int total);
-    void refreshBodyPoints() { hubCall("ScrMain.refreshBodyPoints"); }
-    std::string spellLine;
-    int firstHandPicture = -1, secondHandPicture = -1, slotSixPicture = -1, gold = 0;
-};
-
 // The equipment slots 0..16 (4 the first hand, 5 the second), each with its record and the
 // picture it shows (shape table 195, -1 none).
 class ScrHero : public PlaceholderScreen {
@@ -57,6 +42,11 @@ public:
     // Copies the record into the slot; for a hand slot that hand becomes the active one.
     void setSlotItem(int slot, const ClientTreasure& item);
     void refreshStats() { hubCall("ScrHero.refreshStats"); }
+    // 0 when the slot shows no picture, else its picture number (1 for picture 0).
+    int slotItemValue(int slot) const {
+        if (slot < 0 || slot >= SLOTS || pictures[slot] < 0) return 0;
+        return pictures[slot] == 0 ? 1 : pictures[slot];
+    }
     ClientTreasure items[SLOTS];
     int pictures[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
