@@ -147,8 +147,10 @@ TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
     feed(Writer(ITEM_SLOT_CLEARED).i(1).i(3));
     EXPECT_EQ(pack().slots[3].kind, -1);
     EXPECT_STREQ(pack().slots[3].name.getText(), "");
+    pack().setChestItemGraphic(3, 6, 2);
     feed(Writer(ITEM_SLOT_CLEARED).i(2).i(3));
-    EXPECT_TRUE(logged("ScrBackpack.setChestItemGraphic 3 -1 0"));
+    EXPECT_EQ(pack().chest[3].picture, -1);
+    EXPECT_EQ(pack().chest[3].wearSlot, 0);
     hubLog().clear();
     feed(Writer(ITEM_SLOT_CLEARED).i(3).i(3));
     EXPECT_TRUE(hubLog().empty());

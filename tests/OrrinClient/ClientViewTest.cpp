@@ -443,7 +443,7 @@ TEST_F(KeyTest, HTwiceOpensAndClosesTheHeroPageAndBFromTheStatsPageAppliesThePoi
     EXPECT_EQ(f.g().dlgScreens->page, 1);
     EXPECT_EQ(f.g().currentScreenName, "ScrBackpack");
     std::vector<std::string> expected = {"SkillStatScr.applyPoints", "SkillStatScr.clearMarks",
-                                         "StatSkillScr.applyPoints", "ScrBackpack.activate"};
+                                         "StatSkillScr.applyPoints"};
     EXPECT_EQ(hubLog(), expected);
 }
 

@@ -207,8 +207,8 @@ TEST_F(ScrMainTest, GoldAndExperienceLines) {
     panel().updateExperience();
     const char* expected[] = {"Total: 1200", "Next: 2000", "Level: 4", "LevelsUP: 1", "Kills: 7"};
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(textOf(panel().experienceLine(i)), expected[i]);
-    f.pack().slots[2].kind = ClientTreasure::KIND_GOLD;
-    f.pack().slots[2].amount = 250;
+    f.pack().itemAt(2).kind = ClientTreasure::KIND_GOLD;
+    f.pack().itemAt(2).amount = 250;
     f.pack().setItemGraphic(2, 4, 0);
     panel().updateGold();
     EXPECT_STREQ(textOf(panel().goldLabel()), "250");
