@@ -103,7 +103,7 @@ void ClientGlobals::initScreens() {
     dlgTeleport = std::make_unique<PlaceholderDialog>("CDlgTeleport");
     dlgInformation = std::make_unique<PlaceholderDialog>("CdlgInformation");
     dlgReaverCheck = std::make_unique<PlaceholderDialog>("CDlgReaverCheck");
-    dlgGoldAmount = std::make_unique<PlaceholderDialog>("CDlgGoldAmount");
+    dlgGoldAmount = std::make_unique<CDlgGoldAmount>();
     dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");
     dlgCharGameInfo = std::make_unique<PlaceholderDialog>("CDlgCharGameInfo");
     dlgChangeCharClass = std::make_unique<PlaceholderDialog>("CDlgChangeCharClass");

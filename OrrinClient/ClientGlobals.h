@@ -243,9 +243,10 @@ public:
 
     // --- Framework dialogs ---
     std::unique_ptr<PlaceholderDialog> dlgControl, dlgLoadingMap, dlgFamily, dlgPassword, dlgRiddle,
-        dlgQuestAssign, dlgOptions, dlgTeleport, dlgInformation, dlgReaverCheck, dlgGoldAmount,
+        dlgQuestAssign, dlgOptions, dlgTeleport, dlgInformation, dlgReaverCheck,
         dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
     std::unique_ptr<CDlgScreens> dlgScreens;
+    std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
 

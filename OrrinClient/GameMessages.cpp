@@ -225,8 +225,8 @@ int enterGame(const unsigned char* m, int n) {
         return done(c, m);
     }
     g.hero->manaPoints = g.hero->stats[ClientHero::MAX_MANA];
-    hubCall("ScrMain.updateBodyPointsGauge");
-    hubCall("ScrMain.updateManaGauge");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     // An empty spellbook has no first entry: nothing is selected or announced.
     if (g.selectedSpell) {
         if (g.scrMain)
@@ -348,9 +348,9 @@ int heroStats(const unsigned char* m, int n) {
     if (h.bodyPoints < 0) h.bodyPoints = h.stats[ClientHero::MAX_BODY];
     hubCall("ScrCharStats.updateStats");
     hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateBodyPointsGauge");
-    hubCall("ScrMain.updateManaGauge");
-    hubCall("ScrMain.updateExperience");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateExperience();
     if (ClientSprite* s = heroSprite()) {
         s->setAttackTime(attackTime);
         heroSpriteTooltip();
@@ -364,7 +364,7 @@ int hitPoints(const unsigned char* m, int n) {
     if (!readInt(c, body)) return 0;
     clientGlobals().hero->bodyPoints = body;
     hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateBodyPointsGauge");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
     heroSpriteTooltip();
     return done(c, m);
 }
@@ -375,7 +375,7 @@ int mana(const unsigned char* m, int n) {
     if (!readInt(c, value)) return 0;
     clientGlobals().hero->manaPoints = value;
     hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateManaGauge");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     return done(c, m);
 }
 
@@ -395,7 +395,7 @@ int experience(const unsigned char* m, int n) {
         g.playSound(LEVEL_SOUND);
         g.lastLevel = level;
     }
-    hubCall("ScrMain.updateExperience");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateExperience();
     return done(c, m);
 }
 
