@@ -107,6 +107,7 @@ WxDialogView::WxDialogView(DialogFrame& dialog, wxWindow* parent) : dialog_(dial
     }
     dialog.setView(this);
     refresh();
+    if (wxWindow* w = controlWindow(dialog.initialFocus())) w->SetFocus();
 }
 
 WxDialogView::~WxDialogView() {

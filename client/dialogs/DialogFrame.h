@@ -11,7 +11,7 @@
 // the DialogRunner service: the desktop one makes the windows, the headless one (no display, and
 // the scripted client) answers every modal dialog as Escape would and opens modeless ones without
 // a window, so nothing blocks on a window nobody sees. Tests install a scripted runner that acts
-// as the player (tests/support/ScriptedDialogRunner).
+// as the player (ScriptedDialogRunner of tests/client/dialogs/DialogFixture).
 //
 // Everything runs on the user-interface thread.
 #pragma once
@@ -245,6 +245,10 @@ public:
     // otherwise none, the window places itself.
     const std::optional<PixelRect>& placement() const { return placement_; }
 
+    // The control that takes the keyboard focus when the window opens (0: the window's choice).
+    int initialFocus() const { return initialFocus_; }
+    void setInitialFocus(int id) { initialFocus_ = id; }
+
     void setView(DialogView* view) { view_ = view; }
     DialogView* view() const { return view_; }
     // Shows the member values in the controls (false) or reads them back (true).
@@ -290,6 +294,7 @@ private:
     std::vector<Tooltip> tooltips_;
     std::optional<PixelRect> placement_;
     DialogView* view_ = nullptr;
+    int initialFocus_ = 0;
 };
 
 // A dialog object, or null when its pictures could not be loaded.
