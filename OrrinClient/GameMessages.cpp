@@ -5,6 +5,8 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/dialogs/ServerPasswordDialog.h"
+#include "client/dialogs/WorldInfoDialog.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
@@ -90,12 +92,13 @@ int serverInfo(const unsigned char* m, int n) {
         sendVersion();
         return done(c, m);
     }
-    hubCall("CDLGWorldInfo.runModal");
+    showWorldInfo();
     if (password.length() > 0) {
-        // The server password is the player's to know; it is checked here and kept nowhere.
-        BoxAnswer a = operatorUi().messageBox("This server asks for its password.", "Server Password",
-                                              BoxButtons::OkCancel);
-        if (a == BoxAnswer::Cancel) {
+        // The server password is checked here, by the client, and kept nowhere: the server
+        // sends it with its information and is never asked about an answer.
+        DLGServerPass ask;
+        ask.serverPassword = password.getText();
+        if (!ask.picturesLoaded() || ask.doModal() == 2) {
             g.endGame();
             return done(c, m);
         }
