@@ -170,7 +170,7 @@ int loadingGameData(const unsigned char* m, int n) {
     }
     g.skillCount = count;
     skillsReceived = 0;
-    if (!g.singlePlayer && g.dlgLoadingMap && !g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->create();
+    if (!g.singlePlayer && g.dlgLoadingMap) g.dlgLoadingMap->start(count, "Loading Game Data", "Please Wait");
     return done(c, m);
 }
 
@@ -188,8 +188,9 @@ int skillRecord(const unsigned char* m, int n) {
     s.valid = 1;
     CSkill::addReceived(std::move(skill));
     ++skillsReceived;
+    if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->step();
     if (skillsReceived == g.skillCount) {
-        if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->close();
+        if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->destroyWindow();
         hubCall("StartScr.showButtons");
     }
     return done(c, m);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "client/dialogs/DialogPictures.h"
 #include "platform/config/ConfigStore.h"
 #include "platform/sound/VirtualSoundDevice.h"
 #include "qel/foundation/TimeReq.h"
+#include "tools/assetgen/DialogAssets.h"
 
 int RecordingComm::send(const unsigned char* frame, int length, int) {
     sent.push_back({false, std::vector<unsigned char>(frame, frame + length)});
@@ -38,6 +40,9 @@ ClientFixture::ClientFixture(bool singlePlayer, const std::string& configFolder)
     previousOpener_ = setSoundDeviceOpener(virtualDevice);
     setConfigFolder(configFolder.empty() ? gfx.base().pathOf("config") : configFolder);
     hubLog().clear();
+    // The dialogs' pictures, read anew from this base.
+    assets::writeDialogAssets(gfx.base().path());
+    clearDialogPictures();
     resetClientGlobals();
     ClientGlobals& cg = clientGlobals();
     cg.logoutDelayMs = 0;
@@ -56,6 +61,7 @@ ClientFixture::~ClientFixture() {
     frame.reset();
     resetClientGlobals();
     QEL_TimeReq::resetForTests();
+    clearDialogPictures();
     setConfigFolder("");
     setSoundDeviceOpener(previousOpener_);
 }

@@ -7,10 +7,8 @@
 #include <filesystem>
 
 #include "client/dialogs/DialogFrame.h"
-#include "client/dialogs/DialogPictures.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
-#include "tools/assetgen/DialogAssets.h"
 
 namespace {
 
@@ -105,8 +103,6 @@ struct RecordingRunner : DialogRunner {
 };
 
 TEST_F(MainFrameTest, ServerInfoIsForMultiplayerOnly) {
-    ASSERT_TRUE(assets::writeDialogAssets(f.gfx.base().path()));
-    clearDialogPictures();
     RecordingRunner runner;
     f.g().singlePlayer = 1;
     f.frame->command(CMD_SERVER_INFO);
@@ -118,7 +114,6 @@ TEST_F(MainFrameTest, ServerInfoIsForMultiplayerOnly) {
     f.frame->command(CMD_SERVER_INFO);
     EXPECT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_EQ(runner.ran, std::vector<int>{203}) << "the world information";
-    clearDialogPictures();
 }
 
 TEST_F(MainFrameTest, ModelessDialogsOpenOnce) {
