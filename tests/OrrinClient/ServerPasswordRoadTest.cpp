@@ -63,33 +63,6 @@ private:
     DialogRunner* previous_ = nullptr;
 };
 
-// The transport with a record of every message type of the packets taken.
-class Tap : public QEL_ClientComm {
-public:
-    explicit Tap(std::unique_ptr<QEL_ClientComm> inner) : inner_(std::move(inner)) {}
-    int send(const unsigned char* f, int n, int t) override {
-        DecodedFrame d = decodeFrame(f, n);
-        if (d.ok && !d.payload.empty()) sent.push_back(d.payload[0]);
-        return inner_->send(f, n, t);
-    }
-    int sendDirect(const unsigned char* f, int n) override { return inner_->sendDirect(f, n); }
-    int receive(unsigned char* buffer, int max) override {
-        int n = inner_->receive(buffer, max);
-        if (n > 0) {
-            DecodedFrame d = decodeFrame(buffer, n);
-            if (d.ok && !d.payload.empty()) received.push_back(d.payload[0]);
-        }
-        return n;
-    }
-    bool isLost() const override { return inner_->isLost(); }
-    void shutdown() override { inner_->shutdown(); }
-    bool sentType(int t) const { return std::find(sent.begin(), sent.end(), t) != sent.end(); }
-    std::vector<int> sent, received;
-
-private:
-    std::unique_ptr<QEL_ClientComm> inner_;
-};
-
 class ServerPasswordRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,15 +81,15 @@ protected:
         }
     }
     // Connects as the log-on dialog would and runs the client until done() or 30 s.
-    Tap* connect(ClientFixture& f) {
+    TapComm* connect(ClientFixture& f) {
         ClientGlobals& g = f.g();
         g.userName = "ann";
         g.password = "pw";
         auto tcp = std::make_unique<QEL_SOCK_ClientComm>();
         EXPECT_EQ(connectWithRetry(*tcp, "127.0.0.1", port, 10000), 0);
         EXPECT_TRUE(tcp->start(backPort, false));
-        auto tap = std::make_unique<Tap>(std::move(tcp));
-        Tap* t = tap.get();
+        auto tap = std::make_unique<TapComm>(std::move(tcp));
+        TapComm* t = tap.get();
         g.comm = std::move(tap);
         g.outBuffer.setConnect(1);
         g.outBuffer.sendEmptyFrame();
@@ -148,7 +121,7 @@ TEST_F(ServerPasswordRoadTest, AWrongAnswerEndsTheClientBeforeItsVersion) {
     ClientFixture f(false);
     Player player("sesame");
     DialogFrame::Sleeper previous = DialogFrame::setSleeper([](int) {});
-    Tap* t = connect(f);
+    TapComm* t = connect(f);
     runUntil(f, [] { return false; });
     DialogFrame::setSleeper(previous);
     EXPECT_TRUE(f.g().isEnding());
@@ -165,7 +138,7 @@ TEST_F(ServerPasswordRoadTest, TheRightAnswerPassesTheVersionCheckAndTheGameData
     ClientGlobals& g = f.g();
     // The loading window as the start-up makes it.
     g.dlgLoadingMap = makeDialog<CdlgLoadingMap>();
-    Tap* t = connect(f);
+    TapComm* t = connect(f);
     runUntil(f, [&] {
         return std::count(t->received.begin(), t->received.end(), MsgType::SKILL_RECORD) > 0 &&
                g.dlgLoadingMap && !g.dlgLoadingMap->isOpen();
