@@ -19,6 +19,11 @@
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot
 //   wait placed         until the own hero's figure stands on the shown map
+//   front               the front screens: the start screen's enter button place, the slot
+//                       screen's labels, whether the main view shows the world screen, and the
+//                       creation screen's create button, sex, class and name
+//   match               how many pixels of the main view on screen differ from its render
+//                       surface (the host's capture; -1 without one)
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   quit                ends the game as the menu's Exit does
 // Waits hold the commands behind them until they are met; the script's reader decides how long
@@ -56,6 +61,9 @@ public:
 
     // More "key":value pairs for dump (without braces), from the host.
     std::function<std::string()> describeHost;
+    // Pixels of the main view's capture that differ from its render surface; -1 when the host
+    // cannot capture.
+    std::function<int()> screenMismatches;
 
     static std::string jsonString(const std::string& text);
 

@@ -532,4 +532,89 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again)
             << y;
 }
 
+// The front screens the player's way on a fresh account: the start screen's buttons come with
+// the last skill record; the enter button shows five empty slots; slot 2 gets a female fire mage
+// named Ann through the creation screen; play takes her into the world. At every step the window
+// shows exactly what the main view's render surface holds.
+TEST_F(LoginRoadTest, FrontScreensByPointerAndKeys) {
+    const std::string assets = assetFolder();
+    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+    { std::ofstream(folder + "/pw") << "secret\n"; }
+    server.close();
+    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                  "--connect-back-port", std::to_string(backPort), "--base",
+                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
+    ASSERT_GT(host, 0);
+    children.push_back(host);
+    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
+                                std::to_string(backPort), "--user", "bea", "--password-file", folder + "/pw",
+                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
+    ASSERT_GT(client, 0);
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    const std::vector<int> origin = intsOf(control.ask("dump"), "origin");
+    ASSERT_EQ(origin.size(), 2u);
+    ASSERT_EQ(xdotool("search --name 'Orrindel v1.24' windowfocus --sync"), 0);
+    auto click = [&](int x, int y) {
+        ASSERT_EQ(xdotool("mousemove --sync " + std::to_string(origin[0] + x) + " " +
+                          std::to_string(origin[1] + y) + " click 1"),
+                  0);
+    };
+    auto frontHas = [&](const std::string& needle) {
+        return waitFor([&] { return control.ask("front").find(needle) != std::string::npos; }, 30000);
+    };
+    // The window shows the render surface once its paint has caught up.
+    auto screenMatches = [&] {
+        std::string answer;
+        const bool same = waitFor(
+            [&] {
+                answer = control.ask("match");
+                return answer.find("\"mismatches\":0}") != std::string::npos;
+            },
+            10000);
+        EXPECT_TRUE(same) << answer;
+    };
+
+    ASSERT_TRUE(frontHas("\"enter\":[28,415]")) << control.ask("front");
+    screenMatches();
+    click(28 + 10, 415 + 10);
+    ASSERT_NE(control.ask("wait screen ScrCharLoad", 20000).find("\"ok\":true"), std::string::npos);
+    EXPECT_EQ(countLines(control.ask("front"), "\"Not Created Yet\""), 5);
+    screenMatches();
+
+    click(50 + 10, 55 + 2 * 32 + 10);  // the slot 2 toggle
+    click(485 + 10, 380 + 10);         // create
+    ASSERT_NE(control.ask("wait screen ScrCharChoice", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("\"create\":1"));
+    click(104 + 10, 20 + 3 * 37 + 10);  // class button 7, the fire mage
+    click(564 + 10, 410 + 10);          // female
+    click(400 + 10, 360 + 10);          // the name field takes the keys
+    ASSERT_EQ(xdotool("key --delay 20 --repeat 17 BackSpace"), 0);
+    ASSERT_EQ(xdotool("type --delay 40 Ann"), 0);
+    ASSERT_TRUE(frontHas("\"sex\":1,\"chosenClass\":4,\"name\":\"Ann\"")) << control.ask("front");
+    screenMatches();
+    click(105 + 10, 420 + 10);  // create the character
+    ASSERT_NE(control.ask("wait screen ScrCharLoad", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("[\"Ann\",\"Fire Mage\",\"1\"]")) << control.ask("front");
+    screenMatches();
+
+    click(50 + 10, 380 + 10);  // play
+    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("\"world\":1")) << control.ask("front");
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+    control.ask("still");
+    screenMatches();
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    const std::string trace = readText(folder + "/trace.txt");
+    EXPECT_NE(trace.find("CREATE_CHARACTER \"bea\" *** 2 \"Ann\" 1 4 0 0"), std::string::npos) << trace;
+    EXPECT_EQ(countLines(trace, " PLAY_CHARACTER "), 1) << trace;
+    EXPECT_EQ(trace.find("secret"), std::string::npos);
+}
+
 }  // namespace
