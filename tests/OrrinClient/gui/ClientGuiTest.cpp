@@ -360,6 +360,9 @@ protected:
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+    // The server host on a fresh sample world (tracing into trace.txt) and a client that logs in
+    // as user with the password "secret", on the control socket ctl.
+    void startRoad(const std::string& user, pid_t& host, pid_t& client);
     void playAnn(bool single);
     void checkTrace();
     void checkHero(const std::string& dump);
@@ -433,21 +436,27 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
     EXPECT_EQ(trace.find("guess"), std::string::npos);
 }
 
-void LoginRoadTest::playAnn(bool single) {
+void LoginRoadTest::startRoad(const std::string& user, pid_t& host, pid_t& client) {
     const std::string assets = assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
     const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
-    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
-                                  "--connect-back-port", std::to_string(backPort), "--base",
-                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
+    host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                            "--connect-back-port", std::to_string(backPort), "--base", folder + "/world",
+                            "--seed", "7", "--trace", folder + "/trace.txt"});
     ASSERT_GT(host, 0);
     children.push_back(host);
-    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
-                                std::to_string(backPort), "--user", "ann", "--password-file", folder + "/pw",
-                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
+    client = startClient({"--port", std::to_string(listenPort), "--listen-port", std::to_string(backPort),
+                          "--user", user, "--password-file", folder + "/pw", "--base", assets, "--seed", "7",
+                          "--control", folder + "/ctl"});
     ASSERT_GT(client, 0);
+}
+
+void LoginRoadTest::playAnn(bool single) {
+    pid_t host = -1, client = -1;
+    startRoad("ann", host, client);
+    if (HasFatalFailure()) return;
     Control control;
     ASSERT_TRUE(control.connect(folder + "/ctl"));
     ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
@@ -537,20 +546,9 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again)
 // named Ann through the creation screen; play takes her into the world. At every step the window
 // shows exactly what the main view's render surface holds.
 TEST_F(LoginRoadTest, FrontScreensByPointerAndKeys) {
-    const std::string assets = assetFolder();
-    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
-    { std::ofstream(folder + "/pw") << "secret\n"; }
-    server.close();
-    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
-    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
-                                  "--connect-back-port", std::to_string(backPort), "--base",
-                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
-    ASSERT_GT(host, 0);
-    children.push_back(host);
-    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
-                                std::to_string(backPort), "--user", "bea", "--password-file", folder + "/pw",
-                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
-    ASSERT_GT(client, 0);
+    pid_t host = -1, client = -1;
+    startRoad("bea", host, client);
+    if (HasFatalFailure()) return;
     Control control;
     ASSERT_TRUE(control.connect(folder + "/ctl"));
     ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);

@@ -29,11 +29,7 @@ Payload defaults(std::initializer_list<int> values) {
 class CreationScreen : public ::testing::Test {
 protected:
     CreationScreen() {
-        g.userName = "ann";
-        g.password = "pw";
-        g.startScr->showButtons();
-        f.settle();
-        f.click(g.startScr->getEnterButton());
+        f.openSlotScreen();
         f.click(g.scrCharLoad->getToggle(2));
         f.takeMessages();
         f.click(g.scrCharLoad->getCreateFilter()->getChild());
