@@ -40,6 +40,9 @@ void ScrMain1::onActivate() {
 }
 
 void ScrMain1::resize(int width, int height) {
+    // The client map picks its view by the current system's root: the main window's, whichever
+    // window was drawn last.
+    setGraphicsSystem(MAIN_VIEW);
     for (QEL_Widget* w : {topWidget_, static_cast<QEL_Widget*>(area_)}) {
         w->setValue(ATTR_WIDTH, width);
         w->setValue(ATTR_HEIGHT, height);
