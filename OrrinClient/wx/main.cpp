@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
@@ -34,6 +36,8 @@
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/Random.h"
 #include "qel/graphics/GraphicsLibrary.h"
+#include "qel/graphics/MGL_GraphicsSystem.h"
+#include "qel/graphics/Surface.h"
 
 namespace {
 
@@ -315,6 +319,22 @@ int main(int argc, char** argv) {
                     menus += std::string(p ? "," : "") + (window.isMenuEnabled(p) ? "1" : "0");
                 return "\"title\":" + ScriptDriver::jsonString(window.title()) + ",\"frame\":[" +
                        std::to_string(w) + "," + std::to_string(h) + "],\"menus\":[" + menus + "]";
+            };
+            driver->screenMismatches = [&window] {
+                MGL_GraphicsSystem* gs = isGraphicsLibraryUp() ? graphicsSystemFor(0) : nullptr;
+                Surface* render = gs ? gs->getRenderDC() : nullptr;
+                if (!render) return -1;
+                int w = 0, h = 0;
+                window.clientSize(w, h);
+                w = std::min(w, render->width()), h = std::min(h, render->height());
+                std::vector<uint32_t> shot(static_cast<size_t>(w) * h);
+                if (w <= 0 || h <= 0 || !window.capture(shot.data(), w, h)) return -1;
+                int bad = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        bad += shot[static_cast<size_t>(y) * w + x] !=
+                               WxHostWindow::rgb888(static_cast<uint16_t>(render->getPixel(x, y)));
+                return bad;
             };
         }
         view.stepHook = [&] {
