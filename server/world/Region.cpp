@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "qel/foundation/MapNpc.h"
 #include "qel/foundation/PathFinder.h"
@@ -12,6 +13,7 @@
 #include "server/world/Monster.h"
 #include "server/world/MonsterSource.h"
 #include "server/world/ShapeMap.h"
+#include "server/world/SharedFrames.h"
 
 Region::Region(ShapeMap* map, const QEL_String& name)
     : name_(name),
@@ -293,5 +295,17 @@ void Region::sendToHeroes(const Hero* except, const std::function<void(Hero&, Ms
     for (Hero* hero = firstHero(c); hero; hero = nextHero(c)) {
         if (hero == except) continue;
         if (ServedClient* client = hero->getClient()) build(*hero, *client->msgBuffer());
+    }
+}
+
+void Region::sendSameToHeroes(const Hero* except, const std::function<void(MsgBuffer&)>& fill) const {
+    std::optional<SharedMessage> message;
+    PtrListItem* c;
+    for (Hero* hero = firstHero(c); hero; hero = nextHero(c)) {
+        if (hero == except) continue;
+        ServedClient* client = hero->getClient();
+        if (!client) continue;
+        if (!message) message.emplace(fill);
+        message->sendTo(*client->msgBuffer());
     }
 }

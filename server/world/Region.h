@@ -104,6 +104,9 @@ public:
     Hero* nextHero(PtrListItem*& cursor) const { return next<Hero>(cursor); }
     // Builds one message for each hero of the region that has a client, but `except`.
     void sendToHeroes(const Hero* except, const std::function<void(Hero&, MsgBuffer&)>& build) const;
+    // The same message for each of them: fill pushes it (putByte, then its fields, no send); it
+    // is built and framed once, at the first recipient.
+    void sendSameToHeroes(const Hero* except, const std::function<void(MsgBuffer&)>& fill) const;
     Monster* firstMonster(PtrListItem*& cursor) const { return first<Monster>(monsters_, cursor); }
     Monster* nextMonster(PtrListItem*& cursor) const { return next<Monster>(cursor); }
     MonsterSource* firstMonsterSource(PtrListItem*& cursor) const {

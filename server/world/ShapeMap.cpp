@@ -522,17 +522,16 @@ bool ShapeMap::changeTile(Region* region, int cell, int layer, int table, int sh
 
 void ShapeMap::updateTile(Region* region, int cell, int layer, int table, int shape, int walk) {
     if (!changeTile(region, cell, layer, table, shape, walk)) return;
-    region->sendToHeroes(nullptr, [&](Hero&, MsgBuffer& buffer) {
+    region->sendSameToHeroes(nullptr, [&](MsgBuffer& buffer) {
         buffer.putByte(MsgType::MAP_TILE_UPDATE);
         for (int v : {cell, layer, table, shape, walk}) buffer.pushInt(v);
-        buffer.send();
     });
 }
 
 void ShapeMap::updateTileBy(Entity* entity, Region* region, int cell, int layer, int table, int shape,
                             int walk) {
     if (!changeTile(region, cell, layer, table, shape, walk)) return;
-    region->sendToHeroes(nullptr, [&](Hero&, MsgBuffer& buffer) {
+    region->sendSameToHeroes(nullptr, [&](MsgBuffer& buffer) {
         buffer.putByte(MsgType::MAP_CELL_CHANGE);
         buffer.pushInt(entity ? entity->getSpriteId() : 0);
         buffer.pushInt(entity ? entity->getLocation().getX() : 0);
@@ -542,7 +541,6 @@ void ShapeMap::updateTileBy(Entity* entity, Region* region, int cell, int layer,
         buffer.pushInt(table);
         buffer.pushInt(shape);
         pushByteField(buffer, walk);
-        buffer.send();
     });
 }
 
