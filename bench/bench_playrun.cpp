@@ -367,6 +367,9 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
     writeAll(up, &tally, sizeof tally);
     writeAll(up, &n, sizeof n);
     writeAll(up, pingUs.data(), n * sizeof(uint32_t));
+    // The players stay connected until the run has stopped counting drops: the parent closes
+    // the pipe (or ends this process) when it is done with the server.
+    readAll(down, &go, 1);
     crowd.clear();
     _exit(0);
 }
