@@ -514,9 +514,11 @@ bool ShapeMap::changeTile(Region* region, int cell, int layer, int table, int sh
     const int before[3] = {c.getTable(layer), c.getShape(layer), c.getWalk()};
     c.setLayer(layer, table, shape);
     c.setWalkable(walk);
-    // Rewriting a cell with its own values leaves the downloads as they are.
-    if (before[0] != c.getTable(layer) || before[1] != c.getShape(layer) || before[2] != c.getWalk())
-        ++version_;
+    // Rewriting a cell with its own values leaves the downloads as they are; a change rebuilds
+    // only the batches that carry the cell.
+    if (tileBatches_ &&
+        (before[0] != c.getTable(layer) || before[1] != c.getShape(layer) || before[2] != c.getWalk()))
+        tileBatches_->dropCell(cell);
     return true;
 }
 
