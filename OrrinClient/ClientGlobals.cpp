@@ -83,12 +83,12 @@ void ClientGlobals::initScreens() {
     scrMerchant = std::make_unique<GoldScreen>("ScrMerchant");
     scrSell = std::make_unique<GoldScreen>("ScrSell");
     scrBackpack = std::make_unique<ScrBackpack>();
-    scrCharChoice = std::make_unique<PlaceholderScreen>("ScrCharChoice");
-    scrCharLoad = std::make_unique<PlaceholderScreen>("ScrCharLoad");
+    scrCharChoice = std::make_unique<ScrCharChoice>();
+    scrCharLoad = std::make_unique<ScrCharLoad>();
     statSkillScr = std::make_unique<StatSkillScr>();
     skillStatScr = std::make_unique<SkillStatScr>();
-    creditsScr = std::make_unique<PlaceholderScreen>("CreditsScr");
-    startScr = std::make_unique<PlaceholderScreen>("StartScr");
+    creditsScr = std::make_unique<CreditsScr>();
+    startScr = std::make_unique<StartScr>();
 
     dlgControl = std::make_unique<PlaceholderDialog>("CDlgControl");
     dlgScreens = std::make_unique<CDlgScreens>();
@@ -103,7 +103,7 @@ void ClientGlobals::initScreens() {
     dlgTeleport = std::make_unique<PlaceholderDialog>("CDlgTeleport");
     dlgInformation = std::make_unique<PlaceholderDialog>("CdlgInformation");
     dlgReaverCheck = std::make_unique<PlaceholderDialog>("CDlgReaverCheck");
-    dlgGoldAmount = std::make_unique<PlaceholderDialog>("CDlgGoldAmount");
+    dlgGoldAmount = std::make_unique<CDlgGoldAmount>();
     dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");
     dlgCharGameInfo = std::make_unique<PlaceholderDialog>("CDlgCharGameInfo");
     dlgChangeCharClass = std::make_unique<PlaceholderDialog>("CDlgChangeCharClass");

@@ -226,7 +226,11 @@ public:
     std::string pictureFolder;
 
     // --- Screens ---
-    std::unique_ptr<PlaceholderScreen> scrCharStats, scrCharLoad, scrCharChoice, startScr, creditsScr;
+    std::unique_ptr<PlaceholderScreen> scrCharStats;
+    std::unique_ptr<ScrCharLoad> scrCharLoad;
+    std::unique_ptr<ScrCharChoice> scrCharChoice;
+    std::unique_ptr<StartScr> startScr;
+    std::unique_ptr<CreditsScr> creditsScr;
     std::unique_ptr<ScrHero> scrHero;
     std::unique_ptr<GoldScreen> scrMerchant, scrSell;
     std::unique_ptr<ScrMain> scrMain;
@@ -239,9 +243,10 @@ public:
 
     // --- Framework dialogs ---
     std::unique_ptr<PlaceholderDialog> dlgControl, dlgLoadingMap, dlgFamily, dlgPassword, dlgRiddle,
-        dlgQuestAssign, dlgOptions, dlgTeleport, dlgInformation, dlgReaverCheck, dlgGoldAmount,
+        dlgQuestAssign, dlgOptions, dlgTeleport, dlgInformation, dlgReaverCheck,
         dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
     std::unique_ptr<CDlgScreens> dlgScreens;
+    std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
 

@@ -129,9 +129,9 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
     }
     const int x = startOffset(server->startX, 1, 7, 2, 8);
     const int y = startOffset(server->startY, 5, 9, 3, 9);
-    const Location wanted(region, x, y);
-    Location arrival = wanted;
-    wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
+    // With no free cell at all the hero shares the drawn one (reported by the claim).
+    Location arrival;
+    Location(region, x, y).findArrivalCell(arrival, FREE_CELL_SEARCH);
 
     // A save of the hero in play that still waits is on disk before its file is read again.
     client_->saves.flush();

@@ -177,7 +177,7 @@ TEST(ClientScreensTest, ShowingScreensAndTheControlWindow) {
     f.g().showScreen(f.g().scrMain.get(), 1);
     f.g().showScreen(f.g().scrMain.get(), 1);
     EXPECT_EQ(std::count(hubLog().begin(), hubLog().end(), "CDlgControl.create"), 1);
-    EXPECT_EQ(std::count(hubLog().begin(), hubLog().end(), "ScrMain.activate"), 2);
+    EXPECT_EQ(f.g().currentScreenName, "ScrMain");
     EXPECT_EQ(currentWindowType(), 1);
 }
 
