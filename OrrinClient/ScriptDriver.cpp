@@ -21,8 +21,45 @@
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/MGL_GraphicsSystem.h"
 #include "qel/graphics/Surface.h"
+#include "qel/graphics/widgets/QEL_Buttons.h"
+#include "qel/graphics/widgets/QEL_DrawingArea.h"
+#include "qel/graphics/widgets/QEL_LineEdit.h"
+#include "qel/graphics/widgets/QEL_TextLabel.h"
 
 namespace {
+
+std::string frontScreensJson(const ClientGlobals& g) {
+    std::string json = "\"enter\":";
+    if (g.startScr && g.startScr->getEnterButton()) {
+        int x = 0, y = 0;
+        g.startScr->getEnterButton()->getPosition(x, y);
+        json += "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+    } else {
+        json += "null";
+    }
+    json += ",\"slots\":[";
+    for (int i = 0; g.scrCharLoad && i < ScrCharLoad::SLOTS; ++i) {
+        const ScrCharLoad& s = *g.scrCharLoad;
+        json += std::string(i ? "," : "") + "[" +
+                ScriptDriver::jsonString(s.getNameLabel(i)->getText().getText()) + "," +
+                ScriptDriver::jsonString(s.getClassLabel(i)->getText().getText()) + "," +
+                ScriptDriver::jsonString(s.getLevelLabel(i)->getText().getText()) + "]";
+    }
+    json += "]";
+    // Whether the main view shows the world screen.
+    MGL_GraphicsSystem* mainView = isGraphicsLibraryUp() ? graphicsSystemFor(0) : nullptr;
+    json += ",\"world\":" +
+            std::to_string(mainView && g.scrMain1 &&
+                                   mainView->getRootWidget() == g.scrMain1->getDrawingArea()->getTopWidget()
+                               ? 1
+                               : 0);
+    if (const ScrCharChoice* c = g.scrCharChoice.get())
+        json += ",\"create\":" + std::to_string(c->getCreateButton() ? 1 : 0) +
+                ",\"sex\":" + std::to_string(c->getSex()) +
+                ",\"chosenClass\":" + std::to_string(g.slots.chosenClass) +
+                ",\"name\":" + ScriptDriver::jsonString(c->getNameField()->getText().getText());
+    return json;
+}
 
 std::string ints(std::initializer_list<int> values) {
     std::string s = "[";
@@ -418,13 +455,12 @@ bool ScriptDriver::execute(const std::string& line) {
         int ox = 0, oy = 0, mx = 0, my = 0;
         if (view_ && view_->window()) view_->window()->clientOrigin(ox, oy);
         if (isGraphicsLibraryUp()) graphicsSystemFor(0)->getMousePosition(mx, my);
-        std::string json = head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
-                           ",\"state\":" + std::to_string(g.connectionState) +
-                           ",\"inGame\":" + std::to_string(g.inGame) +
-                           ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
-                           ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
-                           "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" +
-                           belongingsJson(g);
+        std::string json =
+            head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
+            ",\"state\":" + std::to_string(g.connectionState) + ",\"inGame\":" + std::to_string(g.inGame) +
+            ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
+            ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
+            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;
@@ -456,6 +492,15 @@ bool ScriptDriver::execute(const std::string& line) {
         const bool ok = !in.fail() && slot >= 0 && slot < CharacterSlots::SLOTS;
         if (ok) playCharacter(slot);
         reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: play slot\"}"));
+        return true;
+    }
+    if (cmd == "front") {
+        reply(head + "\"ok\":true," + frontScreensJson(g) + "}");
+        return true;
+    }
+    if (cmd == "match") {
+        reply(head + "\"ok\":true,\"mismatches\":" +
+              std::to_string(screenMismatches ? screenMismatches() : -1) + "}");
         return true;
     }
     if (cmd == "still") {

@@ -19,6 +19,11 @@
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot
 //   wait placed         until the own hero's figure stands on the shown map
+//   front               the front screens: the start screen's enter button place, the slot
+//                       screen's labels, whether the main view shows the world screen, and the
+//                       creation screen's create button, sex, class and name
+//   match               how many pixels of the main view on screen differ from its render
+//                       surface (the host's capture; -1 without one)
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   send TYPE INT...    sends a message of ints to the server, as a screen would
 //   menu ID             carries out a command of the main frame's menu (32772 Save Character)
@@ -58,6 +63,9 @@ public:
 
     // More "key":value pairs for dump (without braces), from the host.
     std::function<std::string()> describeHost;
+    // Pixels of the main view's capture that differ from its render surface; -1 when the host
+    // cannot capture.
+    std::function<int()> screenMismatches;
 
     static std::string jsonString(const std::string& text);
 

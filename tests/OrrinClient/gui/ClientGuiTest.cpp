@@ -190,6 +190,11 @@ protected:
     pid_t startClient(const std::vector<std::string>& extra) {
         std::vector<std::string> argv = {ORRIN_CLIENT_PROGRAM, "--config-dir", folder + "/config"};
         argv.insert(argv.end(), extra.begin(), extra.end());
+        // A player named on the command line: no log-on dialog.
+        if (std::find(extra.begin(), extra.end(), "--user") == extra.end()) {
+            argv.push_back("--user");
+            argv.push_back("tester");
+        }
         pid_t pid = spawnIn(folder, argv);
         if (pid > 0) children.push_back(pid);
         return pid;
@@ -383,9 +388,10 @@ protected:
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    // The server host (TCP) or the client's own child (single player), seeded and traced, and
-    // the scripted client.
-    void startRoad(bool single, pid_t& host, pid_t& client);
+    // The server host (TCP) or the client's own child (single player) on a fresh sample world,
+    // seeded and traced into trace.txt, and a client that logs in as user with the password
+    // "secret", on the control socket ctl.
+    void startRoad(bool single, pid_t& host, pid_t& client, const std::string& user = "ann");
     // Connects the control and creates Ann in slot 0.
     void createAnn(Control& control);
     // Plays slot 0 until the hero stands on the shown map in the game.
@@ -533,12 +539,12 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
     EXPECT_EQ(trace.find("guess"), std::string::npos);
 }
 
-void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client) {
+void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std::string& user) {
     const std::string assets = assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
-    std::vector<std::string> args = {"--user", "ann", "--password-file", folder + "/pw", "--base", assets,
+    std::vector<std::string> args = {"--user", user, "--password-file", folder + "/pw", "--base", assets,
                                      "--seed", "7",   "--control",       folder + "/ctl"};
     if (single) {
         // The client runs the server itself; a small script gives it the seed and the trace.
@@ -720,6 +726,80 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again)
         ASSERT_TRUE(std::equal(first.begin() + y * w, first.begin() + y * w + 640, second.begin() + y * w))
             << y;
     EXPECT_EQ(compareWithGolden("login_first_view.png", first.data(), 640, 480, w), "");
+}
+
+// The front screens the player's way on a fresh account: the start screen's buttons come with
+// the last skill record; the enter button shows five empty slots; slot 2 gets a female fire mage
+// named Ann through the creation screen; play takes her into the world. At every step the window
+// shows exactly what the main view's render surface holds.
+TEST_F(LoginRoadTest, FrontScreensByPointerAndKeys) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client, "bea");
+    if (HasFatalFailure()) return;
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    const std::vector<int> origin = intsOf(control.ask("dump"), "origin");
+    ASSERT_EQ(origin.size(), 2u);
+    ASSERT_EQ(xdotool("search --name 'Orrindel v1.24' windowfocus --sync"), 0);
+    auto click = [&](int x, int y) {
+        ASSERT_EQ(xdotool("mousemove --sync " + std::to_string(origin[0] + x) + " " +
+                          std::to_string(origin[1] + y) + " click 1"),
+                  0);
+    };
+    auto frontHas = [&](const std::string& needle) {
+        return waitFor([&] { return control.ask("front").find(needle) != std::string::npos; }, 30000);
+    };
+    // The window shows the render surface once its paint has caught up.
+    auto screenMatches = [&] {
+        std::string answer;
+        const bool same = waitFor(
+            [&] {
+                answer = control.ask("match");
+                return answer.find("\"mismatches\":0}") != std::string::npos;
+            },
+            10000);
+        EXPECT_TRUE(same) << answer;
+    };
+
+    ASSERT_TRUE(frontHas("\"enter\":[28,415]")) << control.ask("front");
+    screenMatches();
+    click(28 + 10, 415 + 10);
+    ASSERT_NE(control.ask("wait screen ScrCharLoad", 20000).find("\"ok\":true"), std::string::npos);
+    EXPECT_EQ(countLines(control.ask("front"), "\"Not Created Yet\""), 5);
+    screenMatches();
+
+    click(50 + 10, 55 + 2 * 32 + 10);  // the slot 2 toggle
+    click(485 + 10, 380 + 10);         // create
+    ASSERT_NE(control.ask("wait screen ScrCharChoice", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("\"create\":1"));
+    click(104 + 10, 20 + 3 * 37 + 10);  // class button 7, the fire mage
+    click(564 + 10, 410 + 10);          // female
+    click(400 + 10, 360 + 10);          // the name field takes the keys
+    ASSERT_EQ(xdotool("key --delay 20 --repeat 17 BackSpace"), 0);
+    ASSERT_EQ(xdotool("type --delay 40 Ann"), 0);
+    ASSERT_TRUE(frontHas("\"sex\":1,\"chosenClass\":4,\"name\":\"Ann\"")) << control.ask("front");
+    screenMatches();
+    click(105 + 10, 420 + 10);  // create the character
+    ASSERT_NE(control.ask("wait screen ScrCharLoad", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("[\"Ann\",\"Fire Mage\",\"1\"]")) << control.ask("front");
+    screenMatches();
+
+    click(50 + 10, 380 + 10);  // play
+    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("\"world\":1")) << control.ask("front");
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+    control.ask("still");
+    screenMatches();
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    const std::string trace = readText(folder + "/trace.txt");
+    EXPECT_NE(trace.find("CREATE_CHARACTER \"bea\" *** 2 \"Ann\" 1 4 0 0"), std::string::npos) << trace;
+    EXPECT_EQ(countLines(trace, " PLAY_CHARACTER "), 1) << trace;
+    EXPECT_EQ(trace.find("secret"), std::string::npos);
 }
 
 }  // namespace
