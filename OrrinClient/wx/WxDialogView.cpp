@@ -1,11 +1,15 @@
 #include "OrrinClient/wx/WxDialogView.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -46,6 +50,10 @@ ControlKind kindOf(ControlType type) {
             return ControlKind::Edit;
         case ControlType::Label:
             return ControlKind::Static;
+        case ControlType::ListBox:
+            return ControlKind::ListBox;
+        case ControlType::Slider:
+            return ControlKind::ScrollBar;
         default:
             return ControlKind::Button;
     }
@@ -185,6 +193,40 @@ void WxDialogView::build() {
             case ControlType::ProgressBar:
                 w = new wxGauge(this, id, 1, at, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
                 break;
+            case ControlType::ListBox: {
+                auto* b = new wxListBox(this, id, at, size, 0, nullptr,
+                                        c.style & ctl_style::VSCROLL ? wxLB_ALWAYS_SB : 0);
+                b->Bind(wxEVT_LISTBOX, [this, b, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.select(cid, b->GetSelection());
+                });
+                w = b;
+                break;
+            }
+            case ControlType::RadioButton: {
+                // The dialog keeps the groups; each button stands alone for the toolkit.
+                auto* b = new wxRadioButton(this, id, toWx(c.text ? c.text : ""), at, size, wxRB_SINGLE);
+                b->Bind(wxEVT_RADIOBUTTON, [this, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.click(cid);
+                });
+                w = b;
+                break;
+            }
+            case ControlType::Slider: {
+                auto* b = new wxSlider(this, id, 0, 0, 1, at, size);
+                b->Bind(wxEVT_SLIDER, [this, b, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.slide(cid, b->GetValue());
+                });
+                w = b;
+                break;
+            }
+            case ControlType::PushButton: {
+                auto* b = new wxButton(this, id, toWx(c.text ? c.text : ""), at, size);
+                b->Bind(wxEVT_BUTTON, [this, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.onCommand(cid);
+                });
+                w = b;
+                break;
+            }
             case ControlType::PictureButton:
                 w = new PictureButton(this, c.id, r);
                 break;
@@ -263,6 +305,31 @@ void WxDialogView::refresh() {
                 if (g->GetRange() != range) g->SetRange(range);
                 const int value = s.rangeMax > 0 ? std::min(std::max(s.position, 0), range) : 0;
                 if (g->GetValue() != value) g->SetValue(value);
+                break;
+            }
+            case ControlType::ListBox: {
+                auto* b = static_cast<wxListBox*>(w);
+                bool same = b->GetCount() == s.items.size();
+                for (size_t i = 0; same && i < s.items.size(); ++i)
+                    same = fromWx(b->GetString(i)) == s.items[i];
+                if (!same) {
+                    b->Clear();
+                    for (const std::string& item : s.items) b->Append(toWx(item));
+                }
+                if (b->GetSelection() != s.selection && s.selection < static_cast<int>(b->GetCount()))
+                    b->SetSelection(s.selection);
+                break;
+            }
+            case ControlType::RadioButton:
+                if (static_cast<wxRadioButton*>(w)->GetValue() != (s.check != 0))
+                    static_cast<wxRadioButton*>(w)->SetValue(s.check != 0);
+                pushControlText(w, s.text);
+                break;
+            case ControlType::Slider: {
+                auto* b = static_cast<wxSlider*>(w);
+                const int range = std::max(s.rangeMax, 1);
+                if (b->GetMax() != range) b->SetRange(0, range);
+                if (b->GetValue() != s.position) b->SetValue(s.position);
                 break;
             }
             case ControlType::PictureButton:
