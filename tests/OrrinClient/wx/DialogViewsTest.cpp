@@ -196,6 +196,7 @@ TEST_F(DialogViewsTest, ListsRadioButtonsSlidersAndPushButtonsTalkToTheDialog) {
     ASSERT_TRUE(v);
     EXPECT_EQ(static_cast<wxListBox*>(v->controlWindow(13))->GetCount(), 3u);
     ASSERT_TRUE(postButtonClick(v, 11));
+    ASSERT_TRUE(waitFor([&] { return !d.commands.empty(); }));
     ASSERT_TRUE(postSelection(v, 13, 2));
     ASSERT_TRUE(postButtonClick(v, 16));
     ASSERT_TRUE(waitFor([&] { return d.commands.size() >= 2 && d.control(13).selection == 2; }));
