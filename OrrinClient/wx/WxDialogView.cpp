@@ -140,6 +140,7 @@ WxDialogView::~WxDialogView() {
 void WxDialogView::build() {
     const DialogTemplate& t = dialog_.dialogTemplate();
     const auto& fonts = classFonts(t);
+    const ControlSpec* previousRadio = nullptr;
     for (const ControlSpec& c : t.controls) {
         const PixelRect r = controlRect(t, c.id);
         const wxPoint at(r.x, r.y);
@@ -203,8 +204,10 @@ void WxDialogView::build() {
                 break;
             }
             case ControlType::RadioButton: {
-                // The dialog keeps the groups; each button stands alone for the toolkit.
-                auto* b = new wxRadioButton(this, id, toWx(c.text ? c.text : ""), at, size, wxRB_SINGLE);
+                // A group starts at its first button in template order, as the toolkit groups them.
+                const bool first = !previousRadio || previousRadio->group != c.group;
+                auto* b =
+                    new wxRadioButton(this, id, toWx(c.text ? c.text : ""), at, size, first ? wxRB_GROUP : 0);
                 b->Bind(wxEVT_RADIOBUTTON, [this, cid = c.id](wxCommandEvent&) {
                     if (!closing_) dialog_.click(cid);
                 });
@@ -237,6 +240,7 @@ void WxDialogView::build() {
             applyLook(w, c);
         }
         controls_[c.id] = w;
+        previousRadio = c.type == ControlType::RadioButton ? &c : nullptr;
     }
 }
 
@@ -321,8 +325,9 @@ void WxDialogView::refresh() {
                 break;
             }
             case ControlType::RadioButton:
-                if (static_cast<wxRadioButton*>(w)->GetValue() != (s.check != 0))
-                    static_cast<wxRadioButton*>(w)->SetValue(s.check != 0);
+                // Ticking one unticks the rest of its group.
+                if (s.check && !static_cast<wxRadioButton*>(w)->GetValue())
+                    static_cast<wxRadioButton*>(w)->SetValue(true);
                 pushControlText(w, s.text);
                 break;
             case ControlType::Slider: {
