@@ -404,6 +404,7 @@ int WxDialogRunner::runModal(DialogFrame& dialog) {
         timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
         timer.Start(10);
     }
+    view->Raise();
     view->ShowModal();
     timer.Stop();
     if (dialog.view() == view) dialog.setView(nullptr);

@@ -192,6 +192,7 @@ TEST_F(DialogFrameTest, TheOpenFlagKeepsASecondWindowFromBeingMade) {
     d.onClose();
     EXPECT_EQ(d.isOpen(), 0);
     EXPECT_TRUE(d.create());
+    EXPECT_EQ(DialogFrame::classResourcesMade(900), 1) << "brush and fonts once per class";
 }
 
 const DialogTemplate& choicesTemplate() {
