@@ -244,8 +244,8 @@ void WxDialogView::build() {
     }
 }
 
-void WxDialogView::applyLook(wxWindow* w, const ControlSpec& spec) {
-    const ControlColours c = dialog_.ctlColor(spec.id, kindOf(spec.type));
+void WxDialogView::applyLook(wxWindow* w, const ControlSpec& entry) {
+    const ControlColours c = dialog_.ctlColor(entry.id, kindOf(entry.type));
     if (c.text) w->SetForegroundColour(colourOf(*c.text));
     if (c.brush == BrushKind::Own)
         w->SetBackgroundColour(colourOf(dialog_.dialogTemplate().brush));
@@ -283,9 +283,9 @@ void WxDialogView::refresh() {
     if (dialog_.isHidden() && IsShown()) Hide();
     for (auto& [id, w] : controls_) {
         const ControlState& s = dialog_.control(id);
-        const ControlSpec* spec = dialog_.dialogTemplate().control(id);
+        const ControlSpec* entry = dialog_.dialogTemplate().control(id);
         if (w->IsEnabled() != s.enabled) w->Enable(s.enabled);
-        switch (spec->type) {
+        switch (entry->type) {
             case ControlType::CheckBox:
                 if (static_cast<wxCheckBox*>(w)->GetValue() != (s.check != 0))
                     static_cast<wxCheckBox*>(w)->SetValue(s.check != 0);

@@ -52,7 +52,7 @@ private:
     void onPaint(wxPaintEvent& e);
     void onCharHook(wxKeyEvent& e);
     void onClose(wxCloseEvent& e);
-    void applyLook(wxWindow* w, const ControlSpec& spec);
+    void applyLook(wxWindow* w, const ControlSpec& entry);
 
     DialogFrame& dialog_;
     std::map<int, wxWindow*> controls_;

@@ -271,12 +271,12 @@ void DialogFrame::typeText(int id, const std::string& text) {
 }
 
 void DialogFrame::click(int id) {
-    const ControlSpec* spec = template_.control(id);
-    if (spec && !control(id).enabled) return;
-    if (spec && spec->type == ControlType::CheckBox) control(id).check = control(id).check ? 0 : 1;
-    if (spec && spec->type == ControlType::RadioButton) {
+    const ControlSpec* entry = template_.control(id);
+    if (entry && !control(id).enabled) return;
+    if (entry && entry->type == ControlType::CheckBox) control(id).check = control(id).check ? 0 : 1;
+    if (entry && entry->type == ControlType::RadioButton) {
         for (const ControlSpec& c : template_.controls)
-            if (c.type == ControlType::RadioButton && c.group == spec->group) control(c.id).check = 0;
+            if (c.type == ControlType::RadioButton && c.group == entry->group) control(c.id).check = 0;
         control(id).check = 1;
         refreshView();
     }
