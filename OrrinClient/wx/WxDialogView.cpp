@@ -5,6 +5,7 @@
 #include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -343,19 +344,33 @@ void WxDialogView::refresh() {
                 pushControlText(w, s.text);
         }
     }
-    for (const Tooltip& t : dialog_.tooltips())
-        if (wxWindow* w = controlWindow(t.controlId)) w->SetToolTip(toWx(t.text));
-    paintFrame();
-    Refresh(false);
-    for (auto& [id, w] : controls_)
-        if (dialog_.dialogTemplate().button(id)) w->Refresh(false);
+    // Tips and the painted frame change seldom (a new tooltip file, a button pressed or let go);
+    // a loading bar refreshes for every record.
+    std::vector<std::pair<int, std::string>> tips;
+    for (const Tooltip& t : dialog_.tooltips()) tips.emplace_back(t.controlId, t.text);
+    if (tips != shownTips_) {
+        for (const auto& [id, text] : tips)
+            if (wxWindow* w = controlWindow(id)) w->SetToolTip(toWx(text));
+        shownTips_ = std::move(tips);
+    }
+    std::vector<bool> pressed;
+    for (const PictureButtonSpec& b : dialog_.dialogTemplate().buttons)
+        pressed.push_back(dialog_.control(b.controlId).pressed);
+    if (!frame_ || pressed != paintedPressed_) {
+        paintFrame();
+        paintedPressed_ = std::move(pressed);
+        Refresh(false);
+        for (auto& [id, w] : controls_)
+            if (dialog_.dialogTemplate().button(id)) w->Refresh(false);
+    }
 }
 
 void WxDialogView::repaint() {
     refresh();
     Update();
     for (auto& [id, w] : controls_) w->Update();
-    wxYieldIfNeeded();
+    // Drawing only: no input is taken while the dialog holds the thread.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 
 void WxDialogView::closeWindow() {
