@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "OrrinClient/ClientTreasure.h"
+#include "client/dialogs/ScreenWindowHost.h"
 #include "client/screens/ScrBackpack.h"
 #include "client/screens/ScrMain.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
@@ -137,13 +138,6 @@ public:
     }
     int heroX = 0, heroY = 0;
     std::array<int, ScrBackpack::SLOTS> amounts{};
-};
-
-// The game-screens window (surface 2) records the page it shows.
-class CDlgScreens : public PlaceholderDialog {
-public:
-    CDlgScreens() : PlaceholderDialog("CDlgScreens") {}
-    int page = -1;
 };
 
 class CDlgChat : public PlaceholderDialog {
