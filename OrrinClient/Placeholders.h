@@ -13,6 +13,7 @@
 #include "OrrinClient/ClientTreasure.h"
 #include "client/dialogs/ScreenWindowHost.h"
 #include "client/screens/ScrBackpack.h"
+#include "client/screens/ScrHero.h"
 #include "client/screens/ScrMain.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
@@ -33,29 +34,6 @@ public:
 
 private:
     std::string name_;
-};
-
-// The equipment slots 0..16 (4 the first hand, 5 the second), each with its record and the
-// picture it shows (shape table 195, -1 none).
-class ScrHero : public PlaceholderScreen {
-public:
-    static constexpr int SLOTS = 17;
-    ScrHero() : PlaceholderScreen("ScrHero") {}
-    void setSlotGraphic(int slot, int picture);
-    // Copies the record into the slot; for a hand slot that hand becomes the active one.
-    void setSlotItem(int slot, const ClientTreasure& item);
-    void refreshStats() { hubCall("ScrHero.refreshStats"); }
-    // 0 when the slot shows no picture, else its picture number (1 for picture 0).
-    int slotItemValue(int slot) const {
-        if (slot < 0 || slot >= SLOTS || pictures[slot] < 0) return 0;
-        return pictures[slot] == 0 ? 1 : pictures[slot];
-    }
-    int isSlotFree(int slot) const {
-        if (slot < 0) return 0;
-        return slot >= SLOTS || pictures[slot] < 0 ? 1 : 0;
-    }
-    ClientTreasure items[SLOTS];
-    int pictures[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // The merchant and sell screens: the gold total they were last given, a heading and 18 rows.
