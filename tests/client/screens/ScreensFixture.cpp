@@ -10,7 +10,7 @@ namespace {
 constexpr int SCREEN_TABLES[] = {180, 182, 185, 190, 191, 193, 195, 202, 203, 284, 285};
 }  // namespace
 
-ScreensFixture::ScreensFixture() {
+ScreensFixture::ScreensFixture(bool singlePlayer) : ClientFixture(singlePlayer) {
     for (const char* folder : {"Pshapes", "Pshapes/Misc", "Misc"}) gfx.base().makeFolder(folder);
     gfx.base().writeFile("support/strings.txt", assets::stringTableText());
     stringTable().loadFile("support\\strings.txt");

@@ -9,7 +9,7 @@ class QEL_Widget;
 
 class ScreensFixture : public ClientFixture {
 public:
-    ScreensFixture();
+    explicit ScreensFixture(bool singlePlayer = false);
     ~ScreensFixture();
 
     ScrMain& panel() { return *g().scrMain; }
