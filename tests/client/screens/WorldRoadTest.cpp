@@ -1,6 +1,7 @@
 // The screens against our own server host on the sample world (single player, the server in a
 // child process): a new character enters the world, the panel shows the gold the server put
-// into the backpack, and an item dragged to another slot is saved in that slot.
+// into the backpack, an item dragged to another slot is saved in that slot, and "Use Item" on a
+// weapon ends with the server moving it into the hand, which the panel marks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,8 +15,10 @@
 #include "client/view/ClientMap.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/graphics/GraphicsLibrary.h"
+#include "qel/graphics/widgets/QEL_Containers.h"
 #include "server/heroes/CharacterFile.h"
 #include "server/heroes/items/Gold.h"
+#include "server/heroes/items/Weapon.h"
 #include "tests/client/screens/ScreensFixture.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/ToolProcess.h"
@@ -48,7 +51,7 @@ public:
         g.outBuffer.setConnect(1);
         g.outBuffer.sendEmptyFrame();
         if (!until([&] { return g.connectionState == CONN_ESTABLISHED; })) return;
-        if (create) sendCreateCharacter(0, "Ann", 1, 4, 0);
+        if (create) sendCreateCharacter(0, "Ann", 1, 0, 0);  // a knight
         int asked = 0;
         if (!until([&] {
                 if (++asked % 50 == 1) sendListCharacters();
@@ -132,15 +135,36 @@ TEST(WorldRoadTest, GoldOnThePanelAndADraggedItemIsSavedInItsNewSlot) {
     ASSERT_NE(record.backpack[to], nullptr);
     EXPECT_NE(record.backpack[to]->asGold(), nullptr);
     EXPECT_EQ(record.backpack[from], nullptr);
+    // A dagger in a free slot of the saved character, for the next log-in.
+    const int daggerSlot = ScrBackpack::SLOTS - 1;
+    ASSERT_EQ(record.backpack[daggerSlot], nullptr);
+    record.backpack[daggerSlot] = new EdgedWeapon(0, nullptr, 0, 10);
+    ASSERT_TRUE(writeCharacterFile(world + "/characters/616e6e/0.dat", record, 124));
     record.destroyItems();
 
     // The next log-in shows the same gold (the server piles it up again from the first slot).
     Session again(world, false);
     ASSERT_TRUE(again.entered);
-    ScrBackpack& pack = *again.f.g().scrBackpack;
-    EXPECT_STREQ(screen_kit::textOf(again.f.g().scrMain->goldLabel()),
-                 std::to_string(pack.totalGold()).c_str());
+    ClientGlobals& g = again.f.g();
+    ScrBackpack& pack = *g.scrBackpack;
+    EXPECT_STREQ(screen_kit::textOf(g.scrMain->goldLabel()), std::to_string(pack.totalGold()).c_str());
     EXPECT_GT(pack.totalGold(), 0);
+
+    // "Use Item" on the dagger: the server moves it into the first hand, which becomes active.
+    const ScrBackpack::Slot& dagger = pack.itemAt(daggerSlot);
+    ASSERT_GE(dagger.picture, 0);
+    ASSERT_EQ(dagger.kind, 0);
+    const int wear = dagger.wearSlot;
+    g.showScreensPage(CDlgScreens::BACKPACK);
+    pack.onButton(9, daggerSlot);
+    pack.onButton(1, 0);
+    ASSERT_TRUE(again.until([&] { return g.scrHero->slotItemValue(wear) != 0; }, 10000))
+        << "wear slot " << wear;
+    EXPECT_EQ(pack.itemAt(daggerSlot).picture, -1);
+    EXPECT_EQ(g.scrHero->items[wear].kind, 0);
+    EXPECT_EQ(wear, ScrHero::FIRST_HAND);
+    EXPECT_EQ(g.hero->activeHand, 0);
+    EXPECT_EQ(static_cast<QEL_FilterEffect*>(g.scrMain->handHighlight(0))->getFilter(), 1);
 }
 
 }  // namespace
