@@ -55,6 +55,15 @@ std::string belongingsJson(const ClientGlobals& g) {
            ",\"spellbook\":[" + book + "]";
 }
 
+// The control and game-screens windows: open and attached flags, then the screen the second shows.
+std::string windowsJson(const ClientGlobals& g) {
+    auto flags = [](const ScreenWindowHost* w) {
+        return std::string(w && w->isOpen() ? "1," : "0,") + (w && w->isAttached() ? "1" : "0");
+    };
+    return ",\"windows\":[" + flags(g.dlgControl.get()) + "," + flags(g.dlgScreens.get()) + "," +
+           std::to_string(g.dlgScreens ? g.dlgScreens->page : 0) + "]";
+}
+
 uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
     static uint32_t table[256];
     static bool made = false;
@@ -372,6 +381,14 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + "\"ok\":true}");
         return true;
     }
+    if (cmd == "menu") {
+        if (!view_) return false;
+        int id = 0;
+        in >> id;
+        view_->command(id);
+        reply(head + "\"ok\":true}");
+        return true;
+    }
     if (cmd == "answer") {
         if (!boxOpen_) return false;
         std::string word;
@@ -411,7 +428,7 @@ bool ScriptDriver::execute(const std::string& line) {
                            ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
                            ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
                            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" +
-                           belongingsJson(g);
+                           belongingsJson(g) + windowsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;
