@@ -386,6 +386,23 @@ protected:
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+    // The server host on the sample world (with its message trace) and the client logging in as
+    // ann with its script driver on folder/ctl.
+    void startHostAndAnn(pid_t& host, pid_t& client) {
+        const std::string assets = assetFolder();
+        ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+        { std::ofstream(folder + "/pw") << "secret\n"; }
+        server.close();
+        const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+        host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                "--connect-back-port", std::to_string(backPort), "--base", folder + "/world",
+                                "--seed", "7", "--trace", folder + "/trace.txt"});
+        ASSERT_GT(host, 0);
+        children.push_back(host);
+        client = startClient({"--port", std::to_string(listenPort), "--listen-port", std::to_string(backPort),
+                              "--user", "ann", "--password-file", folder + "/pw", "--base", assets, "--seed",
+                              "7", "--control", folder + "/ctl"});
+    }
     void playAnn(bool single);
     void checkTrace();
     void checkHero(const std::string& dump);
@@ -463,19 +480,8 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
 // box and the re-opening of the control window, the game-screens keys, a click into the control
 // window while the other system is current, a right-button drag, and what the windows show.
 TEST_F(LoginRoadTest, TheControlAndGameScreensWindows) {
-    const std::string assets = assetFolder();
-    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
-    { std::ofstream(folder + "/pw") << "secret\n"; }
-    server.close();
-    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
-    pid_t host = spawnIn(
-        folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort), "--connect-back-port",
-                 std::to_string(backPort), "--base", folder + "/world", "--seed", "7"});
-    ASSERT_GT(host, 0);
-    children.push_back(host);
-    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
-                                std::to_string(backPort), "--user", "ann", "--password-file", folder + "/pw",
-                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
+    pid_t host = 0, client = 0;
+    startHostAndAnn(host, client);
     ASSERT_GT(client, 0);
     Control control;
     ASSERT_TRUE(control.connect(folder + "/ctl"));
@@ -585,19 +591,8 @@ TEST_F(LoginRoadTest, TheControlAndGameScreensWindows) {
 }
 
 void LoginRoadTest::playAnn(bool single) {
-    const std::string assets = assetFolder();
-    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
-    { std::ofstream(folder + "/pw") << "secret\n"; }
-    server.close();
-    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
-    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
-                                  "--connect-back-port", std::to_string(backPort), "--base",
-                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
-    ASSERT_GT(host, 0);
-    children.push_back(host);
-    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
-                                std::to_string(backPort), "--user", "ann", "--password-file", folder + "/pw",
-                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
+    pid_t host = 0, client = 0;
+    startHostAndAnn(host, client);
     ASSERT_GT(client, 0);
     Control control;
     ASSERT_TRUE(control.connect(folder + "/ctl"));

@@ -3,6 +3,7 @@
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/QEL_Widget.h"
 #include "qel/graphics/StringTable.h"
+#include "qel/graphics/widgets/QEL_Containers.h"
 #include "tools/assetgen/PictureAssets.h"
 
 namespace {
@@ -24,6 +25,10 @@ ScreensFixture::ScreensFixture(bool singlePlayer) : ClientFixture(singlePlayer) 
 
 ScreensFixture::~ScreensFixture() {
     stringTable().loadFile(nullptr);
+}
+
+int ScreensFixture::effectOf(const QEL_Widget* highlight) {
+    return static_cast<const QEL_FilterEffect*>(highlight)->getFilter();
 }
 
 void ScreensFixture::middle(const QEL_Widget* w, int& x, int& y) {
