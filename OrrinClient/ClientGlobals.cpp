@@ -90,7 +90,7 @@ void ClientGlobals::initScreens() {
     creditsScr = std::make_unique<CreditsScr>();
     startScr = std::make_unique<StartScr>();
 
-    dlgControl = std::make_unique<PlaceholderDialog>("CDlgControl");
+    dlgControl = std::make_unique<CDlgControl>();
     dlgScreens = std::make_unique<CDlgScreens>();
     dlgLoadingMap = makeDialog<CdlgLoadingMap>();
     dlgFamily = std::make_unique<PlaceholderDialog>("CDlgFamily");
@@ -125,11 +125,7 @@ void ClientGlobals::showScreen(QEL_Screen* screen, int window) {
 
 void ClientGlobals::showScreensPage(int page) {
     if (!dlgScreens) return;
-    if (page != 2 && dlgScreens->isOpen() && dlgScreens->page == 2) {
-        skillStatScr->applyPoints();
-        skillStatScr->clearMarks();
-        statSkillScr->applyPoints();
-    }
+    if (page != 2 && dlgScreens->isOpen() && dlgScreens->page == 2) applyPendingPoints();
     if (dlgScreens->isOpen() && dlgScreens->page == page) {
         dlgScreens->close();
         return;
@@ -139,6 +135,14 @@ void ClientGlobals::showScreensPage(int page) {
                                      : static_cast<QEL_Screen*>(scrCharStats.get());
     showScreen(screen, 2);
     dlgScreens->page = page;
+}
+
+void ClientGlobals::applyPendingPoints() {
+    if (skillStatScr) {
+        skillStatScr->applyPoints();
+        skillStatScr->clearMarks();
+    }
+    if (statSkillScr) statSkillScr->applyPoints();
 }
 
 void ClientGlobals::endGame() {

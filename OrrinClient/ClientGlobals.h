@@ -87,6 +87,8 @@ public:
     void showScreen(QEL_Screen* screen, int window);
     // The hero, backpack and stats pages of the game-screens window (keys H, B, S and the menu).
     void showScreensPage(int page);
+    // The stat and skill points the player has marked but not applied yet.
+    void applyPendingPoints();
 
     // Picture-table slots (file in a buffer valid until the next call).
     const char* shapeTableFile(int slot);
@@ -244,8 +246,9 @@ public:
     std::string currentScreenName;
 
     // --- Framework dialogs ---
-    std::unique_ptr<PlaceholderDialog> dlgControl, dlgFamily, dlgPassword, dlgRiddle, dlgQuestAssign,
-        dlgOptions, dlgTeleport, dlgReaverCheck, dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
+    std::unique_ptr<CDlgControl> dlgControl;
+    std::unique_ptr<PlaceholderDialog> dlgFamily, dlgPassword, dlgRiddle, dlgQuestAssign, dlgOptions,
+        dlgTeleport, dlgReaverCheck, dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
     std::unique_ptr<CDlgScreens> dlgScreens;
     std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
     // Null when their button pictures could not be loaded (then never shown).

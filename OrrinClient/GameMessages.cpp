@@ -351,7 +351,7 @@ int heroStats(const unsigned char* m, int n) {
     h.heroClass = v[24];
     if (h.bodyPoints < 0) h.bodyPoints = h.stats[ClientHero::MAX_BODY];
     hubCall("ScrCharStats.updateStats");
-    hubCall("ScrHero.updateStats");
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateExperience();
@@ -367,7 +367,7 @@ int hitPoints(const unsigned char* m, int n) {
     int body = 0;
     if (!readInt(c, body)) return 0;
     clientGlobals().hero->bodyPoints = body;
-    hubCall("ScrHero.updateStats");
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
     heroSpriteTooltip();
     return done(c, m);
@@ -378,7 +378,7 @@ int mana(const unsigned char* m, int n) {
     int value = 0;
     if (!readInt(c, value)) return 0;
     clientGlobals().hero->manaPoints = value;
-    hubCall("ScrHero.updateStats");
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     return done(c, m);
 }

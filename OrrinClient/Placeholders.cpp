@@ -76,26 +76,6 @@ void GoldScreen::clearRows() {
     hubCall(name() + ".clearRows");
 }
 
-void ScrHero::setSlotGraphic(int slot, int picture) {
-    if (slot < 0 || slot >= SLOTS) return;
-    pictures[slot] = picture;
-    hubCall("ScrHero.setSlotGraphic" + numbers({slot, picture}));
-}
-
-void ScrHero::setSlotItem(int slot, const ClientTreasure& item) {
-    if (slot < 0 || slot >= SLOTS) return;
-    items[slot] = item;
-    items[slot].buildTexts();
-    if (slot != 4 && slot != 5) return;
-    ClientGlobals& g = clientGlobals();
-    const int hand = slot - 4;
-    if (g.hero) g.hero->activeHand = hand;
-    g.outBuffer.putByte(ClientMsgType::SELECT_HAND);
-    g.outBuffer.pushInt(slot);
-    g.outBuffer.pushInt(hand);
-    g.outBuffer.send();
-}
-
 bool PlaceholderDialog::create() {
     if (open_) return false;
     open_ = true;

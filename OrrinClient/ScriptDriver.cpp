@@ -85,8 +85,7 @@ std::string belongingsJson(const ClientGlobals& g) {
     if (g.scrHero) {
         for (int s = 0; s < ScrHero::SLOTS; ++s) {
             const ClientTreasure& i = g.scrHero->items[s];
-            if (g.scrHero->pictures[s] >= 0)
-                add(equipment, ints({s, i.kind, i.subtype, g.scrHero->pictures[s]}));
+            if (i.picture >= 0) add(equipment, ints({s, i.kind, i.subtype, i.picture}));
         }
     }
     std::string merchant;
@@ -96,6 +95,15 @@ std::string belongingsJson(const ClientGlobals& g) {
     return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +
            "],\"gold\":" + std::to_string(g.scrBackpack ? g.scrBackpack->totalGold() : 0) +
            ",\"spellbook\":[" + book + "],\"merchantRows\":[" + merchant + "]";
+}
+
+// The control and game-screens windows: open and attached flags, then the screen the second shows.
+std::string windowsJson(const ClientGlobals& g) {
+    auto flags = [](const ScreenWindowHost* w) {
+        return std::string(w && w->isOpen() ? "1," : "0,") + (w && w->isAttached() ? "1" : "0");
+    };
+    return ",\"windows\":[" + flags(g.dlgControl.get()) + "," + flags(g.dlgScreens.get()) + "," +
+           std::to_string(g.dlgScreens ? g.dlgScreens->page : 0) + "]";
 }
 
 uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
@@ -422,6 +430,14 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + "\"ok\":true}");
         return true;
     }
+    if (cmd == "menu") {
+        if (!view_) return false;
+        int id = 0;
+        in >> id;
+        view_->command(id);
+        reply(head + "\"ok\":true}");
+        return true;
+    }
     if (cmd == "answer") {
         if (!boxOpen_) return false;
         std::string word;
@@ -460,7 +476,7 @@ bool ScriptDriver::execute(const std::string& line) {
             ",\"state\":" + std::to_string(g.connectionState) + ",\"inGame\":" + std::to_string(g.inGame) +
             ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
             ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
-            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g);
+            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g) + windowsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;

@@ -9,12 +9,15 @@
 //   wait state N        until the connection state is N
 //   click X Y [right]   a button press and release at (X, Y) of the main view
 //   key VK              a key (virtual-key code) going down and up on the main view
+//   menu ID             the main window's menu command ID
 //   answer yes|no|ok|cancel|retry   answers the open message box
 //   png WINDOW FILE     the render surface of window 0, 1 or 2 as a PNG file (client area)
 //   dump                screen, connection state, in-game flag, hero (class, level, stats,
 //                       skills, whether placed, its cell, map), scroll, the main view's
 //                       screen origin, the last pointer position on it, the backpack, equipment,
-//                       gold, spellbook and merchant rows, and what the host adds
+//                       gold, spellbook and merchant rows, the control and game-screens windows
+//                       (open and attached flags of each, then the screen shown), and what the
+//                       host adds
 //   create SLOT NAME CLASS SEX   creates a character in the slot
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot

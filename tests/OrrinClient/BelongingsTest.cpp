@@ -100,9 +100,10 @@ TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
     feed(Writer(EQUIPMENT_ITEM).i(7).i(5).item(2, 0));
     feed(Writer(EQUIPMENT_ITEM).i(9).i(6).item(9, 0));
     feed(Writer(EQUIPMENT_ITEM).i(2).i(16).item(9, 0));
-    EXPECT_EQ(hero().pictures[5], 7);
+    EXPECT_EQ(hero().items[5].picture, 7);
     EXPECT_STREQ(hero().items[5].name.getText(), "Fine Axe");
-    EXPECT_EQ(hero().pictures[16], 2);
+    EXPECT_EQ(hero().items[16].picture, -1);  // slot 16 has no widget: the record alone
+    EXPECT_EQ(hero().items[16].kind, 9);
     // The hero screen's slot is set before the hand: the second hand holds the axe and is active.
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -133,7 +134,7 @@ TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
     feed(Writer(EQUIPMENT_ITEM).i(7).i(5).item(2, 0));
     f.takeSent();
     feed(Writer(ITEM_SLOT_CLEARED).i(0).i(5));
-    EXPECT_EQ(hero().pictures[5], -1);
+    EXPECT_EQ(hero().items[5].picture, -1);
     // The panel is told first, while the hero screen still shows the axe.
     std::vector<SentMessage> cleared = f.takeSent();
     ASSERT_EQ(cleared.size(), 1u);
@@ -159,11 +160,11 @@ TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
     feed(Writer(BACKPACK_ITEM).i(9).i(11).i(4).item(2, 2));
     f.takeSent();
     feed(Writer(ITEM_EQUIPPED).i(1).i(2).i(4).i(11));
-    EXPECT_EQ(hero().pictures[4], 9);
+    EXPECT_EQ(hero().items[4].picture, 9);
     EXPECT_STREQ(hero().items[4].name.getText(), "Fine Flail");
     EXPECT_EQ(pack().slots[11].picture, -1);
     EXPECT_EQ(pack().slots[11].kind, -1);
-    EXPECT_TRUE(logged("ScrHero.refreshStats"));
+    EXPECT_STREQ(screen_kit::textOf(hero().bodyPointsLabel()), std::to_string(f.g().hero->bodyPoints).c_str());
     // The hero screen makes its hand active, then the panel follows with the same choice.
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 2u);

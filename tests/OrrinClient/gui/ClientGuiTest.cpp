@@ -20,8 +20,10 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "OrrinClient/MainFrame.h"
 #include "client/dialogs/DialogPainter.h"
 #include "client/dialogs/LoginDialog.h"
 #include "platform/clock/Clock.h"
@@ -31,6 +33,7 @@
 #include "server/heroes/Hero.h"
 #include "server/heroes/Treasure.h"
 #include "server/heroes/items/ItemTypes.h"
+#include "tests/OrrinClient/gui/XDisplay.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
@@ -93,6 +96,29 @@ int waitExit(pid_t pid, uint32_t timeoutMs) {
     int status = 0;
     if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs)) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What a command prints on its standard output.
+std::string outputOf(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The first top-level window of that exact title, 0 when there is none.
+unsigned long windowNamed(const std::string& title) {
+    return std::strtoul(outputOf("xdotool search --name '^" + title + "$' 2>/dev/null").c_str(), nullptr, 10);
+}
+
+// A 5:6:5 pixel as the desktop window shows it (each channel widened by its high bits).
+uint32_t shown565(uint16_t v) {
+    uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
+    return (r << 16) | (g << 8) | b;
 }
 
 class Control {
@@ -612,6 +638,120 @@ void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std
     }
     client = startClient(args);
     ASSERT_GT(client, 0);
+}
+
+// The control and game-screens windows of a hero in the world, driven on the display: the close
+// box and the re-opening of the control window, the game-screens keys, a click into the control
+// window while the other system is current, a right-button drag, and what the windows show.
+TEST_F(LoginRoadTest, TheControlAndGameScreensWindows) {
+    pid_t host = 0, client = 0;
+    startRoad(false, host, client);
+    ASSERT_GT(client, 0);
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    control.ask("create 0 Ann 0 1");
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("list").find("\"name\":\"Ann\"") != std::string::npos; }, 30000));
+    control.ask("play 0");
+    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+    auto windows = [&] { return intsOf(control.ask("dump"), "windows"); };
+    // Control window open and attached, game-screens window open and attached, its screen.
+    auto windowsAre = [&](std::vector<int> expected) {
+        return waitFor([&] { return windows() == expected; }, 20000);
+    };
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    XDisplay x;
+    ASSERT_TRUE(x.ok());
+    unsigned long panel = windowNamed("Control Window");
+    ASSERT_NE(panel, 0u);
+
+    // The close box, then the menu: a new window, attached again at its first paint.
+    x.closeBox(panel);
+    ASSERT_TRUE(windowsAre({0, 0, 0, 0, 0})) << control.ask("dump");
+    control.ask("menu " + std::to_string(CMD_CONTROL_WINDOW));
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    panel = windowNamed("Control Window");
+    ASSERT_NE(panel, 0u);
+    const std::string geometry = outputOf("xdotool getwindowgeometry " + std::to_string(panel));
+    EXPECT_NE(geometry.find("152x506"), std::string::npos) << geometry;
+
+    // The panel's backpack button (its block starts below the top row, the ornament and the
+    // gauges of the placeholder art: 33 + 32 + 32 pixels) opens the backpack.
+    ASSERT_EQ(xdotool("mousemove --window " + std::to_string(panel) + " 106 111 click 1"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    unsigned long screens = windowNamed("Orrindel Game Screens");
+    ASSERT_NE(screens, 0u);
+    auto keyOn = [&](unsigned long window, const char* key) {
+        return xdotool("windowfocus --sync " + std::to_string(window) + " key " + key);
+    };
+    ASSERT_EQ(keyOn(screens, "h"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 0})) << control.ask("dump");
+    EXPECT_NE(control.ask("dump").find("\"screen\":\"ScrHero\""), std::string::npos);
+    ASSERT_EQ(keyOn(screens, "h"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    control.ask("menu " + std::to_string(CMD_STATS));  // the stats screen in a new window
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 2})) << control.ask("dump");
+    screens = windowNamed("Orrindel Game Screens");
+    ASSERT_EQ(keyOn(screens, "b"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    ASSERT_EQ(keyOn(screens, "s"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 2})) << control.ask("dump");
+    ASSERT_EQ(keyOn(screens, "s"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 2})) << control.ask("dump");  // closed on the stats screen
+
+    // What a window shows is what its system's surface holds.
+    auto showsItsSurface = [&](int system, unsigned long id, int w, int h) {
+        control.ask("dump");
+        const std::string png = folder + "/surface" + std::to_string(system) + ".png";
+        ASSERT_NE(control.ask("png " + std::to_string(system) + " " + png).find("\"ok\":true"),
+                  std::string::npos);
+        std::vector<uint16_t> surface;
+        int sw = 0, sh = 0;
+        ASSERT_TRUE(readPng565(png, surface, sw, sh));
+        ASSERT_EQ(sw, w);
+        ASSERT_EQ(sh, h);
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(x.capture(id, w, h, shown));
+        int differing = 0, left = w, top = h, right = -1, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (shown[i] == shown565(surface[i])) continue;
+                ++differing;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(differing, 0) << "system " << system << " differs in (" << left << ", " << top << ")-("
+                                << right << ", " << bottom << ")";
+    };
+
+    // The gold pile of slot 0 dragged with the right button to the last slot (slot middles: 83 + 53
+    // a column or row + 25). Both windows lie at the screen's top left, this one on top.
+    control.ask("menu " + std::to_string(CMD_BACKPACK));
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    screens = windowNamed("Orrindel Game Screens");
+    ASSERT_NE(control.ask("dump").find("\"backpack\":[[0,14,"), std::string::npos) << control.ask("dump");
+    const std::string window = std::to_string(screens);
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 108 108 mousedown 3 mousemove --window " + window +
+                      " 532 267 mouseup 3"),
+              0);
+    ASSERT_TRUE(waitFor([&] {
+        return control.ask("dump").find("\"backpack\":[[35,14,") != std::string::npos;
+    })) << control.ask("dump");
+    showsItsSurface(2, screens, 646, 506);
+
+    // A click into the control window while the game-screens system is current: its hero button
+    // (the block's left button, 19 + 29 across, 97 + 1 + 13 down).
+    ASSERT_EQ(xdotool("windowraise " + std::to_string(panel)), 0);
+    ASSERT_EQ(xdotool("mousemove --window " + std::to_string(panel) + " 48 111 click 1"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 0})) << control.ask("dump");
+    showsItsSurface(1, panel, 152, 506);
+
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
 }
 
 void LoginRoadTest::createAnn(Control& control) {
