@@ -39,6 +39,7 @@ ClientGlobals::ClientGlobals()
 
 ClientGlobals::~ClientGlobals() {
     // Screens delete their widgets while the graphics library still knows them.
+    dlgBuy.reset();
     startScr.reset();
     scrMain.reset();
     scrMain1.reset();
@@ -80,8 +81,8 @@ void ClientGlobals::initScreens() {
     scrMain = std::make_unique<ScrMain>();
     scrMain1 = std::make_unique<ScrMain1>();
     scrHero = std::make_unique<ScrHero>();
-    scrMerchant = std::make_unique<GoldScreen>("ScrMerchant");
-    scrSell = std::make_unique<GoldScreen>("ScrSell");
+    scrMerchant = std::make_unique<ScrMerchant>();
+    scrSell = std::make_unique<ScrSell>();
     scrBackpack = std::make_unique<ScrBackpack>();
     scrCharChoice = std::make_unique<PlaceholderScreen>("ScrCharChoice");
     scrCharLoad = std::make_unique<PlaceholderScreen>("ScrCharLoad");
@@ -107,6 +108,7 @@ void ClientGlobals::initScreens() {
     dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");
     dlgCharGameInfo = std::make_unique<PlaceholderDialog>("CDlgCharGameInfo");
     dlgChangeCharClass = std::make_unique<PlaceholderDialog>("CDlgChangeCharClass");
+    dlgBuy = std::make_unique<DlgBuy>();
 }
 
 void ClientGlobals::setCurrentScreen(QEL_Screen* screen) {

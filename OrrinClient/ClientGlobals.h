@@ -228,7 +228,8 @@ public:
     // --- Screens ---
     std::unique_ptr<PlaceholderScreen> scrCharStats, scrCharLoad, scrCharChoice, startScr, creditsScr;
     std::unique_ptr<ScrHero> scrHero;
-    std::unique_ptr<GoldScreen> scrMerchant, scrSell;
+    std::unique_ptr<ScrMerchant> scrMerchant;
+    std::unique_ptr<ScrSell> scrSell;
     std::unique_ptr<ScrMain> scrMain;
     std::unique_ptr<ScrMain1> scrMain1;
     std::unique_ptr<ScrBackpack> scrBackpack;
@@ -244,6 +245,8 @@ public:
     std::unique_ptr<CDlgScreens> dlgScreens;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
+    // The widget toolkit's dialogs.
+    std::unique_ptr<DlgBuy> dlgBuy;
 
     QEL_HeapCheck heapCheck;
 

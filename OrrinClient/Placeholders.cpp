@@ -101,23 +101,6 @@ void ScrMain::updateGold(int total) {
     hubCall("ScrMain.updateGold" + numbers({total}));
 }
 
-void GoldScreen::setGold(int total) {
-    gold = total;
-    hubCall(name() + ".setGold" + numbers({total}));
-}
-
-void GoldScreen::setRow(int row, int picture, const ClientTreasure& item, const char* line, const char* price,
-                        int flag) {
-    if (row < 0 || row >= ROWS) return;
-    rows[row] = {true, picture, item, line, price, flag};
-    hubCall(name() + ".setRow" + numbers({row, picture, flag}));
-}
-
-void GoldScreen::clearRows() {
-    for (Row& r : rows) r = Row();
-    hubCall(name() + ".clearRows");
-}
-
 void ScrHero::setSlotGraphic(int slot, int picture) {
     if (slot < 0 || slot >= SLOTS) return;
     pictures[slot] = picture;

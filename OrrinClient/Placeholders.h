@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "OrrinClient/ClientTreasure.h"
+#include "client/screens/DlgBuy.h"
+#include "client/screens/ScrMerchant.h"
+#include "client/screens/ScrSell.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
 class QEL_DrawingArea;
@@ -59,29 +62,6 @@ public:
     void refreshStats() { hubCall("ScrHero.refreshStats"); }
     ClientTreasure items[SLOTS];
     int pictures[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-};
-
-// The merchant and sell screens: the gold total they were last given, a heading and 18 rows.
-class GoldScreen : public PlaceholderScreen {
-public:
-    static constexpr int ROWS = 18;
-    struct Row {
-        bool filled = false;
-        int picture = -1;
-        ClientTreasure item;
-        std::string line, price;
-        int flag = 0;  // usable (merchant) or marked (sell)
-    };
-    using PlaceholderScreen::PlaceholderScreen;
-    void updateGold(int total) { setGold(total); }
-    void setGold(int total);
-    void setHeading(const char* text) { heading = text; }
-    void setRow(int row, int picture, const ClientTreasure& item, const char* line, const char* price,
-                int flag);
-    void clearRows();
-    int gold = 0;
-    std::string heading;
-    Row rows[ROWS];
 };
 
 // The main-window screen: its 640 × 480 drawing area shows the world (the client map's view).

@@ -156,6 +156,8 @@ public:
     void doLayout() override;
 
     QEL_Widget* getChild() const { return child_; }
+    int getEffect() const { return filter_; }
+    int getEffectAmount() const { return amount_; }
 
 private:
     int filter_ = 0, amount_ = 0, amount2_ = 0;
