@@ -77,7 +77,7 @@ int ClientGlobals::sendTo(const unsigned char* frame, int length, int target) {
 
 void ClientGlobals::initScreens() {
     loadFonts();
-    scrCharStats = std::make_unique<PlaceholderScreen>("ScrCharStats");
+    scrCharStats = std::make_unique<ScrCharStats>();
     scrMain = std::make_unique<ScrMain>();
     scrMain1 = std::make_unique<ScrMain1>();
     scrHero = std::make_unique<ScrHero>();

@@ -15,6 +15,7 @@
 #include "OrrinClient/ClientComm.h"
 #include "OrrinClient/Placeholders.h"
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "client/screens/PointPool.h"
 #include "qel/foundation/ClientHeroRecord.h"
 #include "qel/foundation/HeapCheck.h"
 #include "qel/foundation/MsgBuffer.h"
@@ -226,7 +227,8 @@ public:
     std::string pictureFolder;
 
     // --- Screens ---
-    std::unique_ptr<PlaceholderScreen> scrCharStats, scrCharLoad, scrCharChoice, startScr, creditsScr;
+    std::unique_ptr<ScrCharStats> scrCharStats;
+    std::unique_ptr<PlaceholderScreen> scrCharLoad, scrCharChoice, startScr, creditsScr;
     std::unique_ptr<ScrHero> scrHero;
     std::unique_ptr<ScrMerchant> scrMerchant;
     std::unique_ptr<ScrSell> scrSell;
@@ -235,6 +237,8 @@ public:
     std::unique_ptr<ScrBackpack> scrBackpack;
     std::unique_ptr<StatSkillScr> statSkillScr;
     std::unique_ptr<SkillStatScr> skillStatScr;
+    // The stat and skill point screens' pool.
+    PointPool points;
     // The name of the screen shown last (for the script driver and tests).
     std::string currentScreenName;
 

@@ -11,8 +11,11 @@
 
 #include "OrrinClient/ClientTreasure.h"
 #include "client/screens/DlgBuy.h"
+#include "client/screens/ScrCharStats.h"
 #include "client/screens/ScrMerchant.h"
 #include "client/screens/ScrSell.h"
+#include "client/screens/SkillStatScr.h"
+#include "client/screens/StatSkillScr.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
 class QEL_DrawingArea;
@@ -105,19 +108,6 @@ public:
     Slot slots[SLOTS];
     Slot chest[SLOTS];
     std::vector<std::unique_ptr<ClientGem>> spellbook;
-};
-
-class SkillStatScr : public PlaceholderScreen {
-public:
-    SkillStatScr() : PlaceholderScreen("SkillStatScr") {}
-    void applyPoints() { hubCall("SkillStatScr.applyPoints"); }
-    void clearMarks() { hubCall("SkillStatScr.clearMarks"); }
-};
-
-class StatSkillScr : public PlaceholderScreen {
-public:
-    StatSkillScr() : PlaceholderScreen("StatSkillScr") {}
-    void applyPoints() { hubCall("StatSkillScr.applyPoints"); }
 };
 
 // A framework dialog object: its window is made on demand, never twice, and goes with OK,
