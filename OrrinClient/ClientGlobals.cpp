@@ -40,6 +40,8 @@ ClientGlobals::ClientGlobals()
 ClientGlobals::~ClientGlobals() {
     // Screens delete their widgets while the graphics library still knows them.
     dlgBuy.reset();
+    dlgSpellSelect.reset();
+    dlgMessage.reset();
     startScr.reset();
     scrMain.reset();
     scrMain1.reset();
@@ -108,6 +110,8 @@ void ClientGlobals::initScreens() {
     dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");
     dlgCharGameInfo = std::make_unique<PlaceholderDialog>("CDlgCharGameInfo");
     dlgChangeCharClass = std::make_unique<PlaceholderDialog>("CDlgChangeCharClass");
+    dlgMessage = std::make_unique<DlgMessage>();
+    dlgSpellSelect = std::make_unique<DlgSpellSelect>();
     dlgBuy = std::make_unique<DlgBuy>();
 }
 

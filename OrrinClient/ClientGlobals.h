@@ -250,6 +250,8 @@ public:
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
     // The widget toolkit's dialogs.
+    std::unique_ptr<DlgMessage> dlgMessage;
+    std::unique_ptr<DlgSpellSelect> dlgSpellSelect;
     std::unique_ptr<DlgBuy> dlgBuy;
 
     QEL_HeapCheck heapCheck;

@@ -11,6 +11,8 @@
 
 #include "OrrinClient/ClientTreasure.h"
 #include "client/screens/DlgBuy.h"
+#include "client/screens/DlgMessage.h"
+#include "client/screens/DlgSpellSelect.h"
 #include "client/screens/ScrCharStats.h"
 #include "client/screens/ScrMerchant.h"
 #include "client/screens/ScrSell.h"
