@@ -19,6 +19,7 @@ constexpr int CHOICE_SIDE_NO = 0, CHOICE_SIDE_YES = 1;
 DlgBuy* DlgBuy::instance_ = nullptr;
 
 DlgBuy::DlgBuy() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     instance_ = this;
     ClientGlobals& g = clientGlobals();
     topWidget_ =
@@ -92,6 +93,7 @@ bool DlgBuy::isUp() const {
 }
 
 void DlgBuy::setTexts(const char* first, const char* second) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     screen_kit::setText(first_, first);
     screen_kit::setText(second_, second);
 }
@@ -105,6 +107,7 @@ void DlgBuy::popUp(int x, int y) {
 }
 
 void DlgBuy::highlightChoice(int k) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     QEL_FilterEffect* light = k != CHOICE_SIDE_NO ? yesLight_ : noLight_;
     light->setValue(ATTR_EFFECT, 1);
     light->setValue(ATTR_EFFECT_AMOUNT, 160);
@@ -112,6 +115,7 @@ void DlgBuy::highlightChoice(int k) {
 }
 
 void DlgBuy::unhighlightChoice(int k) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     (k != CHOICE_SIDE_NO ? yesLight_ : noLight_)->setValue(ATTR_EFFECT, 0);
     topWidget_->requestRedrawOn(SCREENS_WINDOW);
 }

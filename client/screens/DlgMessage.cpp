@@ -27,6 +27,7 @@ QEL_Color currentBlack() {
 DlgMessage* DlgMessage::instance_ = nullptr;
 
 DlgMessage::DlgMessage() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     instance_ = this;
     ClientGlobals& g = clientGlobals();
     topWidget_ = createWidget(WIDGET_ROW_COL, nullptr, {{ATTR_ORIENTATION, 1}});
@@ -64,10 +65,12 @@ void DlgMessage::onButton(QEL_Widget*, int code, int) {
 }
 
 void DlgMessage::setLine(int n, const char* text) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     screen_kit::setText(line(n), text);
 }
 
 void DlgMessage::onEvent(int code) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     switch (code) {
         case POINTER_ENTERS:
             close_->setShape(ATTR_SHAPE, closePressed_);

@@ -11,6 +11,7 @@
 DlgSpellSelect* DlgSpellSelect::instance_ = nullptr;
 
 DlgSpellSelect::DlgSpellSelect() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     instance_ = this;
     ClientGlobals& g = clientGlobals();
     topWidget_ = createWidget(WIDGET_BULLETIN_BOARD, nullptr,

@@ -61,6 +61,7 @@ void PointScreen::selectWindow() {
 }
 
 void PointScreen::buildBoard(int background, int switchNormal, int switchPressed) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     topWidget_ = createWidget(WIDGET_BULLETIN_BOARD, nullptr,
                               {{ATTR_WIDTH, 640}, {ATTR_HEIGHT, 480}, {ATTR_SHAPE, points(background)}});
@@ -79,6 +80,7 @@ void PointScreen::buildBoard(int background, int switchNormal, int switchPressed
 }
 
 void PointScreen::buildScrollWindow() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     scroll_ = static_cast<QEL_ScrollWindow*>(createWidget(WIDGET_SCROLL_WINDOW, topWidget_,
                                                           {{ATTR_PARENT_X, 85},
                                                            {ATTR_PARENT_Y, 94},
@@ -92,6 +94,7 @@ void PointScreen::buildScrollWindow() {
 }
 
 void PointScreen::addRowWidgets(int row, int namePicture, const char* name, const char* value) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     if (row >= static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row) + 1);
     QEL_Widget* line = createWidget(WIDGET_ROW_COL, column_, {{ATTR_ORIENTATION, 0}});
@@ -138,14 +141,17 @@ QEL_Widget* PointScreen::rowButton(int row, int minus) const {
 }
 
 void PointScreen::setPointsLine(int left) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     screen_kit::setText(pointsLabel_, (std::to_string(left) + " Points Left").c_str());
 }
 
 void PointScreen::setValue(int row, const char* text) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     screen_kit::setText(rowValue(row), text);
 }
 
 void PointScreen::markRow(int row, bool spent) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     if (QEL_TextLabel* v = rowValue(row)) v->setColor(ATTR_FOREGROUND, spent ? *g.colGreen : *g.colSienna);
 }
@@ -163,6 +169,7 @@ void PointScreen::onMinus(QEL_Widget* w, int row, int) {
 }
 
 void PointScreen::onButtonEnter(QEL_Widget* w, int row, int) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     PointScreen* s = ownerOf(w);
     if (!s || !s->mayLight(row)) return;
     selectWindow();
@@ -171,6 +178,7 @@ void PointScreen::onButtonEnter(QEL_Widget* w, int row, int) {
 }
 
 void PointScreen::onButtonLeave(QEL_Widget* w, int, int) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     PointScreen* s = ownerOf(w);
     if (!s) return;
     selectWindow();
@@ -179,6 +187,7 @@ void PointScreen::onButtonLeave(QEL_Widget* w, int, int) {
 }
 
 void PointScreen::onBoardButtonEnter(QEL_Widget* w, int, int) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (PointScreen* s = ownerOf(w)) {
         light(w, true);
         s->redrawAll();
@@ -186,6 +195,7 @@ void PointScreen::onBoardButtonEnter(QEL_Widget* w, int, int) {
 }
 
 void PointScreen::onBoardButtonLeave(QEL_Widget* w, int, int) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (PointScreen* s = ownerOf(w)) {
         light(w, false);
         s->redrawAll();

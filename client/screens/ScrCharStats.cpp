@@ -30,6 +30,7 @@ QEL_BaseShape* cstat(int index) {
 ScrCharStats* ScrCharStats::instance_ = nullptr;
 
 ScrCharStats::ScrCharStats() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     instance_ = this;
     ClientGlobals& g = clientGlobals();
     const ClientHero& hero = *g.hero;
@@ -75,12 +76,14 @@ void ScrCharStats::onPoints(QEL_Widget*, int, int) {
 }
 
 void ScrCharStats::onPointsEnter(QEL_Widget*, int, int) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (!instance_) return;
     instance_->pointsFilter_->setValue(ATTR_EFFECT, 1);
     instance_->redraw();
 }
 
 void ScrCharStats::onPointsLeave(QEL_Widget*, int, int) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (!instance_) return;
     instance_->pointsFilter_->setValue(ATTR_EFFECT, 0);
     instance_->redraw();
@@ -126,6 +129,7 @@ void ScrCharStats::buildSkillWindow() {
 }
 
 void ScrCharStats::onActivate() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     if (!built_) buildSkillWindow();
     copy_ = *g.hero;
@@ -134,6 +138,7 @@ void ScrCharStats::onActivate() {
 }
 
 void ScrCharStats::updateStats() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     const ClientHero& hero = *g.hero;
     screen_kit::setText(shadow_, copy_.name.getText());
@@ -170,6 +175,7 @@ void ScrCharStats::openStatPoints() {
 }
 
 void ScrCharStats::showPointsButton() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     pointsFilter_->setValue(ATTR_PARENT_X, 28);
     pointsFilter_->setValue(ATTR_PARENT_Y, 20);
     static_cast<QEL_ManagerWidget*>(topWidget_)->doLayout();
@@ -177,6 +183,7 @@ void ScrCharStats::showPointsButton() {
 }
 
 void ScrCharStats::hidePointsButton() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     pointsFilter_->setValue(ATTR_PARENT_X, 700);
     pointsFilter_->setValue(ATTR_PARENT_Y, 700);
     static_cast<QEL_ManagerWidget*>(topWidget_)->doLayout();

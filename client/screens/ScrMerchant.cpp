@@ -50,6 +50,7 @@ bool ScrMerchant::rowLightable(int i) const {
 
 void ScrMerchant::setRow(int i, int picture, const ClientTreasure& item, const char* description,
                          const char* price, int usable) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (!inRange(i)) return;
     ClientGlobals& g = clientGlobals();
     fillRow(i, picture, item.name.getText(), description, price);
@@ -66,6 +67,7 @@ void ScrMerchant::setRow(int i, int picture, const ClientTreasure& item, const c
 }
 
 void ScrMerchant::updateGold(int n) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     if (!g.dlgScreens || !g.dlgScreens->isOpen()) return;
     setGold(n);
@@ -93,6 +95,7 @@ void ScrMerchant::onRowClick(int first, int i) {
 }
 
 void ScrMerchant::confirmBuy() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (!inRange(selected_)) return;
     pending_[selected_] = 1;
     setRowEffect(selected_, 2, PENDING_DARKEN);

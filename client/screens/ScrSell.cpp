@@ -20,6 +20,7 @@ ScrSell::~ScrSell() {
 }
 
 void ScrSell::ensureBuilt() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (!topWidget_) build(1, 2, {onSwitch, onEnter, onLeave, onClick}, "Sell Items");
 }
 
@@ -56,6 +57,7 @@ bool ScrSell::rowLightable(int i) const {
 }
 
 void ScrSell::clearRows() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ensureBuilt();
     for (int i = 0; i < ROWS; ++i) fillRow(i, -1, "", "", "");
     redraw();
@@ -63,6 +65,7 @@ void ScrSell::clearRows() {
 
 void ScrSell::setRow(int i, int picture, const ClientTreasure& item, const char* count, const char* price,
                      int marked) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ensureBuilt();
     if (!inRange(i)) return;
     ClientGlobals& g = clientGlobals();
@@ -88,6 +91,7 @@ void ScrSell::onRowClick(int first, int i) {
 }
 
 void ScrSell::confirmSale() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (!inRange(selected_)) return;
     pending_[selected_] = 1;
     setRowEffect(selected_, 2, PENDING_DARKEN);

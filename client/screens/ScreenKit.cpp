@@ -1,6 +1,7 @@
 #include "client/screens/ScreenKit.h"
 
 #include "OrrinClient/ClientGlobals.h"
+#include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/widgets/QEL_TextLabel.h"
 #include "qel/graphics/widgets/WidgetFactory.h"
 
@@ -9,7 +10,18 @@ namespace screen_kit {
 QEL_BaseShape* picture(int table, int index) {
     ClientGlobals& g = clientGlobals();
     if (!g.shapeTables || index < 0) return nullptr;
-    return g.shapeTables->getShape(table, index);
+    const int window = currentWindowType();
+    QEL_BaseShape* shape = g.shapeTables->getShape(table, index);
+    setGraphicsSystem(window);
+    return shape;
+}
+
+ScreensWindowScope::ScreensWindowScope() : previous_(currentWindowType()) {
+    setGraphicsSystem(2);
+}
+
+ScreensWindowScope::~ScreensWindowScope() {
+    setGraphicsSystem(previous_);
 }
 
 QEL_TextLabel* textLabel(QEL_Widget* parent, int x, int y, int width, int height, const LabelLook& look) {

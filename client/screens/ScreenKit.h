@@ -13,8 +13,22 @@ class QEL_Widget;
 
 namespace screen_kit {
 
-// Null when the table or the picture is missing (a negative index included).
+// Null when the table or the picture is missing (a negative index included). The current
+// graphics system stays what it was (the table manager makes the main view's current).
 QEL_BaseShape* picture(int table, int index);
+
+// The game screens change their widgets with the game-screens window's system current, so that
+// the redraws they ask for are queued there; the system current before comes back at the end.
+class ScreensWindowScope {
+public:
+    ScreensWindowScope();
+    ~ScreensWindowScope();
+    ScreensWindowScope(const ScreensWindowScope&) = delete;
+    ScreensWindowScope& operator=(const ScreensWindowScope&) = delete;
+
+private:
+    int previous_;
+};
 
 struct LabelLook {
     MGL_Font* font = nullptr;

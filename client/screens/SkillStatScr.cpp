@@ -18,6 +18,7 @@ constexpr int NAME_PLATE = 6;
 }  // namespace
 
 SkillStatScr::SkillStatScr() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     buildBoard(1, 13, 16);
     setPointsLine(0);
 }

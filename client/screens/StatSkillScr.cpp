@@ -20,6 +20,7 @@ const int PLATES[9] = {6, 7, 8, 9, 10, 6, 7, 8, 9};
 }  // namespace
 
 StatSkillScr::StatSkillScr() {
+    screen_kit::ScreensWindowScope onScreensWindow;
     const ClientHero& hero = *clientGlobals().hero;
     buildBoard(0, 12, 15);
     buildScrollWindow();

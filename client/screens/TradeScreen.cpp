@@ -51,6 +51,7 @@ int TradeScreen::priceValue(const char* text) {
 }
 
 void TradeScreen::build(int switchNormal, int switchPressed, const Callbacks& cb, const QEL_String& heading) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     const MGL_Color& black = *g.colBlack;
     topWidget_ = createWidget(WIDGET_BULLETIN_BOARD, nullptr, {{ATTR_SHAPE, buySellPicture(0)}});
@@ -88,15 +89,18 @@ void TradeScreen::build(int switchNormal, int switchPressed, const Callbacks& cb
 }
 
 void TradeScreen::setGold(int n) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     screen_kit::setText(goldLabel_, ("You have " + std::to_string(n) + " gold pieces.").c_str());
     gold_ = n;
 }
 
 void TradeScreen::setHeading(const char* text) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     screen_kit::setText(heading_, text);
 }
 
 void TradeScreen::fillRow(int i, int picture, const char* name, const char* detail, const char* price) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     Row& r = rows_[i];
     picture_[i] = picture < 0 ? -1 : picture;
     r.picture->setShape(ATTR_SHAPE, screen_kit::picture(ITEM_TABLE, picture));
@@ -118,6 +122,7 @@ void TradeScreen::setRowTextColor(int i, const QEL_Color& color) {
 }
 
 void TradeScreen::highlightRow(int i) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (!inRange(i) || !rowLightable(i)) return;
     setRowEffect(i, 1, 160);
     lastHighlighted_ = i;
@@ -125,12 +130,14 @@ void TradeScreen::highlightRow(int i) {
 }
 
 void TradeScreen::unhighlightRow(int i) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     if (!inRange(i) || !rowLightable(i)) return;
     rows_[i].highlight->setValue(ATTR_EFFECT, 0);
     redraw();
 }
 
 void TradeScreen::askDeal(int i, const char* verb, int mode) {
+    screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     if (!g.dlgBuy) return;
     setGraphicsSystem(TRADE_WINDOW);

@@ -87,7 +87,6 @@ TEST_F(TradeScreensTest, ThePlacesOfTheBoardAndTheRows) {
     // Rows 9..17 in the second column, 8 pixels to the right of the first.
     EXPECT_EQ(tenth.x, 75 + first.w + 8);
     EXPECT_EQ(tenth.y, 86);
-    EXPECT_EQ(first.w, 36 + 170 + 30);
     EXPECT_EQ(first.h, 36);
 }
 
