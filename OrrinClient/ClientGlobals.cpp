@@ -93,7 +93,7 @@ void ClientGlobals::initScreens() {
     creditsScr = std::make_unique<PlaceholderScreen>("CreditsScr");
     startScr = std::make_unique<PlaceholderScreen>("StartScr");
 
-    dlgControl = std::make_unique<PlaceholderDialog>("CDlgControl");
+    dlgControl = std::make_unique<CDlgControl>();
     dlgScreens = std::make_unique<CDlgScreens>();
     dlgLoadingMap = std::make_unique<PlaceholderDialog>("CdlgLoadingMap");
     dlgFamily = std::make_unique<PlaceholderDialog>("CDlgFamily");
@@ -106,7 +106,7 @@ void ClientGlobals::initScreens() {
     dlgTeleport = std::make_unique<PlaceholderDialog>("CDlgTeleport");
     dlgInformation = std::make_unique<PlaceholderDialog>("CdlgInformation");
     dlgReaverCheck = std::make_unique<PlaceholderDialog>("CDlgReaverCheck");
-    dlgGoldAmount = std::make_unique<PlaceholderDialog>("CDlgGoldAmount");
+    dlgGoldAmount = std::make_unique<CDlgGoldAmount>();
     dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");
     dlgCharGameInfo = std::make_unique<PlaceholderDialog>("CDlgCharGameInfo");
     dlgChangeCharClass = std::make_unique<PlaceholderDialog>("CDlgChangeCharClass");
@@ -131,11 +131,7 @@ void ClientGlobals::showScreen(QEL_Screen* screen, int window) {
 
 void ClientGlobals::showScreensPage(int page) {
     if (!dlgScreens) return;
-    if (page != 2 && dlgScreens->isOpen() && dlgScreens->page == 2) {
-        skillStatScr->applyPoints();
-        skillStatScr->clearMarks();
-        statSkillScr->applyPoints();
-    }
+    if (page != 2 && dlgScreens->isOpen() && dlgScreens->page == 2) applyPendingPoints();
     if (dlgScreens->isOpen() && dlgScreens->page == page) {
         dlgScreens->close();
         return;
@@ -145,6 +141,14 @@ void ClientGlobals::showScreensPage(int page) {
                                      : static_cast<QEL_Screen*>(scrCharStats.get());
     showScreen(screen, 2);
     dlgScreens->page = page;
+}
+
+void ClientGlobals::applyPendingPoints() {
+    if (skillStatScr) {
+        skillStatScr->applyPoints();
+        skillStatScr->clearMarks();
+    }
+    if (statSkillScr) statSkillScr->applyPoints();
 }
 
 void ClientGlobals::endGame() {

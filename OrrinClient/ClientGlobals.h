@@ -86,6 +86,8 @@ public:
     void showScreen(QEL_Screen* screen, int window);
     // The hero, backpack and stats pages of the game-screens window (keys H, B, S and the menu).
     void showScreensPage(int page);
+    // The stat and skill points the player has marked but not applied yet.
+    void applyPendingPoints();
 
     // Picture-table slots (file in a buffer valid until the next call).
     const char* shapeTableFile(int slot);
@@ -243,10 +245,12 @@ public:
     std::string currentScreenName;
 
     // --- Framework dialogs ---
-    std::unique_ptr<PlaceholderDialog> dlgControl, dlgLoadingMap, dlgFamily, dlgPassword, dlgRiddle,
-        dlgQuestAssign, dlgOptions, dlgTeleport, dlgInformation, dlgReaverCheck, dlgGoldAmount,
+    std::unique_ptr<CDlgControl> dlgControl;
+    std::unique_ptr<PlaceholderDialog> dlgLoadingMap, dlgFamily, dlgPassword, dlgRiddle,
+        dlgQuestAssign, dlgOptions, dlgTeleport, dlgInformation, dlgReaverCheck,
         dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
     std::unique_ptr<CDlgScreens> dlgScreens;
+    std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
     // The widget toolkit's dialogs.

@@ -223,8 +223,8 @@ int enterGame(const unsigned char* m, int n) {
         return done(c, m);
     }
     g.hero->manaPoints = g.hero->stats[ClientHero::MAX_MANA];
-    hubCall("ScrMain.updateBodyPointsGauge");
-    hubCall("ScrMain.updateManaGauge");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     // An empty spellbook has no first entry: nothing is selected or announced.
     if (g.selectedSpell) {
         if (g.scrMain)
@@ -347,10 +347,10 @@ int heroStats(const unsigned char* m, int n) {
     if (ScrCharStats* stats = g.scrCharStats.get(); stats && stats->isBuilt() && graphicsSystemFor(2) &&
                                                      graphicsSystemFor(2)->getRootWidget() == stats->getWidget())
         stats->updateStats();
-    hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateBodyPointsGauge");
-    hubCall("ScrMain.updateManaGauge");
-    hubCall("ScrMain.updateExperience");
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateExperience();
     if (ClientSprite* s = heroSprite()) {
         s->setAttackTime(attackTime);
         heroSpriteTooltip();
@@ -363,8 +363,8 @@ int hitPoints(const unsigned char* m, int n) {
     int body = 0;
     if (!readInt(c, body)) return 0;
     clientGlobals().hero->bodyPoints = body;
-    hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateBodyPointsGauge");
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
     heroSpriteTooltip();
     return done(c, m);
 }
@@ -374,8 +374,8 @@ int mana(const unsigned char* m, int n) {
     int value = 0;
     if (!readInt(c, value)) return 0;
     clientGlobals().hero->manaPoints = value;
-    hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateManaGauge");
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     return done(c, m);
 }
 
@@ -395,7 +395,7 @@ int experience(const unsigned char* m, int n) {
         g.playSound(LEVEL_SOUND);
         g.lastLevel = level;
     }
-    hubCall("ScrMain.updateExperience");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateExperience();
     return done(c, m);
 }
 

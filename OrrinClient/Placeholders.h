@@ -5,15 +5,20 @@
 // go one by one as the screens and dialogs are built.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "OrrinClient/ClientTreasure.h"
+#include "client/dialogs/ScreenWindowHost.h"
 #include "client/screens/DlgBuy.h"
 #include "client/screens/DlgMessage.h"
 #include "client/screens/DlgSpellSelect.h"
+#include "client/screens/ScrBackpack.h"
 #include "client/screens/ScrCharStats.h"
+#include "client/screens/ScrHero.h"
+#include "client/screens/ScrMain.h"
 #include "client/screens/ScrMerchant.h"
 #include "client/screens/ScrSell.h"
 #include "client/screens/SkillStatScr.h"
@@ -39,36 +44,6 @@ private:
     std::string name_;
 };
 
-class ScrMain : public PlaceholderScreen {
-public:
-    ScrMain() : PlaceholderScreen("ScrMain") {}
-    void selectPreviousSpell() { hubCall("ScrMain.selectPreviousSpell"); }
-    void selectNextSpell() { hubCall("ScrMain.selectNextSpell"); }
-    // A negative spell shows "No Spell Selected".
-    void showSelectedSpell(int spell, int kind, int element);
-    void setFirstHandItem(int picture);
-    void setSecondHandItem(int picture);
-    void setSlotSixPicture(int picture);
-    void updateGold(int total);
-    void refreshBodyPoints() { hubCall("ScrMain.refreshBodyPoints"); }
-    std::string spellLine;
-    int firstHandPicture = -1, secondHandPicture = -1, slotSixPicture = -1, gold = 0;
-};
-
-// The equipment slots 0..16 (4 the first hand, 5 the second), each with its record and the
-// picture it shows (shape table 195, -1 none).
-class ScrHero : public PlaceholderScreen {
-public:
-    static constexpr int SLOTS = 17;
-    ScrHero() : PlaceholderScreen("ScrHero") {}
-    void setSlotGraphic(int slot, int picture);
-    // Copies the record into the slot; for a hand slot that hand becomes the active one.
-    void setSlotItem(int slot, const ClientTreasure& item);
-    void refreshStats() { hubCall("ScrHero.refreshStats"); }
-    ClientTreasure items[SLOTS];
-    int pictures[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-};
-
 // The main-window screen: its 640 × 480 drawing area shows the world (the client map's view).
 class ScrMain1 : public PlaceholderScreen {
 public:
@@ -79,37 +54,6 @@ public:
 
 private:
     QEL_DrawingArea* area_ = nullptr;
-};
-
-// The backpack grid: 4 rows of 9 slots, slot = row × 9 + column; the chest, a second grid of
-// the same size; and the spellbook, at most 35 entries, the first one first.
-class ScrBackpack : public PlaceholderScreen {
-public:
-    static constexpr int ROWS = 4, COLUMNS = 9, SLOTS = ROWS * COLUMNS, SPELLBOOK_SIZE = 35;
-    static constexpr int MAX_GOLD_PILE = 15000;
-    // A slot's record, the picture it shows (-1 none) with its shape table, and its wear slot.
-    struct Slot : ClientTreasure {
-        Slot() { picture = -1; }
-        int shapeTable = 190;
-        int wearSlot = 0;
-    };
-    ScrBackpack() : PlaceholderScreen("ScrBackpack") {}
-    // A negative picture shows none (wear slot 0); the record stays.
-    void setItemGraphic(int slot, int picture, int wearSlot);
-    void setChestItemGraphic(int slot, int picture, int wearSlot);
-    // Counts 1..15000 are kept, any other count empties the slot.
-    void setItemCount(int slot, int count);
-    // The picture removed and the record emptied.
-    void emptySlot(int slot);
-    // Gold in the slots that show a picture.
-    int totalGold() const;
-    // Puts a new entry first unless the book is full.
-    void addSpell(int itemId, int spell, int element, int manaCost, int kind, int figure1, int figure2);
-    void clearSpells();
-    void removeSpell(int index);
-    Slot slots[SLOTS];
-    Slot chest[SLOTS];
-    std::vector<std::unique_ptr<ClientGem>> spellbook;
 };
 
 // A framework dialog object: its window is made on demand, never twice, and goes with OK,
@@ -133,11 +77,17 @@ protected:
     bool open_ = false;
 };
 
-// The game-screens window (surface 2) records the page it shows.
-class CDlgScreens : public PlaceholderDialog {
+// The gold-amount dialog keeps the hero's cell and the table of selected gold it was given.
+class CDlgGoldAmount : public PlaceholderDialog {
 public:
-    CDlgScreens() : PlaceholderDialog("CDlgScreens") {}
-    int page = -1;
+    CDlgGoldAmount() : PlaceholderDialog("CDlgGoldAmount") {}
+    void setGoldTable(int x, int y, const std::array<int, ScrBackpack::SLOTS>& table) {
+        heroX = x;
+        heroY = y;
+        amounts = table;
+    }
+    int heroX = 0, heroY = 0;
+    std::array<int, ScrBackpack::SLOTS> amounts{};
 };
 
 class CDlgChat : public PlaceholderDialog {

@@ -47,8 +47,7 @@ std::string belongingsJson(const ClientGlobals& g) {
     if (g.scrHero) {
         for (int s = 0; s < ScrHero::SLOTS; ++s) {
             const ClientTreasure& i = g.scrHero->items[s];
-            if (g.scrHero->pictures[s] >= 0)
-                add(equipment, ints({s, i.kind, i.subtype, g.scrHero->pictures[s]}));
+            if (i.picture >= 0) add(equipment, ints({s, i.kind, i.subtype, i.picture}));
         }
     }
     return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +

@@ -241,6 +241,8 @@ int main(int argc, char** argv) {
         diagErr("OrrinClient: no display\n");
         return 1;
     }
+    // The control and game-screens windows are desktop windows too.
+    useWxHostWindows();
     wxSize display = wxGetDisplaySize();
     setHeadlessDesktopSize(display.GetWidth(), display.GetHeight());
 

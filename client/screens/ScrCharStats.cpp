@@ -131,6 +131,7 @@ void ScrCharStats::buildSkillWindow() {
 void ScrCharStats::onActivate() {
     screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
+    g.currentScreenName = "ScrCharStats";
     if (!built_) buildSkillWindow();
     copy_ = *g.hero;
     updateStats();

@@ -10,14 +10,6 @@ namespace {
 constexpr int BUY_SOUND = 33;
 constexpr int UNUSABLE_DARKEN = 25, UNAFFORDABLE_DARKEN = 50, PENDING_DARKEN = 50;
 
-// Room in the backpack: a record of kind -1.
-bool backpackHasRoom(const ClientGlobals& g) {
-    if (!g.scrBackpack) return false;
-    for (const auto& slot : g.scrBackpack->slots)
-        if (slot.kind == -1) return true;
-    return false;
-}
-
 }  // namespace
 
 ScrMerchant* ScrMerchant::instance_ = nullptr;
@@ -42,6 +34,10 @@ void ScrMerchant::onClick(QEL_Widget*, int first, int i) {
 }
 void ScrMerchant::onSwitch(QEL_Widget*, int, int) {
     if (instance_) instance_->requestSellList();
+}
+
+void ScrMerchant::onActivate() {
+    clientGlobals().currentScreenName = "ScrMerchant";
 }
 
 bool ScrMerchant::rowLightable(int i) const {
@@ -81,12 +77,8 @@ void ScrMerchant::updateGold(int n) {
 void ScrMerchant::onRowClick(int first, int i) {
     if (first != 1 || !inRange(i)) return;
     ClientGlobals& g = clientGlobals();
-    if (!backpackHasRoom(g)) {
-        if (g.dlgInformation && !g.dlgInformation->isOpen()) {
-            g.dlgInformation->caption = "Buy Item";
-            g.dlgInformation->text = "You can't carry anymore Items.";
-            g.dlgInformation->create();
-        }
+    if (!g.scrBackpack || !g.scrBackpack->hasEmptyRecord()) {
+        screen_kit::showInformation("Buy Item", "You can't carry anymore Items.");
         return;
     }
     // A row no stock has filled yet holds nothing to buy.
@@ -99,12 +91,12 @@ void ScrMerchant::confirmBuy() {
     if (!inRange(selected_)) return;
     pending_[selected_] = 1;
     setRowEffect(selected_, 2, PENDING_DARKEN);
-    screen_kit::sendMessage(ClientMsgType::BUY_ITEM, {merchantX_, merchantY_, selected_});
+    screen_kit::sendInts(ClientMsgType::BUY_ITEM, {merchantX_, merchantY_, selected_});
     clientGlobals().playSound(BUY_SOUND);
     redraw();
 }
 
 void ScrMerchant::requestSellList() {
     ClientGlobals& g = clientGlobals();
-    screen_kit::sendMessage(ClientMsgType::REQUEST_SELL_LIST, {g.merchantNpc, g.merchantX, g.merchantY});
+    screen_kit::sendInts(ClientMsgType::REQUEST_SELL_LIST, {g.merchantNpc, g.merchantX, g.merchantY});
 }

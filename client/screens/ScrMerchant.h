@@ -11,7 +11,7 @@ class ScrMerchant : public TradeScreen {
 public:
     ScrMerchant();
     ~ScrMerchant() override;
-    void onActivate() override {}
+    void onActivate() override;
 
     void setMerchantCell(int x, int y) {
         merchantX_ = x;

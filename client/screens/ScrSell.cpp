@@ -52,6 +52,10 @@ QEL_Widget* ScrSell::getWidget() {
     return topWidget_;
 }
 
+void ScrSell::onActivate() {
+    clientGlobals().currentScreenName = "ScrSell";
+}
+
 bool ScrSell::rowLightable(int i) const {
     return !pending_[i] && rowShowsPicture(i);
 }
@@ -95,12 +99,12 @@ void ScrSell::confirmSale() {
     if (!inRange(selected_)) return;
     pending_[selected_] = 1;
     setRowEffect(selected_, 2, PENDING_DARKEN);
-    screen_kit::sendMessage(ClientMsgType::SELL_ITEM, {0, 0, selected_, 0});
+    screen_kit::sendInts(ClientMsgType::SELL_ITEM, {0, 0, selected_, 0});
     clientGlobals().playSound(SELL_SOUND);
     redraw();
 }
 
 void ScrSell::requestStock() {
     ClientGlobals& g = clientGlobals();
-    screen_kit::sendMessage(ClientMsgType::REQUEST_MERCHANT_STOCK, {g.merchantNpc, g.merchantX, g.merchantY});
+    screen_kit::sendInts(ClientMsgType::REQUEST_MERCHANT_STOCK, {g.merchantNpc, g.merchantX, g.merchantY});
 }

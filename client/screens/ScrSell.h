@@ -14,6 +14,7 @@ public:
     void activate() override;
     void activateOn(int window) override;
     QEL_Widget* getWidget() override;
+    void onActivate() override;
 
     void clearRows();
     // Nothing unless 0 <= i <= 17. marked 1 draws the name and count lines in the marking colour.

@@ -1,27 +1,59 @@
 #include "client/screens/ScreenKit.h"
 
 #include "OrrinClient/ClientGlobals.h"
+#include "qel/foundation/FileIO.h"
 #include "qel/graphics/GraphicsLibrary.h"
+#include "qel/graphics/QEL_Widget.h"
 #include "qel/graphics/widgets/QEL_TextLabel.h"
+#include "qel/graphics/widgets/WidgetCodes.h"
 #include "qel/graphics/widgets/WidgetFactory.h"
 
 namespace screen_kit {
 
-QEL_BaseShape* picture(int table, int index) {
+QEL_Shape* picture(int table, int index) {
     ClientGlobals& g = clientGlobals();
-    if (!g.shapeTables || index < 0) return nullptr;
+    if (index < 0 || !g.shapeTables) return nullptr;
+    // The table manager loads on the main view's system.
     const int window = currentWindowType();
-    QEL_BaseShape* shape = g.shapeTables->getShape(table, index);
+    QEL_Shape* shape = g.shapeTables->getShape(table, index);
     setGraphicsSystem(window);
     return shape;
 }
 
-ScreensWindowScope::ScreensWindowScope() : previous_(currentWindowType()) {
-    setGraphicsSystem(2);
+void setText(QEL_Widget* label, const char* text) {
+    if (!label) return;
+    const QEL_String s(text ? text : "");
+    label->setString(ATTR_LABEL, &s);
 }
 
-ScreensWindowScope::~ScreensWindowScope() {
-    setGraphicsSystem(previous_);
+const char* textOf(const QEL_Widget* label) {
+    const auto* l = dynamic_cast<const QEL_TextLabel*>(label);
+    return l ? l->getText().getText() : "";
+}
+
+void sendInts(int type, std::initializer_list<int> values) {
+    MsgBuffer& out = clientGlobals().outBuffer;
+    out.putByte(type);
+    for (int v : values) out.pushInt(v);
+    out.send();
+}
+
+void playButtonSound() {
+    ClientGlobals& g = clientGlobals();
+    if (g.sound) g.sound->play(fullPath("sounds\\interface\\button.wav").c_str());
+}
+
+void showInformation(const char* caption, const char* text) {
+    ClientGlobals& g = clientGlobals();
+    if (!g.dlgInformation || g.dlgInformation->isOpen()) return;
+    g.dlgInformation->caption = caption;
+    g.dlgInformation->text = text;
+    g.dlgInformation->create();
+}
+
+void redrawOn(int window, QEL_Widget* widget) {
+    setGraphicsSystem(window);
+    if (widget) widget->requestRedraw();
 }
 
 QEL_TextLabel* textLabel(QEL_Widget* parent, int x, int y, int width, int height, const LabelLook& look) {
@@ -39,17 +71,12 @@ QEL_TextLabel* textLabel(QEL_Widget* parent, int x, int y, int width, int height
                       {ATTR_MARGIN_Y, look.marginY}}));
 }
 
-void setText(QEL_TextLabel* label, const char* text) {
-    if (!label) return;
-    const QEL_String s(text ? text : "");
-    label->setString(ATTR_LABEL, &s);
+ScreensWindowScope::ScreensWindowScope() : previous_(currentWindowType()) {
+    setGraphicsSystem(2);
 }
 
-void sendMessage(int type, std::initializer_list<int> values) {
-    MsgBuffer& out = clientGlobals().outBuffer;
-    out.putByte(type);
-    for (int v : values) out.pushInt(v);
-    out.send();
+ScreensWindowScope::~ScreensWindowScope() {
+    setGraphicsSystem(previous_);
 }
 
 }  // namespace screen_kit

@@ -55,6 +55,7 @@ void SkillStatScr::addRow(CSkill* skill) {
 void SkillStatScr::onActivate() {
     ClientGlobals& g = clientGlobals();
     const ClientHero& hero = *g.hero;
+    g.currentScreenName = "SkillStatScr";
     selectWindow();
     if (!built_) {
         std::fill(std::begin(spent_), std::end(spent_), 0);
@@ -108,7 +109,7 @@ void SkillStatScr::addPoint(int row, int minus) {
             step = 1;
             markRow(row, true);
         }
-        screen_kit::sendMessage(ClientMsgType::ADD_SKILL_POINT, {1, skill.key, step * skill.multiplier});
+        screen_kit::sendInts(ClientMsgType::ADD_SKILL_POINT, {1, skill.key, step * skill.multiplier});
     } else if (spent_[row] != 0) {
         int step = 0;
         if (pool.skillPointsLeft >= pool.skillPointsAvailable) {
@@ -117,7 +118,7 @@ void SkillStatScr::addPoint(int row, int minus) {
             ++pool.skillPointsLeft, --pool.skillPointsSpent, --spent_[row];
             step = -1;
         }
-        screen_kit::sendMessage(ClientMsgType::ADD_SKILL_POINT, {1, skill.key, step * skill.multiplier});
+        screen_kit::sendInts(ClientMsgType::ADD_SKILL_POINT, {1, skill.key, step * skill.multiplier});
     }
     if (spent_[row] <= 0) markRow(row, false);
     setPointsLine(pool.skillPointsLeft);
@@ -140,9 +141,9 @@ void SkillStatScr::applyPoints() {
     pool.fromSkillScreen = 0;
     const int ups = (total - pool.skillPointsSpent) / 3;
     hero_numbers::setLevelUps(hero, ups, total - ups * 3 - pool.skillPointsSpent);
-    screen_kit::sendMessage(ClientMsgType::APPLY_POINTS, {ups, hero_numbers::leftoverPoints(hero)});
+    screen_kit::sendInts(ClientMsgType::APPLY_POINTS, {ups, hero_numbers::leftoverPoints(hero)});
     pool.skillPointsSpent = 0;
-    hubCall("ScrMain.updateExperience");
+    if (g.scrMain) g.scrMain->updateExperience();
     redrawAll();
 }
 

@@ -54,6 +54,7 @@ void StatSkillScr::updateStats() {
 
 void StatSkillScr::onActivate() {
     ClientGlobals& g = clientGlobals();
+    g.currentScreenName = "StatSkillScr";
     if (g.scrCharStats) g.scrCharStats->hidePointsButton();
     PointPool& pool = g.points;
     if (pool.fromSkillScreen == 1) pool.pointsLeft = pool.skillPointsLeft;
@@ -85,7 +86,7 @@ void StatSkillScr::addPoint(int i, int minus) {
             step = 1;
             markRow(i, true);
         }
-        screen_kit::sendMessage(ClientMsgType::ADD_STAT_POINT, {1, i, step});
+        screen_kit::sendInts(ClientMsgType::ADD_STAT_POINT, {1, i, step});
     } else if (spent_[i] != 0) {
         int step = 0;
         if (pool.pointsLeft >= available_) {
@@ -94,7 +95,7 @@ void StatSkillScr::addPoint(int i, int minus) {
             ++pool.pointsLeft, --pool.statPointsSpent, --spent_[i];
             step = -1;
         }
-        screen_kit::sendMessage(ClientMsgType::ADD_STAT_POINT, {1, i, step});
+        screen_kit::sendInts(ClientMsgType::ADD_STAT_POINT, {1, i, step});
     }
     if (spent_[i] <= 0) markRow(i, false);
     setPointsLine(pool.pointsLeft);
@@ -115,9 +116,9 @@ void StatSkillScr::applyPoints() {
     pool.fromSkillScreen = 0;
     const int ups = (total - pool.statPointsSpent) / 3;
     hero_numbers::setLevelUps(hero, ups, total - ups * 3 - pool.statPointsSpent);
-    screen_kit::sendMessage(ClientMsgType::APPLY_POINTS, {ups, hero_numbers::leftoverPoints(hero)});
+    screen_kit::sendInts(ClientMsgType::APPLY_POINTS, {ups, hero_numbers::leftoverPoints(hero)});
     pool.statPointsSpent = 0;
-    hubCall("ScrMain.updateExperience");
+    if (g.scrMain) g.scrMain->updateExperience();
     redrawAll();
 }
 

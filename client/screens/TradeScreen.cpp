@@ -163,7 +163,7 @@ void TradeScreen::redraw() {
 
 int TradeScreen::rowEffect(int i) const {
     if (!inRange(i) || !rows_[i].highlight) return 0;
-    return rows_[i].highlight->getEffect();
+    return rows_[i].highlight->getFilter();
 }
 
 int TradeScreen::rowEffectAmount(int i) const {

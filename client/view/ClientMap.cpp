@@ -726,8 +726,8 @@ int ClientMap::updateSprites(const unsigned char* message, int available) {
                 placeOwnHero(px, py, arrival);
                 linkTransit = 0;
             }
-            hubCall("ScrMain.updateBodyPointsGauge");
-            hubCall("ScrMain.updateManaGauge");
+            if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
+            if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
             if (g.sound) g.sound->setListener(x, y);
             if (heroSprite) {
                 heroSprite->setSpellReady(1);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "client/screens/ScreenKit.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
@@ -404,18 +405,23 @@ TEST_F(KeyTest, SpellKeysSelectTheirSlotsSpell) {
     EXPECT_EQ(sent[0].type, M::SELECT_SPELL);
     EXPECT_EQ(sent[0].ints, std::vector<int>{17});
     EXPECT_EQ(f.g().selectedSpell, &fire);
-    EXPECT_TRUE(logged("ScrMain.showSelectedSpell 17 13 2"));
+    // No string table: the spell's name is the table's fallback.
+    EXPECT_STREQ(screen_kit::textOf(f.g().scrMain->spellLine(0)), "nothing ");
 }
 
 TEST_F(KeyTest, WithChatKeyTheLettersGoToTheShownChatAndArrowsAndDigitsStillAct) {
     f.g().dlgChat->create();
+    f.g().scrBackpack->addSpell(1, 7, 0, 5, 13, 0, 0);
+    f.g().scrBackpack->addSpell(2, 8, 0, 5, 13, 0, 0);
     for (int vk : {'B', 'C', 'H', 'I', 'K', 'M', 'S', 'X'}) key(vk);
+    f.takeSent();
     key(37);
     key(39);
     for (int vk : {'B', 'C', 'H', 'I', 'K', 'M', 'S', 'X'})
         EXPECT_TRUE(logged("CDlgChat.typeChar " + std::to_string(vk))) << vk;
-    EXPECT_TRUE(logged("ScrMain.selectPreviousSpell"));
-    EXPECT_TRUE(logged("ScrMain.selectNextSpell"));
+    // Back to the last spell, then on to the first again.
+    EXPECT_EQ(f.g().selectedSpell, f.g().scrBackpack->spellbook.front().get());
+    EXPECT_EQ(f.takeSentTypes(), (std::vector<int>{M::SELECT_SPELL, M::SELECT_SPELL}));
     EXPECT_FALSE(f.g().dlgScreens->isOpen());
     EXPECT_FALSE(f.g().dlgControl->isOpen());
     f.g().chatKey = 0;
@@ -439,7 +445,6 @@ TEST_F(KeyTest, HTwiceOpensAndClosesTheHeroPageAndBFromTheStatsPageAppliesThePoi
     EXPECT_EQ(f.g().currentScreenName, "ScrBackpack");
     // Both point screens apply (the skill screen first) before the backpack comes.
     EXPECT_EQ(f.takeSentTypes(), (std::vector<int>{ClientMsgType::APPLY_POINTS, ClientMsgType::APPLY_POINTS}));
-    EXPECT_EQ(hubLog().back(), "ScrBackpack.activate");
 }
 
 TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
@@ -456,8 +461,9 @@ TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
     key('C');
     EXPECT_TRUE(f.g().dlgControl->isOpen());
     EXPECT_EQ(f.g().currentScreenName, "ScrMain");
+    const int raised = f.window.raiseCount();  // the panel hands the keyboard back too
     key('M');
-    EXPECT_EQ(f.window.raiseCount(), 1);
+    EXPECT_EQ(f.window.raiseCount(), raised + 1);
     key('K');
     EXPECT_TRUE(logged("CDLGKeys.page 0"));
     key('I');

@@ -40,7 +40,7 @@ public:
     int leftButtonDown(int x, int y) override;
     int leftButtonUp(int x, int y) override;
     bool isPressed() const { return pressed_ != 0; }
-    QEL_BaseShape* getNormalShape() const { return normal_; }
+    QEL_BaseShape* getShape() const { return normal_; }
 
 private:
     int hitTestOff_ = 1;

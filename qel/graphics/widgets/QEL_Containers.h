@@ -156,7 +156,8 @@ public:
     void doLayout() override;
 
     QEL_Widget* getChild() const { return child_; }
-    int getEffect() const { return filter_; }
+    // ATTR_EFFECT: 0 none, else the filter drawn over the child.
+    int getFilter() const { return filter_; }
     int getEffectAmount() const { return amount_; }
 
 private:

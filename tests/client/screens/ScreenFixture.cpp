@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "OrrinClient/ClientTables.h"
 #include "qel/graphics/DSoundEngine.h"
 #include "qel/graphics/NamedColors.h"
+#include "qel/graphics/RasterFont.h"
 #include "tools/assetgen/PictureAssets.h"
 #include "tools/assetgen/SoundAssets.h"
 
@@ -13,61 +13,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The tables the game screens draw from get all their pictures; every other slot one.
-bool screenTable(int slot) {
-    return slot == 183 || slot == 186 || slot == 189 || slot == 195 || slot == 204;
-}
+// The tables the trade, stats and point screens and the toolkit dialogs draw from.
+constexpr int SCREEN_TABLES[] = {183, 186, 189, 195, 204};
+const char* const FONTS[] = {"tms29.fnt",  "tms22.fnt",   "tms15.fnt",   "tms11.fnt",
+                             "Ncen11.fnt", "Ncen15.fnt",  "Ncen15b.fnt", "Ncen13.fnt",
+                             "Ncen22.fnt", "Ncen22b.fnt", "gothita.fnt", "gotheng.fnt"};
 
-struct AssetFolder {
+// The sound set, written once per test program (the screens' sounds are played for real).
+struct SoundFolder {
     std::string path;
-    bool written = false;
-    AssetFolder() {
-        char pattern[] = "/tmp/orrin-screens-XXXXXX";
+    SoundFolder() {
+        char pattern[] = "/tmp/orrin-screen-sounds-XXXXXX";
         if (const char* made = ::mkdtemp(pattern)) path = made;
-        written = !path.empty() && writeSoundAssets(path) && assets::writePictureAssets(path, screenTable);
+        if (!path.empty() && !writeSoundAssets(path)) path.clear();
     }
-    ~AssetFolder() {
+    ~SoundFolder() {
         std::error_code ec;
         if (!path.empty()) fs::remove_all(path, ec);
     }
 };
 
-AssetFolder& assetFolder() {
-    static AssetFolder folder;
-    return folder;
-}
-
-void copyInto(const std::string& from, const std::string& to) {
-    fs::create_directories(fs::path(to).parent_path());
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+const std::string& soundFolder() {
+    static SoundFolder folder;
+    return folder.path;
 }
 
 }  // namespace
 
-ScreenAssets::ScreenAssets() {
-    folder();
-}
-
-const std::string& ScreenAssets::folder() {
-    return assetFolder().path;
-}
-
 ScreenFixture::ScreenFixture() {
-    const std::string& from = folder();
-    const std::string to = gfx.base().path();
-    for (int slot = 0; slot < client_tables::FILE_SLOTS; ++slot)
-        if (screenTable(slot)) {
-            const std::string name = "/Pshapes/" + assets::slotDiskName(slot);
-            copyInto(from + name, to + name);
-        }
-    for (const char* file : {"support/colors.txt", "support/test.wav", "sounds"})
-        copyInto(from + "/" + file, to + "/" + file);
-    for (const fs::directory_entry& e : fs::directory_iterator(from + "/support"))
-        if (e.path().extension() == ".fnt")
-            copyInto(e.path().string(), to + "/support/" + e.path().filename().string());
+    TempBase& base = gfx.base();
+    for (const char* folder : {"Pshapes", "Pshapes/Misc", "Misc"}) base.makeFolder(folder);
+    base.writeFile("support/colors.txt", assets::namedColorsText());
     namedColors().load();
+    const std::vector<uint8_t> font = RasterFont::builtin().serialize();
+    for (const char* name : FONTS) base.writeFile(std::string("support/") + name, font.data(), font.size());
+    if (const std::string& sounds = soundFolder(); !sounds.empty()) {
+        fs::copy(sounds + "/support/test.wav", base.pathOf("support/test.wav"),
+                 fs::copy_options::overwrite_existing);
+        fs::copy(sounds + "/sounds", base.pathOf("sounds"), fs::copy_options::recursive);
+    }
+    setGraphicsSystem(0);
+    for (int slot : SCREEN_TABLES) assets::writeSlotTable(slot);
+    gfx.attachScreenSystems();
     initialUpdate();
-    graphicsSystemFor(2)->initOnWindow(646, 506, &window2_);
     setGraphicsSystem(0);
     g().dlgScreens->create();
     takeSent();

@@ -1,7 +1,7 @@
-// A headless client for the game screens' tests: the asset generator's pictures, fonts and
-// colours under the temporary base, the start-up run, and the game-screens window's graphics
-// system (surface 2) on a headless window of its own with the window marked open. Pointer and
-// key input go to surface 2; frame() runs its queued relayouts and redraws.
+// A headless client for the trade, stats and point screens' tests: the asset generator's
+// pictures of their tables, its fonts, colours and sounds under the temporary base, the start-up
+// run, and the screens' systems on headless windows with the game-screens window open. Pointer
+// and key input go to surface 2; frame() runs its queued relayouts and redraws.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,7 @@
 
 #include "tests/OrrinClient/ClientFixture.h"
 
-// The picture set, written once per test program into a folder of its own.
-struct ScreenAssets {
-    ScreenAssets();
-    static const std::string& folder();
-};
-
-class ScreenFixture : private ScreenAssets, public ClientFixture {
+class ScreenFixture : public ClientFixture {
 public:
     ScreenFixture();
     ~ScreenFixture();
@@ -35,7 +29,4 @@ public:
     std::vector<SentMessage> sent() { return takeSent(); }
     // The sound files the engine has loaded into its channels (what was played).
     std::vector<std::string> sounds();
-
-private:
-    HeadlessWindow window2_{646, 506};
 };

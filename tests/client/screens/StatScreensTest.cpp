@@ -125,8 +125,8 @@ TEST_F(StatScreensTest, SkillsAreListedInReceivedOrderRaisedOnesInNavyBlue) {
     };
     EXPECT_EQ(color(0), g().colNavyBlue->getValue());
     EXPECT_EQ(color(1), g().colBlack->getValue());
-    EXPECT_EQ(stats().skillNameFilter(0)->getEffect(), 1);
-    EXPECT_EQ(stats().skillNameFilter(1)->getEffect(), 0);
+    EXPECT_EQ(stats().skillNameFilter(0)->getFilter(), 1);
+    EXPECT_EQ(stats().skillNameFilter(1)->getFilter(), 0);
 }
 
 TEST_F(StatScreensTest, MoreThanTwoHundredSkillsStopAtTwoHundredRowsWithOneDiagnostic) {

@@ -47,14 +47,14 @@ TEST_F(ToolkitDialogsTest, EnterKeepsTheLinesTheCloseButtonSwapsItsPicturesAndEm
     auto* close = static_cast<QEL_ShapeButton*>(message().closeButton());
     int x, y;
     centre(close, x, y);
-    EXPECT_EQ(close->getNormalShape(), picture(2));
+    EXPECT_EQ(close->getShape(), picture(2));
     f.move(x, y);
-    EXPECT_EQ(close->getNormalShape(), picture(3));
+    EXPECT_EQ(close->getShape(), picture(3));
     f.move(5, 5);
-    EXPECT_EQ(close->getNormalShape(), picture(2));
+    EXPECT_EQ(close->getShape(), picture(2));
     f.click(x, y);
     EXPECT_FALSE(up(message()));
-    EXPECT_EQ(close->getNormalShape(), picture(2));
+    EXPECT_EQ(close->getShape(), picture(2));
     for (int n = 0; n < DlgMessage::LINES; ++n) EXPECT_EQ(text(message().line(n)), "") << n;
     EXPECT_EQ(f.gs2().getHotKeySet(), screenKeys);
 }
