@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "OrrinClient/ClientGlobals.h"
+#include "client/screens/HeroNumbers.h"
 #include "client/screens/ScreenKit.h"
+#include "qel/foundation/ClientMsgTypes.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/widgets/QEL_Containers.h"
 #include "qel/graphics/widgets/QEL_ScrollWindow.h"
@@ -154,6 +156,39 @@ void PointScreen::markRow(int row, bool spent) {
     screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     if (QEL_TextLabel* v = rowValue(row)) v->setColor(ATTR_FOREGROUND, spent ? *g.colGreen : *g.colSienna);
+}
+
+bool PointScreen::stepPoint(PoolView pool, int& rowSpent, int minus, int& step) {
+    step = 0;
+    if (minus == 0) {
+        if (pool.left <= 0) {
+            pool.left = 0;
+        } else {
+            --pool.left, ++pool.spent, ++rowSpent;
+            step = 1;
+        }
+        return true;
+    }
+    if (rowSpent == 0) return false;
+    if (pool.left >= pool.available) {
+        pool.left = pool.available;
+    } else {
+        ++pool.left, --pool.spent, --rowSpent;
+        step = -1;
+    }
+    return true;
+}
+
+void PointScreen::applySpent(int& spent) {
+    ClientGlobals& g = clientGlobals();
+    ClientHero& hero = *g.hero;
+    const int total = hero_numbers::pointPool(hero);
+    g.points.fromSkillScreen = 0;
+    const int ups = (total - spent) / 3;
+    hero_numbers::setLevelUps(hero, ups, total - ups * 3 - spent);
+    screen_kit::sendInts(ClientMsgType::APPLY_POINTS, {ups, hero_numbers::leftoverPoints(hero)});
+    spent = 0;
+    if (g.scrMain) g.scrMain->updateExperience();
 }
 
 void PointScreen::redrawAll() {

@@ -45,6 +45,20 @@ protected:
     void setPointsLine(int left);
     void setValue(int row, const char* text);
     void markRow(int row, bool spent);
+    // One screen's view of the pool.
+    struct PoolView {
+        int& left;
+        int& spent;
+        int available;
+    };
+    // A plus (minus 0) or minus on a row whose spent counter is rowSpent: the pool and the
+    // counter move by one when they can, and the step to send comes back (1, -1, or 0 when the
+    // pool had nothing to give or take). A minus on a row without spent points sends nothing:
+    // false.
+    static bool stepPoint(PoolView pool, int& rowSpent, int minus, int& step);
+    // APPLY_POINTS with the level-ups and leftover points that remain once spent is taken from
+    // the hero's pool; spent goes back to 0 and the panel shows the new numbers.
+    static void applySpent(int& spent);
     // The plus and minus filters light only while the row's value may still rise.
     virtual bool mayLight(int row) const = 0;
     void redrawAll();

@@ -12,29 +12,11 @@ constexpr int UNUSABLE_DARKEN = 25, UNAFFORDABLE_DARKEN = 50, PENDING_DARKEN = 5
 
 }  // namespace
 
-ScrMerchant* ScrMerchant::instance_ = nullptr;
-
 ScrMerchant::ScrMerchant() {
-    instance_ = this;
-    build(3, 4, {onSwitch, onEnter, onLeave, onClick}, clientGlobals().merchantName);
+    build(3, 4, clientGlobals().merchantName);
 }
 
-ScrMerchant::~ScrMerchant() {
-    if (instance_ == this) instance_ = nullptr;
-}
-
-void ScrMerchant::onEnter(QEL_Widget*, int i, int) {
-    if (instance_) instance_->highlightRow(i);
-}
-void ScrMerchant::onLeave(QEL_Widget*, int i, int) {
-    if (instance_) instance_->unhighlightRow(i);
-}
-void ScrMerchant::onClick(QEL_Widget*, int first, int i) {
-    if (instance_) instance_->onRowClick(first, i);
-}
-void ScrMerchant::onSwitch(QEL_Widget*, int, int) {
-    if (instance_) instance_->requestSellList();
-}
+ScrMerchant::~ScrMerchant() = default;
 
 void ScrMerchant::onActivate() {
     clientGlobals().currentScreenName = "ScrMerchant";

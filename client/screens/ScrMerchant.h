@@ -28,7 +28,8 @@ public:
     void updateGold(int n);
 
     // The widgets' answers.
-    void onRowClick(int first, int i);
+    void onRowClick(int first, int i) override;
+    void switchList() override { requestSellList(); }
     void confirmBuy();
     void requestSellList();
 
@@ -39,12 +40,6 @@ protected:
     bool rowLightable(int i) const override;
 
 private:
-    static ScrMerchant* instance_;
-    static void onEnter(QEL_Widget*, int i, int);
-    static void onLeave(QEL_Widget*, int i, int);
-    static void onClick(QEL_Widget*, int first, int i);
-    static void onSwitch(QEL_Widget*, int, int);
-
     int usable_[ROWS] = {};
     int unaffordable_[ROWS] = {};
     int filled_[ROWS] = {};

@@ -9,32 +9,12 @@ constexpr int SELL_SOUND = 37;
 constexpr int PENDING_DARKEN = 30;
 }  // namespace
 
-ScrSell* ScrSell::instance_ = nullptr;
-
-ScrSell::ScrSell() {
-    instance_ = this;
-}
-
-ScrSell::~ScrSell() {
-    if (instance_ == this) instance_ = nullptr;
-}
+ScrSell::ScrSell() = default;
+ScrSell::~ScrSell() = default;
 
 void ScrSell::ensureBuilt() {
     screen_kit::ScreensWindowScope onScreensWindow;
-    if (!topWidget_) build(1, 2, {onSwitch, onEnter, onLeave, onClick}, "Sell Items");
-}
-
-void ScrSell::onEnter(QEL_Widget*, int i, int) {
-    if (instance_) instance_->highlightRow(i);
-}
-void ScrSell::onLeave(QEL_Widget*, int i, int) {
-    if (instance_) instance_->unhighlightRow(i);
-}
-void ScrSell::onClick(QEL_Widget*, int first, int i) {
-    if (instance_) instance_->onRowClick(first, i);
-}
-void ScrSell::onSwitch(QEL_Widget*, int, int) {
-    if (instance_) instance_->requestStock();
+    if (!topWidget_) build(1, 2, "Sell Items");
 }
 
 void ScrSell::activate() {

@@ -23,7 +23,8 @@ public:
     void setGold(int n);
     void updateGold(int n);
 
-    void onRowClick(int first, int i);
+    void onRowClick(int first, int i) override;
+    void switchList() override { requestStock(); }
     void confirmSale();
     void requestStock();
 
@@ -32,9 +33,4 @@ protected:
 
 private:
     void ensureBuilt();
-    static ScrSell* instance_;
-    static void onEnter(QEL_Widget*, int i, int);
-    static void onLeave(QEL_Widget*, int i, int);
-    static void onClick(QEL_Widget*, int first, int i);
-    static void onSwitch(QEL_Widget*, int, int);
 };

@@ -100,24 +100,10 @@ void SkillStatScr::addPoint(int row, int minus) {
                                 "Maximum Skill reached", BoxButtons::Ok);
         return;
     }
-    if (minus == 0) {
-        int step = 0;
-        if (pool.skillPointsLeft <= 0) {
-            pool.skillPointsLeft = 0;
-        } else {
-            --pool.skillPointsLeft, ++pool.skillPointsSpent, ++spent_[row];
-            step = 1;
-            markRow(row, true);
-        }
-        screen_kit::sendInts(ClientMsgType::ADD_SKILL_POINT, {1, skill.key, step * skill.multiplier});
-    } else if (spent_[row] != 0) {
-        int step = 0;
-        if (pool.skillPointsLeft >= pool.skillPointsAvailable) {
-            pool.skillPointsLeft = pool.skillPointsAvailable;
-        } else {
-            ++pool.skillPointsLeft, --pool.skillPointsSpent, --spent_[row];
-            step = -1;
-        }
+    int step = 0;
+    if (stepPoint({pool.skillPointsLeft, pool.skillPointsSpent, pool.skillPointsAvailable}, spent_[row],
+                  minus, step)) {
+        if (step > 0) markRow(row, true);
         screen_kit::sendInts(ClientMsgType::ADD_SKILL_POINT, {1, skill.key, step * skill.multiplier});
     }
     if (spent_[row] <= 0) markRow(row, false);
@@ -134,16 +120,7 @@ void SkillStatScr::clearMarks() {
 }
 
 void SkillStatScr::applyPoints() {
-    ClientGlobals& g = clientGlobals();
-    ClientHero& hero = *g.hero;
-    PointPool& pool = g.points;
-    const int total = hero_numbers::pointPool(hero);
-    pool.fromSkillScreen = 0;
-    const int ups = (total - pool.skillPointsSpent) / 3;
-    hero_numbers::setLevelUps(hero, ups, total - ups * 3 - pool.skillPointsSpent);
-    screen_kit::sendInts(ClientMsgType::APPLY_POINTS, {ups, hero_numbers::leftoverPoints(hero)});
-    pool.skillPointsSpent = 0;
-    if (g.scrMain) g.scrMain->updateExperience();
+    applySpent(clientGlobals().points.skillPointsSpent);
     redrawAll();
 }
 

@@ -77,24 +77,9 @@ void StatSkillScr::addPoint(int i, int minus) {
                                 "Maximum Stat reached", BoxButtons::Ok);
         return;
     }
-    if (minus == 0) {
-        int step = 0;
-        if (pool.pointsLeft <= 0) {
-            pool.pointsLeft = 0;
-        } else {
-            --pool.pointsLeft, ++pool.statPointsSpent, ++spent_[i];
-            step = 1;
-            markRow(i, true);
-        }
-        screen_kit::sendInts(ClientMsgType::ADD_STAT_POINT, {1, i, step});
-    } else if (spent_[i] != 0) {
-        int step = 0;
-        if (pool.pointsLeft >= available_) {
-            pool.pointsLeft = available_;
-        } else {
-            ++pool.pointsLeft, --pool.statPointsSpent, --spent_[i];
-            step = -1;
-        }
+    int step = 0;
+    if (stepPoint({pool.pointsLeft, pool.statPointsSpent, available_}, spent_[i], minus, step)) {
+        if (step > 0) markRow(i, true);
         screen_kit::sendInts(ClientMsgType::ADD_STAT_POINT, {1, i, step});
     }
     if (spent_[i] <= 0) markRow(i, false);
@@ -103,22 +88,13 @@ void StatSkillScr::addPoint(int i, int minus) {
 }
 
 void StatSkillScr::applyPoints() {
-    ClientGlobals& g = clientGlobals();
-    ClientHero& hero = *g.hero;
-    PointPool& pool = g.points;
     selectWindow();
-    const int total = hero_numbers::pointPool(hero);
     for (int i = 0; i <= SPELLS_ROW; ++i)
         if (isStatRow(i) && spent_[i] > 0) {
             markRow(i, false);
             spent_[i] = 0;
         }
-    pool.fromSkillScreen = 0;
-    const int ups = (total - pool.statPointsSpent) / 3;
-    hero_numbers::setLevelUps(hero, ups, total - ups * 3 - pool.statPointsSpent);
-    screen_kit::sendInts(ClientMsgType::APPLY_POINTS, {ups, hero_numbers::leftoverPoints(hero)});
-    pool.statPointsSpent = 0;
-    if (g.scrMain) g.scrMain->updateExperience();
+    applySpent(clientGlobals().points.statPointsSpent);
     redrawAll();
 }
 

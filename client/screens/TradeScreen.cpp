@@ -1,8 +1,10 @@
 #include "client/screens/TradeScreen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "OrrinClient/ClientGlobals.h"
 #include "client/screens/DlgBuy.h"
@@ -35,8 +37,44 @@ void rowCallbacks(QEL_Widget* w, int i, QEL_WidgetCallback enter, QEL_WidgetCall
 
 }  // namespace
 
+namespace {
+std::vector<TradeScreen*>& liveScreens() {
+    static std::vector<TradeScreen*> screens;
+    return screens;
+}
+}  // namespace
+
+TradeScreen::TradeScreen() {
+    liveScreens().push_back(this);
+}
+
 TradeScreen::~TradeScreen() {
+    std::vector<TradeScreen*>& screens = liveScreens();
+    screens.erase(std::remove(screens.begin(), screens.end(), this), screens.end());
     delete topWidget_;
+}
+
+TradeScreen* TradeScreen::ownerOf(QEL_Widget* w) {
+    while (w && w->getParent()) w = w->getParent();
+    for (TradeScreen* s : liveScreens())
+        if (s->topWidget_ == w) return s;
+    return nullptr;
+}
+
+void TradeScreen::onEnter(QEL_Widget* w, int i, int) {
+    if (TradeScreen* s = ownerOf(w)) s->highlightRow(i);
+}
+
+void TradeScreen::onLeave(QEL_Widget* w, int i, int) {
+    if (TradeScreen* s = ownerOf(w)) s->unhighlightRow(i);
+}
+
+void TradeScreen::onClick(QEL_Widget* w, int first, int i) {
+    if (TradeScreen* s = ownerOf(w)) s->onRowClick(first, i);
+}
+
+void TradeScreen::onSwitch(QEL_Widget* w, int, int) {
+    if (TradeScreen* s = ownerOf(w)) s->switchList();
 }
 
 int TradeScreen::priceValue(const char* text) {
@@ -50,7 +88,7 @@ int TradeScreen::priceValue(const char* text) {
     return static_cast<int>(v);
 }
 
-void TradeScreen::build(int switchNormal, int switchPressed, const Callbacks& cb, const QEL_String& heading) {
+void TradeScreen::build(int switchNormal, int switchPressed, const QEL_String& heading) {
     screen_kit::ScreensWindowScope onScreensWindow;
     ClientGlobals& g = clientGlobals();
     const MGL_Color& black = *g.colBlack;
@@ -60,7 +98,7 @@ void TradeScreen::build(int switchNormal, int switchPressed, const Callbacks& cb
                   {ATTR_PARENT_Y, 14},
                   {ATTR_SHAPE, buySellPicture(switchNormal)},
                   {ATTR_SHAPE2, buySellPicture(switchPressed)},
-                  {ATTR_ACTIVATE_CALLBACK, cb.switchActivate}});
+                  {ATTR_ACTIVATE_CALLBACK, onSwitch}});
     const screen_kit::LabelLook title{g.fontTms15, &black, 2, 0};
     heading_ = screen_kit::textLabel(topWidget_, 234, 31, 170, 20, title);
     heading_->setString(ATTR_LABEL, &heading);
@@ -83,7 +121,7 @@ void TradeScreen::build(int switchNormal, int switchPressed, const Callbacks& cb
         r.price = screen_kit::textLabel(line, 0, 0, 30, 36, {g.fontTms15, g.colIndianRed1, 0, 0, 1});
         for (QEL_Widget* w : {static_cast<QEL_Widget*>(r.picture), static_cast<QEL_Widget*>(r.name),
                               static_cast<QEL_Widget*>(r.detail), static_cast<QEL_Widget*>(r.price)})
-            rowCallbacks(w, i, cb.enter, cb.leave, cb.click);
+            rowCallbacks(w, i, onEnter, onLeave, onClick);
     }
     static_cast<QEL_ManagerWidget*>(topWidget_)->doLayout();
 }

@@ -23,6 +23,7 @@ public:
     static constexpr int BUYSELL_TABLE = 186, ITEM_TABLE = 195;
     static constexpr int DIALOG_X = 75, DIALOG_Y = 100;
 
+    TradeScreen();
     ~TradeScreen() override;
     int handleKey(int, int, int) override { return 0; }
     void screenHook() override {}
@@ -55,12 +56,13 @@ public:
     // 0 when it does not start with a number.
     static int priceValue(const char* text);
 
+    // A row's activation (user data 1 and the row) and the switch button.
+    virtual void onRowClick(int first, int i) = 0;
+    virtual void switchList() = 0;
+
 protected:
-    struct Callbacks {
-        QEL_WidgetCallback switchActivate, enter, leave, click;
-    };
-    // Builds the tree: switch button pictures, callbacks, the heading's text.
-    void build(int switchNormal, int switchPressed, const Callbacks& callbacks, const QEL_String& heading);
+    // Builds the tree: the switch button's pictures and the heading's text.
+    void build(int switchNormal, int switchPressed, const QEL_String& heading);
     // The picture (table 195, negative: none) and three texts of a row; pending 0, effect 0.
     void fillRow(int i, int picture, const char* name, const char* detail, const char* price);
     void setRowEffect(int i, int effect, int amount);
@@ -90,4 +92,12 @@ protected:
     int gold_ = 0;
     QEL_TextLabel* heading_ = nullptr;
     QEL_TextLabel* goldLabel_ = nullptr;
+
+private:
+    // The screen a widget belongs to, for the widgets' callbacks.
+    static TradeScreen* ownerOf(QEL_Widget* w);
+    static void onEnter(QEL_Widget* w, int i, int);
+    static void onLeave(QEL_Widget* w, int i, int);
+    static void onClick(QEL_Widget* w, int first, int i);
+    static void onSwitch(QEL_Widget* w, int, int);
 };
