@@ -40,7 +40,7 @@ const std::string& soundFolder() {
 
 }  // namespace
 
-ScreenFixture::ScreenFixture() {
+ScreenFixture::ScreenFixture(bool singlePlayer) : ClientFixture(singlePlayer) {
     TempBase& base = gfx.base();
     for (const char* folder : {"Pshapes", "Pshapes/Misc", "Misc"}) base.makeFolder(folder);
     base.writeFile("support/colors.txt", assets::namedColorsText());

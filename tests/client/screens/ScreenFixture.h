@@ -12,7 +12,7 @@
 
 class ScreenFixture : public ClientFixture {
 public:
-    ScreenFixture();
+    explicit ScreenFixture(bool singlePlayer = false);
     ~ScreenFixture();
 
     MGL_GraphicsSystem& gs2();
