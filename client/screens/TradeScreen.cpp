@@ -93,12 +93,12 @@ void TradeScreen::build(int switchNormal, int switchPressed, const QEL_String& h
     ClientGlobals& g = clientGlobals();
     const MGL_Color& black = *g.colBlack;
     topWidget_ = createWidget(WIDGET_BULLETIN_BOARD, nullptr, {{ATTR_SHAPE, buySellPicture(0)}});
-    createWidget(WIDGET_SHAPE_BUTTON, topWidget_,
-                 {{ATTR_PARENT_X, 40},
-                  {ATTR_PARENT_Y, 14},
-                  {ATTR_SHAPE, buySellPicture(switchNormal)},
-                  {ATTR_SHAPE2, buySellPicture(switchPressed)},
-                  {ATTR_ACTIVATE_CALLBACK, onSwitch}});
+    switch_ = createWidget(WIDGET_SHAPE_BUTTON, topWidget_,
+                           {{ATTR_PARENT_X, 40},
+                            {ATTR_PARENT_Y, 14},
+                            {ATTR_SHAPE, buySellPicture(switchNormal)},
+                            {ATTR_SHAPE2, buySellPicture(switchPressed)},
+                            {ATTR_ACTIVATE_CALLBACK, onSwitch}});
     const screen_kit::LabelLook title{g.fontTms15, &black, 2, 0};
     heading_ = screen_kit::textLabel(topWidget_, 234, 31, 170, 20, title);
     heading_->setString(ATTR_LABEL, &heading);
@@ -239,4 +239,8 @@ void TradeScreen::rowBounds(int i, int& x, int& y, int& width, int& height) cons
 
 QEL_Widget* TradeScreen::headingLabel() const {
     return heading_;
+}
+
+QEL_Widget* TradeScreen::goldLine() const {
+    return goldLabel_;
 }

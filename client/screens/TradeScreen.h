@@ -49,6 +49,8 @@ public:
     // The row's place on the surface (its filter's area).
     void rowBounds(int i, int& x, int& y, int& width, int& height) const;
     QEL_Widget* headingLabel() const;
+    QEL_Widget* goldLine() const;
+    QEL_Widget* switchButton() const { return switch_; }
     QEL_FilterEffect* rowHighlight(int i) const { return inRange(i) ? rows_[i].highlight : nullptr; }
 
     static bool inRange(int i) { return i >= 0 && i < ROWS; }
@@ -92,6 +94,7 @@ protected:
     int gold_ = 0;
     QEL_TextLabel* heading_ = nullptr;
     QEL_TextLabel* goldLabel_ = nullptr;
+    QEL_Widget* switch_ = nullptr;
 
 private:
     // The screen a widget belongs to, for the widgets' callbacks.

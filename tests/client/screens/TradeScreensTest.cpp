@@ -75,10 +75,20 @@ protected:
 
 TEST_F(TradeScreensTest, ThePlacesOfTheBoardAndTheRows) {
     showStock();
-    int x, y;
-    merchant().headingLabel()->getPosition(x, y);
-    EXPECT_EQ(x, 234);
-    EXPECT_EQ(y, 31);
+    auto at = [](QEL_Widget* w) {
+        int x = -1, y = -1;
+        if (w) w->getPosition(x, y);
+        return std::make_pair(x, y);
+    };
+    EXPECT_EQ(at(merchant().switchButton()), std::make_pair(40, 14));
+    EXPECT_EQ(at(merchant().headingLabel()), std::make_pair(234, 31));
+    EXPECT_EQ(at(merchant().goldLine()), std::make_pair(234, 51));
+    merchant().onRowClick(1, 0);
+    ASSERT_TRUE(dialog().isUp());
+    f.frame();
+    // The dialog at (75, 100): its NO and YES highlights at (113, 199) and (333, 199) of it.
+    EXPECT_EQ(at(dialog().noHighlight()), std::make_pair(75 + 113, 100 + 199));
+    EXPECT_EQ(at(dialog().yesHighlight()), std::make_pair(75 + 333, 100 + 199));
     const Rect first = row(merchant(), 0), second = row(merchant(), 1), tenth = row(merchant(), 9);
     EXPECT_EQ(first.x, 75);
     EXPECT_EQ(first.y, 86);
