@@ -90,8 +90,8 @@ std::string belongingsJson(const ClientGlobals& g) {
     }
     std::string merchant;
     if (g.scrMerchant)
-        for (int r = 0; r < GoldScreen::ROWS; ++r)
-            if (g.scrMerchant->rows[r].filled) add(merchant, ints({r, g.scrMerchant->rows[r].flag}));
+        for (int r = 0; r < ScrMerchant::ROWS; ++r)
+            if (g.scrMerchant->isFilled(r)) add(merchant, ints({r, g.scrMerchant->isUsable(r) ? 1 : 0}));
     return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +
            "],\"gold\":" + std::to_string(g.scrBackpack ? g.scrBackpack->totalGold() : 0) +
            ",\"spellbook\":[" + book + "],\"merchantRows\":[" + merchant + "]";

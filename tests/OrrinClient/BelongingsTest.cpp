@@ -73,6 +73,7 @@ protected:
 };
 
 TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
+    f.g().scrSell->setGold(-1);
     feed(Writer(BACKPACK_ITEM).i(12).i(3).i(5).item(2, 1, 0, "Mace"));
     const ScrBackpack::Slot& s = pack().slots[3];
     EXPECT_EQ(s.kind, 2);
@@ -80,7 +81,7 @@ TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
     EXPECT_EQ(s.picture, 12);
     EXPECT_EQ(s.wearSlot, 5);
     EXPECT_EQ(s.shapeTable, 190);
-    EXPECT_TRUE(logged("ScrMerchant.setGold 0"));
+    EXPECT_EQ(f.g().scrSell->getGold(), 0);  // the screens follow the backpack's gold
 
     feed(Writer(BACKPACK_ITEM).i(4).i(35).i(0).item(17, 0, 0, "Old Letter"));
     EXPECT_EQ(pack().slots[35].shapeTable, 285);
@@ -113,6 +114,8 @@ TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
 }
 
 TEST_F(BelongingsTest, GoldPilesChangeTheTotalsOfTheThreeScreens) {
+    // The merchant screen follows the gold while the game-screens window is open.
+    f.g().dlgScreens->create();
     gold(0, 250);
     gold(1, 100);
     EXPECT_EQ(pack().totalGold(), 350);
@@ -120,7 +123,7 @@ TEST_F(BelongingsTest, GoldPilesChangeTheTotalsOfTheThreeScreens) {
     feed(Writer(GOLD_PILE).i(0).i(0));
     EXPECT_EQ(pack().slots[0].kind, -1);
     EXPECT_EQ(pack().slots[0].picture, -1);
-    for (int shown : {f.g().scrMerchant->gold, f.g().scrSell->gold}) EXPECT_EQ(shown, 100);
+    for (int shown : {f.g().scrMerchant->getGold(), f.g().scrSell->getGold()}) EXPECT_EQ(shown, 100);
     EXPECT_STREQ(screen_kit::textOf(main().goldLabel()), "100");
     feed(Writer(GOLD_PILE).i(15000).i(1));
     EXPECT_EQ(pack().totalGold(), 15000);

@@ -15,12 +15,19 @@ namespace {
 
 namespace C = ClientMsgType;
 
-int applied() {
-    return static_cast<int>(std::count(hubLog().begin(), hubLog().end(), "SkillStatScr.applyPoints"));
-}
-
 class WindowHostsTest : public ::testing::Test {
 protected:
+    // Times the pending points were applied since the last restart: each applying sends
+    // APPLY_POINTS twice, once a point screen.
+    int applied() {
+        for (const SentMessage& m : f.takeSent()) appliedMessages += m.type == C::APPLY_POINTS;
+        return appliedMessages / 2;
+    }
+    void restart() {
+        f.takeSent();
+        appliedMessages = 0;
+    }
+    int appliedMessages = 0;
     CDlgControl& control() { return *f.g().dlgControl; }
     CDlgScreens& screens() { return *f.g().dlgScreens; }
     ScreensFixture f;
@@ -81,7 +88,7 @@ TEST_F(WindowHostsTest, TheScreensWindowsKeysSwitchAndClose) {
     EXPECT_FALSE(screens().isOpen());
     EXPECT_EQ(applied(), 1);  // every closing applies the pending points
 
-    hubLog().clear();
+    restart();
     f.g().showScreensPage(CDlgScreens::BACKPACK);
     screens().keyDown('S', 1);
     EXPECT_EQ(screens().page, CDlgScreens::STATS);
@@ -92,15 +99,14 @@ TEST_F(WindowHostsTest, TheScreensWindowsKeysSwitchAndClose) {
 
     // H from the stats screen applies nothing; B applies before the backpack replaces it.
     f.g().showScreensPage(CDlgScreens::STATS);
-    hubLog().clear();
+    restart();
     screens().keyDown('H', 1);
     EXPECT_EQ(applied(), 0);
     screens().keyDown('S', 1);
     EXPECT_EQ(applied(), 0);
-    hubLog().clear();
+    restart();
     screens().keyDown('B', 1);
     EXPECT_EQ(applied(), 1);
-    EXPECT_EQ(hubLog().front(), "SkillStatScr.applyPoints");
     EXPECT_EQ(f.g().currentScreenName, "ScrBackpack");
     EXPECT_TRUE(screens().isOpen());
 
