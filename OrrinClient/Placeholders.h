@@ -12,9 +12,14 @@
 
 #include "OrrinClient/ClientTreasure.h"
 #include "client/dialogs/ScreenWindowHost.h"
+#include "client/screens/CreditsScr.h"
 #include "client/screens/ScrBackpack.h"
+#include "client/screens/ScrCharChoice.h"
+#include "client/screens/ScrCharLoad.h"
 #include "client/screens/ScrHero.h"
 #include "client/screens/ScrMain.h"
+#include "client/screens/ScrMain1.h"
+#include "client/screens/StartScr.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
 class QEL_DrawingArea;
@@ -57,18 +62,6 @@ public:
     int gold = 0;
     std::string heading;
     Row rows[ROWS];
-};
-
-// The main-window screen: its 640 × 480 drawing area shows the world (the client map's view).
-class ScrMain1 : public PlaceholderScreen {
-public:
-    ScrMain1();
-    ~ScrMain1() override;
-    void resize(int cx, int cy);
-    QEL_DrawingArea* getDrawingArea() const { return area_; }
-
-private:
-    QEL_DrawingArea* area_ = nullptr;
 };
 
 class SkillStatScr : public PlaceholderScreen {

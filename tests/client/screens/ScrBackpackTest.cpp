@@ -38,7 +38,7 @@ protected:
         f.drawWindow(2);
         f.click(2, pack().textButton(button));
     }
-    PlaceholderDialog& info() { return *f.g().dlgInformation; }
+    CdlgInformation& info() { return *f.g().dlgInformation; }
     ScreensFixture f;
 };
 
@@ -57,9 +57,9 @@ TEST_F(ScrBackpackTest, SelectingTogglesOnlySlotsThatShowAnItem) {
 TEST_F(ScrBackpackTest, UsingNeedsExactlyOneSelectedItem) {
     press(0);
     EXPECT_TRUE(info().isOpen());
-    EXPECT_EQ(info().caption, "Use Item Information");
-    EXPECT_EQ(info().text, "You must select one (and only one) item at a time");
-    info().close();
+    EXPECT_EQ(info().infoCaption, "Use Item Information");
+    EXPECT_EQ(info().infoText, "You must select one (and only one) item at a time");
+    info().destroyWindow();
     put(0, 2), put(1, 2);
     select(0), select(1);
     press(0);
@@ -143,9 +143,9 @@ TEST_F(ScrBackpackTest, GemsAreCheckedAgainstTheHerosElementAndTheBook) {
         std::vector<SentMessage> sent = f.takeSent();
         if (r.box) {
             EXPECT_TRUE(sent.empty()) << r.what;
-            EXPECT_EQ(info().caption, "Spell Information") << r.what;
-            EXPECT_EQ(info().text, r.box) << r.what;
-            info().close();
+            EXPECT_EQ(info().infoCaption, "Spell Information") << r.what;
+            EXPECT_EQ(info().infoText, r.box) << r.what;
+            info().destroyWindow();
             select(30);  // unselect again
         } else {
             ASSERT_EQ(sent.size(), 1u) << r.what;
@@ -250,13 +250,13 @@ TEST_F(ScrBackpackTest, TheSpellbookViewItsMarksAndDeletions) {
 
     press(0);  // no mark
     EXPECT_TRUE(info().isOpen());
-    info().close();
+    info().destroyWindow();
     f.click(2, book[0]->row);
     f.click(2, book[2]->row);
     EXPECT_EQ(book[0]->marked, 1);
     press(0);  // two marks
     EXPECT_TRUE(info().isOpen());
-    info().close();
+    info().destroyWindow();
     press(1);
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 2u);
@@ -267,8 +267,8 @@ TEST_F(ScrBackpackTest, TheSpellbookViewItsMarksAndDeletions) {
     f.click(2, book[1]->row);
     press(1);
     EXPECT_EQ(f.takeSent().size(), 1u);
-    EXPECT_EQ(info().text, "You cannot remove this spell, please make another selection.");
-    info().close();
+    EXPECT_EQ(info().infoText, "You cannot remove this spell, please make another selection.");
+    info().destroyWindow();
 
     // The text buttons light up by colour in the spellbook, by their highlight in the grid.
     ClientGlobals& g = f.g();
