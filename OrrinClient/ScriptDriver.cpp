@@ -476,7 +476,8 @@ bool ScriptDriver::execute(const std::string& line) {
             ",\"state\":" + std::to_string(g.connectionState) + ",\"inGame\":" + std::to_string(g.inGame) +
             ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
             ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
-            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g) + windowsJson(g);
+            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g) +
+            windowsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;

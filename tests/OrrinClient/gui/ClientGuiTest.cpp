@@ -644,17 +644,14 @@ void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std
 // box and the re-opening of the control window, the game-screens keys, a click into the control
 // window while the other system is current, a right-button drag, and what the windows show.
 TEST_F(LoginRoadTest, TheControlAndGameScreensWindows) {
-    pid_t host = 0, client = 0;
+    pid_t host = -1, client = -1;
     startRoad(false, host, client);
-    ASSERT_GT(client, 0);
+    if (HasFatalFailure()) return;
     Control control;
-    ASSERT_TRUE(control.connect(folder + "/ctl"));
-    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
-    control.ask("create 0 Ann 0 1");
-    ASSERT_TRUE(
-        waitFor([&] { return control.ask("list").find("\"name\":\"Ann\"") != std::string::npos; }, 30000));
-    control.ask("play 0");
-    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    enterWorld(control);
+    if (HasFatalFailure()) return;
     auto windows = [&] { return intsOf(control.ask("dump"), "windows"); };
     // Control window open and attached, game-screens window open and attached, its screen.
     auto windowsAre = [&](std::vector<int> expected) {
