@@ -20,6 +20,7 @@
 #include "OrrinClient/ClientView.h"
 #include "OrrinClient/MainFrame.h"
 #include "OrrinClient/ScriptDriver.h"
+#include "client/view/MapWorld.h"
 #include "OrrinClient/TcpComm.h"
 #include "client/view/ClientMap.h"
 #include "platform/config/ConfigStore.h"
@@ -301,6 +302,7 @@ int main(int argc, char** argv) {
         };
 
         ClientGlobals& g = clientGlobals();
+        g.world = std::make_unique<MapWorld>();
         g.listenPort = flags.listenPort;
         g.acceptAnyPeer = flags.allowOtherPeers ? 1 : 0;
         g.serverProgram = flags.serverProgram;

@@ -55,14 +55,17 @@ bool mapIgnoresPointer() {
 }
 void viewLeftDown(int x, int y) {
     if (mapIgnoresPointer()) return;
-    hubCall("ClientMap.leftButtonDown " + std::to_string(x) + " " + std::to_string(y));
+    clientMap().leftButtonDown(x, y);
 }
 void viewRightDown(int x, int y) {
     if (mapIgnoresPointer()) return;
-    hubCall("ClientMap.rightButtonDown " + std::to_string(x) + " " + std::to_string(y));
+    clientMap().rightButtonDown(x, y);
 }
 void viewLeftUp(int, int) {}
-void viewMouseMove(int, int) {}
+void viewMouseMove(int x, int y) {
+    if (mapIgnoresPointer()) return;
+    clientMap().pointerMoved(x, y);
+}
 
 void drawActive(QEL_Widget*, int, int) {
     clientMap().drawActiveView();
@@ -302,6 +305,13 @@ void ClientMap::callback(int code) {
             if (auto* walker = dynamic_cast<QEL_sSprite*>(sprite)) {
                 if (walker != hero && walker->isWalking()) walker->step();
             } else if (auto* missile = dynamic_cast<QEL_MissileSprite*>(sprite)) {
+                // A spell's arrival is its owner's: the caster hears of it before it goes.
+                if (auto* spell = dynamic_cast<QEL_MagicSpellSprite*>(missile))
+                    if (spell->hasArrived())
+                        if (QEL_Callback* arrived = spell->getArrivalCallback()) {
+                            spell->setArrivalCallback(nullptr);
+                            arrived->callback(0);
+                        }
                 missile->step();
             }
             sprite = next;
@@ -725,6 +735,7 @@ int ClientMap::updateSprites(const unsigned char* message, int available) {
                 cellToPixel(x, y, px, py);
                 placeOwnHero(px, py, arrival);
                 linkTransit = 0;
+                checkMapLinks();
             }
             hubCall("ScrMain.updateBodyPointsGauge");
             hubCall("ScrMain.updateManaGauge");
