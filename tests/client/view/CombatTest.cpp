@@ -5,17 +5,24 @@
 
 #include <algorithm>
 
+#include "OrrinClient/ClientTables.h"
 #include "client/view/CMagicSpell.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "client/view/MapWorld.h"
+#include "platform/sound/VirtualSoundDevice.h"
 #include "qel/foundation/ClientMsgTypes.h"
+#include "qel/foundation/FileIO.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/graphics/DSoundEngine.h"
 #include "qel/graphics/QEL_AnimatedShape.h"
+#include "qel/graphics/SoundChannel.h"
 #include "qel/graphics/map/QEL_IsoMap.h"
 #include "qel/graphics/map/QEL_MissileSprite.h"
 #include "tests/client/view/ViewFixture.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/ScriptedRandom.h"
+#include "tools/assetgen/SoundAssets.h"
 
 namespace {
 
@@ -326,6 +333,56 @@ TEST_F(CombatTest, MessagesNamingWhatTheClientDoesNotKnowAreReadAndDropped) {
     Payload cut = Payload().type(MsgType::MELEE_RESULT).ints({HERO_ID, 90});
     dispatch(cut);
     EXPECT_TRUE(diag.contains("Malformed MELEE_RESULT message"));
+}
+
+// The sounds of a fight play where the figures stand, softer the further they are from the hero.
+TEST_F(CombatTest, FightSoundsPlayAtTheFiguresAttenuatedFromTheHero) {
+    ASSERT_TRUE(writeSoundAssets(f.gfx.base().path()));
+    ClientGlobals& g = f.g();
+    g.sound = std::make_unique<QEL_DSound>(std::make_unique<VirtualSoundDevice>(),
+                                           fullPath("support\\test.wav").c_str(), nullptr, 2, 310000, 8,
+                                           25000, 0, 1);
+    g.sound->setListener(10, 20);
+    // The channel that plays a sound: its position and volume.
+    auto played = [&](int id, int& x, int& y, int& volume) {
+        std::string file = client_tables::soundName(id);
+        std::replace(file.begin(), file.end(), '\\', '/');
+        DSoundEngine* e = g.sound->engine();
+        for (int b : {DSoundEngine::BANK_LARGE, DSoundEngine::BANK_SMALL})
+            for (int i = 0; i < e->channelCount(b); ++i) {
+                SoundChannel* c = e->channel(b, i);
+                if (!c || !c->loaded || c->positions.empty()) continue;
+                const std::string name = c->name;
+                if (name.size() < file.size() ||
+                    name.compare(name.size() - file.size(), file.size(), file) != 0)
+                    continue;
+                x = c->positions.back().x, y = c->positions.back().y, volume = c->buffer->volume();
+                return true;
+            }
+        return false;
+    };
+    int cols[4], rows[4];
+    map().getIsoMap()->getNeighbours4(10, 20, cols, rows, 1);
+    f.writeCharacter(121);
+    ClientSprite* near = monster(95, cols[1], rows[1], 121);  // hit sound 40
+    ClientSprite* far = monster(96, 30, 60);                  // death sound 38
+    ASSERT_TRUE(near && far);
+    ScriptedRandom random;
+    random.push({0, 0, 0, 0});
+    map().attackSprite(near);
+    message(MsgType::MELEE_RESULT, {HERO_ID, 95, 0});
+    message(MsgType::ENTITY_KILLED, {96, 1});
+    message(MsgType::MELEE_RESULT, {HERO_ID, 95, 1});  // the hero's miss: sound 0 at the hero
+    int x = 0, y = 0, nearVolume = 0, farVolume = 0, heroVolume = 0;
+    ASSERT_TRUE(played(40, x, y, nearVolume));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(cols[1], rows[1]));
+    ASSERT_TRUE(played(38, x, y, farVolume));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(30, 60));
+    ASSERT_TRUE(played(0, x, y, heroVolume));
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(10, 20));
+    EXPECT_LT(farVolume, nearVolume);
+    EXPECT_LE(nearVolume, heroVolume);
+    g.sound.reset();
 }
 
 }  // namespace
