@@ -16,6 +16,7 @@
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
 #include "client/view/ClientMap.h"
+#include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/HostWindow.h"
 #include "qel/graphics/GraphicsLibrary.h"
@@ -295,6 +296,32 @@ std::optional<std::string> ScriptDriver::chooseFile(const FileChoice&) {
 }
 
 namespace {
+// Where the own figure stands and walks: its fine cell, whether it walks, the walk marker's cell,
+// a free cell five columns (or rows) off with its pixel on the main view, and the shown map's
+// links with their fine centres.
+std::string walkFields(const ClientGlobals& g) {
+    ClientMap& map = clientMap();
+    ClientSprite* hero = map.getHeroSprite();
+    if (!hero) return "";
+    int c = 0, r = 0, fc = 0, fr = 0, x = 0, y = 0;
+    hero->cellOf(c, r);
+    std::string json = ",\"heroCell\":" + ints({c, r}) +
+                       ",\"walking\":" + (hero->isWalking() ? "true" : "false") +
+                       ",\"pathLeft\":" + std::to_string(g.heroPath ? g.heroPath->getCount() : 0);
+    if (map.isMarkerPlaced()) json += ",\"marker\":" + ints({g.pathTargetX, g.pathTargetY});
+    if (map.freeCellNear(5, fc, fr) && map.cellToView(fc, fr, x, y))
+        json += ",\"walkCell\":" + ints({fc, fr, x, y});
+    std::string links;
+    for (const MapLink& l : map.getMapLinks()) {
+        int lx = 0, ly = 0;
+        map.linkCentre(l, lx, ly);
+        links += std::string(links.empty() ? "" : ",") +
+                 "{\"name\":" + ScriptDriver::jsonString(l.name.getText()) + ",\"cell\":" + ints({lx, ly}) +
+                 "}";
+    }
+    return json + ",\"links\":[" + links + "]";
+}
+
 // The hero's record and figure for dump.
 std::string heroFields(const ClientGlobals& g) {
     if (!g.hero) return "";
@@ -312,7 +339,7 @@ std::string heroFields(const ClientGlobals& g) {
            ",\"skillKeys\":" + list(h.skillKeys, ClientHero::SKILL_SLOTS) +
            ",\"skillLevels\":" + list(h.skillLevels, ClientHero::SKILL_SLOTS) +
            ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") +
-           ",\"map\":" + ScriptDriver::jsonString(map.getMapName().getText());
+           ",\"map\":" + ScriptDriver::jsonString(map.getMapName().getText()) + walkFields(g);
 }
 }  // namespace
 
@@ -406,13 +433,12 @@ bool ScriptDriver::execute(const std::string& line) {
         int ox = 0, oy = 0, mx = 0, my = 0;
         if (view_ && view_->window()) view_->window()->clientOrigin(ox, oy);
         if (isGraphicsLibraryUp()) graphicsSystemFor(0)->getMousePosition(mx, my);
-        std::string json = head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
-                           ",\"state\":" + std::to_string(g.connectionState) +
-                           ",\"inGame\":" + std::to_string(g.inGame) +
-                           ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
-                           ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
-                           "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" +
-                           belongingsJson(g);
+        std::string json =
+            head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
+            ",\"state\":" + std::to_string(g.connectionState) + ",\"inGame\":" + std::to_string(g.inGame) +
+            ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
+            ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
+            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;
@@ -444,6 +470,14 @@ bool ScriptDriver::execute(const std::string& line) {
         const bool ok = !in.fail() && slot >= 0 && slot < CharacterSlots::SLOTS;
         if (ok) playCharacter(slot);
         reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: play slot\"}"));
+        return true;
+    }
+    if (cmd == "pixel") {
+        int c = 0, r = 0, x = 0, y = 0;
+        in >> c >> r;
+        const bool ok = !in.fail() && clientMap().cellToView(c, r, x, y);
+        reply(head + "\"ok\":" + (ok ? "true" : "false") + ",\"pixel\":" + ints({x, y}) +
+              ",\"free\":" + (ok && clientMap().isFreeCell(c, r) ? "true" : "false") + "}");
         return true;
     }
     if (cmd == "still") {

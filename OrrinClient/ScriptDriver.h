@@ -14,11 +14,13 @@
 //   dump                screen, connection state, in-game flag, hero (class, level, stats,
 //                       skills, whether placed, map), scroll, the main view's
 //                       screen origin, the last pointer position on it, the backpack, equipment,
-//                       gold and spellbook, and what the host adds
+//                       gold and spellbook, the hero's cell, the walk marker, a free cell five
+//                       off with its pixel, the map's links, and what the host adds
 //   create SLOT NAME CLASS SEX   creates a character in the slot
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot
 //   wait placed         until the own hero's figure stands on the shown map
+//   pixel C R           the main view's pixel of fine cell (C, R) and whether a click walks there
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   quit                ends the game as the menu's Exit does
 // Waits hold the commands behind them until they are met; the script's reader decides how long

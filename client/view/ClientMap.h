@@ -135,6 +135,13 @@ public:
     void castSpellAt(QEL_BaseSprite* figure);
     void showLinkTooltip(int x, int y);
     const QEL_String& linkTooltipText(int x, int y, int fc, int fr);
+    // A free fine cell `distance` columns (else rows) from the hero that a path reaches and the
+    // active view shows; false when none of the candidates is (tests and the script driver).
+    bool freeCellNear(int distance, int& col, int& row);
+    // A cell a click walks to: walkable, with no figure and no ground object.
+    bool isFreeCell(int col, int row) const;
+    // The pixel of a fine cell's centre on the active view's surface; false without one.
+    bool cellToView(int col, int row, int& x, int& y) const;
     // A figure standing on a fine cell of the shown map (walkers only), or null.
     QEL_BaseSprite* figureOnCell(int col, int row) const;
     // The fine cell a figure stands on, whether or not it shows a picture.

@@ -16,6 +16,7 @@
 #include "qel/foundation/PathFinder.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/GraphicsSystem.h"
+#include "qel/graphics/QEL_Widget.h"
 #include "qel/graphics/StringTable.h"
 #include "qel/graphics/map/QEL_IsoMap.h"
 #include "qel/graphics/map/QEL_MapView.h"
@@ -416,6 +417,53 @@ void ClientMap::moveHeroTo(int col, int row) {
     int x = 0, y = 0;
     isoMap->tileToScreenFine(col, row, x, y);
     heroSprite->walkTo(x, y, 0);
+}
+
+bool ClientMap::cellToView(int col, int row, int& x, int& y) const {
+    x = y = 0;
+    if (!activeView || !isoMap) return false;
+    const int mx = col * isoMap->getTileWidth() + ((row & 1) ? isoMap->getTileWidth() / 2 : 0);
+    const int my = row * isoMap->getTileHeight() / 2;
+    activeView->mapToScreen(mx, my, x, y);
+    return true;
+}
+
+bool ClientMap::isFreeCell(int col, int row) const {
+    return isoMap && isoMap->getCellByte(col, row) != 0 && !figureOnCell(col, row) &&
+           !isGroundObject(col, row);
+}
+
+bool ClientMap::freeCellNear(int distance, int& col, int& row) {
+    if (!heroSprite || !isoMap || !activeView) return false;
+    int hc = 0, hr = 0;
+    heroSprite->cellOf(hc, hr);
+    const QEL_Widget* area = activeView->getDrawingAreaWidget();
+    const int w = area ? area->getWidth() : 0, h = area ? area->getHeight() : 0;
+    int ax = 0, ay = 0;
+    activeView->mapToScreen(0, 0, ax, ay);
+    const int offsets[][2] = {{distance, 0},
+                              {-distance, 0},
+                              {0, 2 * distance},
+                              {0, -2 * distance},
+                              {distance, 2 * distance},
+                              {-distance, 2 * distance},
+                              {distance, -2 * distance},
+                              {-distance, -2 * distance}};
+    for (const auto& o : offsets) {
+        const int c = hc + o[0], r = hr + o[1];
+        if (c < 0 || r < 0 || c >= isoMap->getFineColumns() || r >= isoMap->getFineRows()) continue;
+        if (!isFreeCell(c, r)) continue;
+        int x = 0, y = 0;
+        cellToView(c, r, x, y);
+        const int sx = ax + activeView->getScrollX(), sy = ay + activeView->getScrollY();
+        if (x < sx + 24 || y < sy + 24 || x >= sx + w - 24 || y >= sy + h - 24) continue;
+        fillPathGrid(hc, hr);
+        if (pathGrid->findPath(hr - windowRow, hc - windowCol, r - windowRow, c - windowCol, 100) <= 0)
+            continue;
+        col = c, row = r;
+        return true;
+    }
+    return false;
 }
 
 // ---- Spells ----
