@@ -126,14 +126,23 @@ ClientMap::~ClientMap() {
     tickRequest.cancel();
     if (heroSprite) QEL_Observer::detach(heroSprite);
     deleteNpcs();
-    // The figures go before their maps.
-    if (isoMap) isoMap->deleteAllSprites();
-    if (loadingMap) loadingMap->deleteAllSprites();
+    // The figures go before their maps, and nothing in flight calls them meanwhile.
+    for (QEL_IsoMap* map : {isoMap.get(), loadingMap.get()}) {
+        dropFlights(map);
+        if (map) map->deleteAllSprites();
+    }
     heroSprite = nullptr;
     QEL_sSprite::setHeroSprite(nullptr);
     for (auto& view : views)
         if (view) view->setDrawingArea(nullptr);
     for (auto& view : views) view.reset();
+}
+
+void ClientMap::dropFlights(QEL_IsoMap* map) {
+    if (!map) return;
+    PtrListItem* it = nullptr;
+    for (QEL_BaseSprite* s = map->firstSprite(it); s; s = map->nextSprite(it))
+        if (auto* flight = dynamic_cast<QEL_MissileSprite*>(s)) flight->setArrivalCallback(nullptr);
 }
 
 void ClientMap::subjectGone(QEL_Subject* subject) {
@@ -286,6 +295,7 @@ void ClientMap::showLoadedMap() {
     // Every figure of the old map goes once, before the map; its NPC figures go with it, so
     // their records are forgotten first.
     forgetNpcsOf(isoMap.get());
+    dropFlights(isoMap.get());
     if (isoMap) isoMap->deleteAllSprites();
     isoMap = std::move(loadingMap);
     for (int i = 0; i < viewCount; ++i) views[i]->setMap(isoMap.get());

@@ -197,6 +197,8 @@ public:
 
 private:
     void deleteNpcs();
+    // Arrows and spells in flight on that map stop calling anyone (the map is going).
+    static void dropFlights(QEL_IsoMap* map);
     // Drops the records of the NPC figures on that map, which goes with its figures.
     void forgetNpcsOf(const QEL_IsoMap* map);
     QEL_BaseShape* interfaceShape(int index) const;
