@@ -12,6 +12,7 @@
 #include "qel/foundation/MapNpc.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/graphics/map/QEL_IsoMap.h"
+#include "qel/graphics/map/QEL_MapView.h"
 #include "qel/graphics/tables/QEL_ShapeTabManager.h"
 #include "tests/client/view/ViewFixture.h"
 #include "tests/support/DiagCapture.h"
@@ -330,6 +331,50 @@ TEST_F(PointerInputTest, RightClicksCheckTheSpellBeforeCasting) {
         f.g().selectedSpell = nullptr;
         f.g().castingSpell = nullptr;
     }
+}
+
+TEST_F(PointerInputTest, HoveringAFigureMarksItWithTheCursorOfWhatAClickWouldDo) {
+    int cols[4], rows[4];
+    map().getIsoMap()->getNeighbours4(10, 20, cols, rows, 1);
+    ClientSprite* near = monster(45, cols[0], rows[0]);
+    ClientSprite* far = monster(46, 16, 30);
+    ClientGem spell(1, 7, 0, 0, 13, 0, 0);
+    struct Case {
+        const char* what;
+        ClientSprite* figure;
+        bool bow, spellChosen;
+        int cursor;
+        bool marked;
+    } cases[] = {
+        {"next to the hero", near, false, false, 3, true},
+        {"far, nothing to shoot", far, false, false, 0, false},
+        {"far with a bow", far, true, false, 1, true},
+        {"far with a spell", far, false, true, 2, true},
+        {"next to the hero with a spell", near, false, true, 3, true},
+    };
+    for (const Case& c : cases) {
+        map().heroCharacter = c.bow ? BOWMAN : 0;
+        if (c.bow) f.writeCharacter(BOWMAN);
+        f.placeHero(HERO_ID, 10, 20, c.bow ? BOWMAN : 0);
+        f.g().castingSpell = c.spellChosen ? &spell : nullptr;
+        // Off every figure first: the mark goes.
+        map().pointerMoved(5, 5);
+        EXPECT_EQ(map().targetMarked, 0) << c.what;
+        int x, y;
+        middle(c.figure, x, y);
+        map().pointerMoved(x, y);
+        EXPECT_EQ(f.g().cursorKind, c.cursor) << c.what;
+        EXPECT_EQ(map().targetMarked == 1, c.marked) << c.what;
+        EXPECT_EQ(c.figure->getMarkerShape() != nullptr, c.marked) << c.what;
+        if (c.marked) EXPECT_EQ(map().markedSpriteId, c.figure->getSpriteId()) << c.what;
+    }
+    f.g().castingSpell = nullptr;
+    // The tooltip names a monster's body points.
+    map().pointerMoved(5, 5);
+    int x, y;
+    middle(far, x, y);
+    map().pointerMoved(x, y);
+    EXPECT_EQ(map().getActiveView()->isTextBlockVisible(), 1);
 }
 
 }  // namespace
