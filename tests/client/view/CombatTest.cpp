@@ -231,6 +231,14 @@ TEST_F(CombatTest, SpellsFlyThenPlayOneSharedEffect) {
     EXPECT_GT(b->getSpellSprite()->getX(), b->getX() - 96);
     EXPECT_NEAR(b->getSpellSprite()->getX(), b->getX(), 8);
 
+    // A result the arrival does not count as arrived: the effect waits ten seconds, then is given up.
+    message(MsgType::SPELL_EFFECT, {HERO_ID, 81, 2000000, 0, 3, EFFECT_SMALL, 0});
+    ASSERT_TRUE(hero()->isPlaySpellPending());
+    f.advance(9000, 100);
+    EXPECT_TRUE(hero()->isPlaySpellPending());
+    f.advance(2000, 100);
+    EXPECT_FALSE(hero()->isPlaySpellPending());
+
     // A spell on oneself flies nowhere; its effect comes 100 ms later.
     f.takeSent();
     message(MsgType::SPELL_EFFECT, {HERO_ID, HERO_ID, 5, 0, 3, EFFECT_SMALL, 0});
