@@ -6,6 +6,7 @@
 
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "client/screens/ScreenKit.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
@@ -52,7 +53,7 @@ void refreshGold(ClientGlobals& g) {
     const int total = g.scrBackpack->totalGold();
     if (g.scrMerchant) g.scrMerchant->updateGold(total);
     if (g.scrSell) g.scrSell->updateGold(total);
-    if (g.scrMain) g.scrMain->updateGold(total);
+    if (g.scrMain) g.scrMain->updateGold();
 }
 
 // The record of an item message: its 17 ints from `first` and its text.
@@ -69,26 +70,7 @@ bool putBackpackItem(ClientGlobals& g, const MsgFields& f, const char* message, 
     return true;
 }
 
-// Lets go of every pointer at a spellbook entry about to be deleted.
-void forgetSpell(ClientGlobals& g, const ClientGem* gem) {
-    if (g.castingSpell == gem) g.castingSpell = nullptr;
-    for (ClientGem*& k : g.hotKeySpells)
-        if (k == gem) k = nullptr;
-    if (g.selectedSpell == gem) {
-        g.selectedSpell = nullptr;
-        if (g.scrMain) g.scrMain->showSelectedSpell(-1, 0, 0);
-    }
-}
-
 }  // namespace
-
-// Shows a text in the information window unless that window is open already.
-static void showInformation(ClientGlobals& g, const char* caption, const char* text) {
-    if (!g.dlgInformation || g.dlgInformation->isOpen()) return;
-    g.dlgInformation->caption = caption;
-    g.dlgInformation->text = text;
-    g.dlgInformation->create();
-}
 
 void ServerMessageHandlers::equipmentItem(ClientGlobals& g, const MsgFields& f) {
     const int picture = f.ints[0], slot = f.ints[1];
@@ -136,7 +118,7 @@ void ServerMessageHandlers::itemEquipped(ClientGlobals& g, const MsgFields& f) {
     const int cell = row * ScrBackpack::COLUMNS + column;
     if (!checked(packSlot == cell, "ITEM_EQUIPPED", "backpack slot", packSlot)) return;
     g.scrHero->refreshStats();
-    if (g.scrMain) g.scrMain->refreshBodyPoints();
+    if (g.scrMain) g.scrMain->updateBodyPointsGauge();
     const ScrBackpack::Slot& item = g.scrBackpack->slots[cell];
     const int picture = item.picture;
     g.scrHero->setSlotGraphic(slot, picture);
@@ -158,14 +140,14 @@ void ServerMessageHandlers::backpackItemRemoved(ClientGlobals& g, const MsgField
     g.scrBackpack->setItemGraphic(slot, -1, 0);
 }
 
-void ServerMessageHandlers::backpackFull(ClientGlobals& g, const MsgFields& f) {
-    showInformation(g, "BackPack Information", f.strings[0].getText());
+void ServerMessageHandlers::backpackFull(ClientGlobals&, const MsgFields& f) {
+    screen_kit::showInformation("BackPack Information", f.strings[0].getText());
 }
 
 void ServerMessageHandlers::spellbookSpace(ClientGlobals& g, const MsgFields& f) {
     const int free = f.ints[0], slot = f.ints[1], row = f.ints[2], column = f.ints[3];
     if (free < 1) {
-        showInformation(g, "Spell Information", "You can't carry anymore Spells in the SpellBook.");
+        screen_kit::showInformation("Spell Information", "You can't carry anymore Spells in the SpellBook.");
         return;
     }
     if (!g.scrBackpack || !backpackSlot("SPELLBOOK_SPACE", slot) ||
@@ -186,7 +168,6 @@ void ServerMessageHandlers::spellAdded(ClientGlobals& g, const MsgFields& f) {
 
 void ServerMessageHandlers::spellbookReset(ClientGlobals& g, const MsgFields&) {
     if (!g.scrBackpack) return;
-    for (const auto& gem : g.scrBackpack->spellbook) forgetSpell(g, gem.get());
     g.scrBackpack->clearSpells();
 }
 
@@ -213,7 +194,6 @@ void ServerMessageHandlers::spellRemoved(ClientGlobals& g, const MsgFields& f) {
     if (!g.scrBackpack || !checked(inRange(index, static_cast<int>(g.scrBackpack->spellbook.size())),
                                    "SPELL_REMOVED", "index", index))
         return;
-    forgetSpell(g, g.scrBackpack->spellbook[static_cast<size_t>(index)].get());
     g.scrBackpack->removeSpell(index);
 }
 

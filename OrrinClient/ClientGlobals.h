@@ -15,6 +15,8 @@
 #include "OrrinClient/ClientComm.h"
 #include "OrrinClient/Placeholders.h"
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "client/dialogs/InformationDialog.h"
+#include "client/dialogs/LoadingMapDialog.h"
 #include "qel/foundation/ClientHeroRecord.h"
 #include "qel/foundation/HeapCheck.h"
 #include "qel/foundation/MsgBuffer.h"
@@ -226,7 +228,11 @@ public:
     std::string pictureFolder;
 
     // --- Screens ---
-    std::unique_ptr<PlaceholderScreen> scrCharStats, scrCharLoad, scrCharChoice, startScr, creditsScr;
+    std::unique_ptr<PlaceholderScreen> scrCharStats;
+    std::unique_ptr<ScrCharLoad> scrCharLoad;
+    std::unique_ptr<ScrCharChoice> scrCharChoice;
+    std::unique_ptr<StartScr> startScr;
+    std::unique_ptr<CreditsScr> creditsScr;
     std::unique_ptr<ScrHero> scrHero;
     std::unique_ptr<GoldScreen> scrMerchant, scrSell;
     std::unique_ptr<ScrMain> scrMain;
@@ -238,10 +244,13 @@ public:
     std::string currentScreenName;
 
     // --- Framework dialogs ---
-    std::unique_ptr<PlaceholderDialog> dlgControl, dlgLoadingMap, dlgFamily, dlgPassword, dlgRiddle,
-        dlgQuestAssign, dlgOptions, dlgTeleport, dlgInformation, dlgReaverCheck, dlgGoldAmount,
-        dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
+    std::unique_ptr<PlaceholderDialog> dlgControl, dlgFamily, dlgPassword, dlgRiddle, dlgQuestAssign,
+        dlgOptions, dlgTeleport, dlgReaverCheck, dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
     std::unique_ptr<CDlgScreens> dlgScreens;
+    std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
+    // Null when their button pictures could not be loaded (then never shown).
+    std::unique_ptr<CdlgLoadingMap> dlgLoadingMap;
+    std::unique_ptr<CdlgInformation> dlgInformation;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
 

@@ -5,6 +5,8 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/dialogs/ServerPasswordDialog.h"
+#include "client/dialogs/WorldInfoDialog.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
@@ -90,12 +92,13 @@ int serverInfo(const unsigned char* m, int n) {
         sendVersion();
         return done(c, m);
     }
-    hubCall("CDLGWorldInfo.runModal");
+    showWorldInfo();
     if (password.length() > 0) {
-        // The server password is the player's to know; it is checked here and kept nowhere.
-        BoxAnswer a = operatorUi().messageBox("This server asks for its password.", "Server Password",
-                                              BoxButtons::OkCancel);
-        if (a == BoxAnswer::Cancel) {
+        // The server password is checked here, by the client, and kept nowhere: the server
+        // sends it with its information and is never asked about an answer.
+        DLGServerPass ask;
+        ask.serverPassword = password.getText();
+        if (!ask.picturesLoaded() || ask.doModal() == 2) {
             g.endGame();
             return done(c, m);
         }
@@ -111,7 +114,7 @@ int versionCheck(const unsigned char* m, int n) {
     if (!readInt(c, required)) return 0;
     g.requiredVersion = required;
     if (required == 0)
-        sendLogin();
+        StartScr::sendLogin();
     else
         g.connectionState = CONN_BAD_VERSION;
     return done(c, m);
@@ -151,7 +154,11 @@ int characterSlot(const unsigned char* m, int n) {
     int slot = 0, level = 0, cls = 0, choice = 0;
     QEL_String name;
     if (!ints(c, {&slot, &level, &cls}) || !readString(c, name) || !readInt(c, choice)) return 0;
-    clientGlobals().slots.setSlot(slot, 1, name, level, cls);
+    ClientGlobals& g = clientGlobals();
+    if (g.scrCharLoad)
+        g.scrCharLoad->setSlot(slot, 1, name, level, cls);
+    else
+        g.slots.setSlot(slot, 1, name, level, cls);
     return done(c, m);
 }
 
@@ -167,7 +174,7 @@ int loadingGameData(const unsigned char* m, int n) {
     }
     g.skillCount = count;
     skillsReceived = 0;
-    if (!g.singlePlayer && g.dlgLoadingMap && !g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->create();
+    if (!g.singlePlayer && g.dlgLoadingMap) g.dlgLoadingMap->start(count, "Loading Game Data", "Please Wait");
     return done(c, m);
 }
 
@@ -185,9 +192,10 @@ int skillRecord(const unsigned char* m, int n) {
     s.valid = 1;
     CSkill::addReceived(std::move(skill));
     ++skillsReceived;
+    if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->step();
     if (skillsReceived == g.skillCount) {
-        if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->close();
-        hubCall("StartScr.showButtons");
+        if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->destroyWindow();
+        if (g.startScr) g.startScr->showButtons();
     }
     return done(c, m);
 }
@@ -201,7 +209,7 @@ int classDefaults(const unsigned char* m, int n) {
     CharacterSlots& s = g.slots;
     for (int i = 0; i < 9; ++i) s.classDefaults[i] = i < count ? values[i] : 0;
     s.classDefaultsReceived = 1;
-    hubCall("ScrCharChoice.showDefaultStats");
+    if (g.scrCharChoice) g.scrCharChoice->showDefaultStats(s.classDefaults);
     return done(c, m);
 }
 
@@ -221,8 +229,8 @@ int enterGame(const unsigned char* m, int n) {
         return done(c, m);
     }
     g.hero->manaPoints = g.hero->stats[ClientHero::MAX_MANA];
-    hubCall("ScrMain.updateBodyPointsGauge");
-    hubCall("ScrMain.updateManaGauge");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     // An empty spellbook has no first entry: nothing is selected or announced.
     if (g.selectedSpell) {
         if (g.scrMain)
@@ -344,9 +352,9 @@ int heroStats(const unsigned char* m, int n) {
     if (h.bodyPoints < 0) h.bodyPoints = h.stats[ClientHero::MAX_BODY];
     hubCall("ScrCharStats.updateStats");
     hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateBodyPointsGauge");
-    hubCall("ScrMain.updateManaGauge");
-    hubCall("ScrMain.updateExperience");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateExperience();
     if (ClientSprite* s = heroSprite()) {
         s->setAttackTime(attackTime);
         heroSpriteTooltip();
@@ -360,7 +368,7 @@ int hitPoints(const unsigned char* m, int n) {
     if (!readInt(c, body)) return 0;
     clientGlobals().hero->bodyPoints = body;
     hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateBodyPointsGauge");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
     heroSpriteTooltip();
     return done(c, m);
 }
@@ -371,7 +379,7 @@ int mana(const unsigned char* m, int n) {
     if (!readInt(c, value)) return 0;
     clientGlobals().hero->manaPoints = value;
     hubCall("ScrHero.updateStats");
-    hubCall("ScrMain.updateManaGauge");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     return done(c, m);
 }
 
@@ -391,7 +399,7 @@ int experience(const unsigned char* m, int n) {
         g.playSound(LEVEL_SOUND);
         g.lastLevel = level;
     }
-    hubCall("ScrMain.updateExperience");
+    if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateExperience();
     return done(c, m);
 }
 

@@ -49,28 +49,6 @@ void PlaceholderScreen::onActivate() {
     clientGlobals().currentScreenName = name_;
 }
 
-void ScrMain::showSelectedSpell(int spell, int kind, int element) {
-    spellLine = spell < 0 ? "No Spell Selected" : stringTable().getString(11, spell + 1).getText();
-    hubCall("ScrMain.showSelectedSpell " + std::to_string(spell) + " " + std::to_string(kind) + " " +
-            std::to_string(element));
-}
-
-ScrMain1::ScrMain1() : PlaceholderScreen("ScrMain1") {
-    area_ = static_cast<QEL_DrawingArea*>(
-        createWidget(WIDGET_DRAWING_AREA, topWidget_,
-                     {{ATTR_PARENT_X, 0}, {ATTR_PARENT_Y, 0}, {ATTR_WIDTH, 640}, {ATTR_HEIGHT, 480}}));
-    static_cast<QEL_ManagerWidget*>(topWidget_)->doLayout();
-    clientMap().addMapView(area_);
-}
-
-ScrMain1::~ScrMain1() {
-    if (ClientMap* map = existingClientMap()) map->forgetArea(area_);
-}
-
-void ScrMain1::resize(int cx, int cy) {
-    hubCall("ScrMain1.resize " + std::to_string(cx) + " " + std::to_string(cy));
-}
-
 namespace {
 
 std::string numbers(std::initializer_list<int> values) {
@@ -80,26 +58,6 @@ std::string numbers(std::initializer_list<int> values) {
 }
 
 }  // namespace
-
-void ScrMain::setFirstHandItem(int picture) {
-    firstHandPicture = picture;
-    hubCall("ScrMain.setFirstHandItem" + numbers({picture}));
-}
-
-void ScrMain::setSecondHandItem(int picture) {
-    secondHandPicture = picture;
-    hubCall("ScrMain.setSecondHandItem" + numbers({picture}));
-}
-
-void ScrMain::setSlotSixPicture(int picture) {
-    slotSixPicture = picture;
-    hubCall("ScrMain.setSlotSixPicture" + numbers({picture}));
-}
-
-void ScrMain::updateGold(int total) {
-    gold = total;
-    hubCall("ScrMain.updateGold" + numbers({total}));
-}
 
 void GoldScreen::setGold(int total) {
     gold = total;
@@ -136,65 +94,6 @@ void ScrHero::setSlotItem(int slot, const ClientTreasure& item) {
     g.outBuffer.pushInt(slot);
     g.outBuffer.pushInt(hand);
     g.outBuffer.send();
-}
-
-void ScrBackpack::setItemGraphic(int slot, int picture, int wearSlot) {
-    if (slot < 0 || slot >= SLOTS) return;
-    Slot& s = slots[slot];
-    s.shapeTable = s.kind == ClientTreasure::KIND_QUEST ? 285 : 190;
-    s.picture = picture < 0 ? -1 : picture;
-    s.wearSlot = picture < 0 ? 0 : wearSlot;
-    hubCall("ScrBackpack.setItemGraphic" + numbers({slot, picture, wearSlot}));
-}
-
-void ScrBackpack::setChestItemGraphic(int slot, int picture, int wearSlot) {
-    if (slot < 0 || slot >= SLOTS) return;
-    Slot& s = chest[slot];
-    s.picture = picture < 0 ? -1 : picture;
-    s.wearSlot = picture < 0 ? 0 : wearSlot;
-    hubCall("ScrBackpack.setChestItemGraphic" + numbers({slot, picture, wearSlot}));
-}
-
-void ScrBackpack::emptySlot(int slot) {
-    if (slot < 0 || slot >= SLOTS) return;
-    setItemGraphic(slot, -1, 0);
-    slots[slot].clearSlot();
-}
-
-void ScrBackpack::setItemCount(int slot, int count) {
-    if (slot < 0 || slot >= SLOTS) return;
-    if (count < 1 || count > MAX_GOLD_PILE) {
-        emptySlot(slot);
-        return;
-    }
-    slots[slot].amount = count;
-    slots[slot].buildTexts();
-}
-
-int ScrBackpack::totalGold() const {
-    int total = 0;
-    for (const Slot& s : slots)
-        if (s.picture >= 0 && s.kind == ClientTreasure::KIND_GOLD) total += s.amount;
-    return total;
-}
-
-void ScrBackpack::addSpell(int itemId, int spell, int element, int manaCost, int kind, int figure1,
-                           int figure2) {
-    if (static_cast<int>(spellbook.size()) >= SPELLBOOK_SIZE) return;
-    spellbook.insert(spellbook.begin(),
-                     std::make_unique<ClientGem>(itemId, spell, element, manaCost, kind, figure1, figure2));
-    hubCall("ScrBackpack.addSpell" + numbers({spell}));
-}
-
-void ScrBackpack::clearSpells() {
-    spellbook.clear();
-    hubCall("ScrBackpack.clearSpells");
-}
-
-void ScrBackpack::removeSpell(int index) {
-    if (index < 0 || index >= static_cast<int>(spellbook.size())) return;
-    spellbook.erase(spellbook.begin() + index);
-    hubCall("ScrBackpack.removeSpell" + numbers({index}));
 }
 
 bool PlaceholderDialog::create() {

@@ -5,11 +5,19 @@
 // go one by one as the screens and dialogs are built.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "OrrinClient/ClientTreasure.h"
+#include "client/screens/CreditsScr.h"
+#include "client/screens/ScrBackpack.h"
+#include "client/screens/ScrCharChoice.h"
+#include "client/screens/ScrCharLoad.h"
+#include "client/screens/ScrMain.h"
+#include "client/screens/ScrMain1.h"
+#include "client/screens/StartScr.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
 class QEL_DrawingArea;
@@ -31,22 +39,6 @@ private:
     std::string name_;
 };
 
-class ScrMain : public PlaceholderScreen {
-public:
-    ScrMain() : PlaceholderScreen("ScrMain") {}
-    void selectPreviousSpell() { hubCall("ScrMain.selectPreviousSpell"); }
-    void selectNextSpell() { hubCall("ScrMain.selectNextSpell"); }
-    // A negative spell shows "No Spell Selected".
-    void showSelectedSpell(int spell, int kind, int element);
-    void setFirstHandItem(int picture);
-    void setSecondHandItem(int picture);
-    void setSlotSixPicture(int picture);
-    void updateGold(int total);
-    void refreshBodyPoints() { hubCall("ScrMain.refreshBodyPoints"); }
-    std::string spellLine;
-    int firstHandPicture = -1, secondHandPicture = -1, slotSixPicture = -1, gold = 0;
-};
-
 // The equipment slots 0..16 (4 the first hand, 5 the second), each with its record and the
 // picture it shows (shape table 195, -1 none).
 class ScrHero : public PlaceholderScreen {
@@ -57,6 +49,15 @@ public:
     // Copies the record into the slot; for a hand slot that hand becomes the active one.
     void setSlotItem(int slot, const ClientTreasure& item);
     void refreshStats() { hubCall("ScrHero.refreshStats"); }
+    // 0 when the slot shows no picture, else its picture number (1 for picture 0).
+    int slotItemValue(int slot) const {
+        if (slot < 0 || slot >= SLOTS || pictures[slot] < 0) return 0;
+        return pictures[slot] == 0 ? 1 : pictures[slot];
+    }
+    int isSlotFree(int slot) const {
+        if (slot < 0) return 0;
+        return slot >= SLOTS || pictures[slot] < 0 ? 1 : 0;
+    }
     ClientTreasure items[SLOTS];
     int pictures[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
@@ -82,49 +83,6 @@ public:
     int gold = 0;
     std::string heading;
     Row rows[ROWS];
-};
-
-// The main-window screen: its 640 × 480 drawing area shows the world (the client map's view).
-class ScrMain1 : public PlaceholderScreen {
-public:
-    ScrMain1();
-    ~ScrMain1() override;
-    void resize(int cx, int cy);
-    QEL_DrawingArea* getDrawingArea() const { return area_; }
-
-private:
-    QEL_DrawingArea* area_ = nullptr;
-};
-
-// The backpack grid: 4 rows of 9 slots, slot = row × 9 + column; the chest, a second grid of
-// the same size; and the spellbook, at most 35 entries, the first one first.
-class ScrBackpack : public PlaceholderScreen {
-public:
-    static constexpr int ROWS = 4, COLUMNS = 9, SLOTS = ROWS * COLUMNS, SPELLBOOK_SIZE = 35;
-    static constexpr int MAX_GOLD_PILE = 15000;
-    // A slot's record, the picture it shows (-1 none) with its shape table, and its wear slot.
-    struct Slot : ClientTreasure {
-        Slot() { picture = -1; }
-        int shapeTable = 190;
-        int wearSlot = 0;
-    };
-    ScrBackpack() : PlaceholderScreen("ScrBackpack") {}
-    // A negative picture shows none (wear slot 0); the record stays.
-    void setItemGraphic(int slot, int picture, int wearSlot);
-    void setChestItemGraphic(int slot, int picture, int wearSlot);
-    // Counts 1..15000 are kept, any other count empties the slot.
-    void setItemCount(int slot, int count);
-    // The picture removed and the record emptied.
-    void emptySlot(int slot);
-    // Gold in the slots that show a picture.
-    int totalGold() const;
-    // Puts a new entry first unless the book is full.
-    void addSpell(int itemId, int spell, int element, int manaCost, int kind, int figure1, int figure2);
-    void clearSpells();
-    void removeSpell(int index);
-    Slot slots[SLOTS];
-    Slot chest[SLOTS];
-    std::vector<std::unique_ptr<ClientGem>> spellbook;
 };
 
 class SkillStatScr : public PlaceholderScreen {
@@ -159,6 +117,19 @@ public:
 protected:
     std::string name_;
     bool open_ = false;
+};
+
+// The gold-amount dialog keeps the hero's cell and the table of selected gold it was given.
+class CDlgGoldAmount : public PlaceholderDialog {
+public:
+    CDlgGoldAmount() : PlaceholderDialog("CDlgGoldAmount") {}
+    void setGoldTable(int x, int y, const std::array<int, ScrBackpack::SLOTS>& table) {
+        heroX = x;
+        heroY = y;
+        amounts = table;
+    }
+    int heroX = 0, heroY = 0;
+    std::array<int, ScrBackpack::SLOTS> amounts{};
 };
 
 // The game-screens window (surface 2) records the page it shows.

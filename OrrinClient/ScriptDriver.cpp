@@ -33,7 +33,8 @@ std::string ints(std::initializer_list<int> values) {
 
 // The hero's belongings as the screens keep them: the filled backpack slots (slot, kind,
 // subtype, picture, wear slot, amount), the filled equipment slots (slot, kind, subtype,
-// picture), the gold total and the spellbook (item, spell, element, kind), first entry first.
+// picture), the gold total, the spellbook (item, spell, element, kind), first entry first, and
+// the merchant screen's filled rows (row, usable).
 std::string belongingsJson(const ClientGlobals& g) {
     std::string pack, equipment, book;
     auto add = [](std::string& list, const std::string& entry) { list += (list.empty() ? "" : ",") + entry; };
@@ -52,9 +53,13 @@ std::string belongingsJson(const ClientGlobals& g) {
                 add(equipment, ints({s, i.kind, i.subtype, g.scrHero->pictures[s]}));
         }
     }
+    std::string merchant;
+    if (g.scrMerchant)
+        for (int r = 0; r < GoldScreen::ROWS; ++r)
+            if (g.scrMerchant->rows[r].filled) add(merchant, ints({r, g.scrMerchant->rows[r].flag}));
     return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +
            "],\"gold\":" + std::to_string(g.scrBackpack ? g.scrBackpack->totalGold() : 0) +
-           ",\"spellbook\":[" + book + "]";
+           ",\"spellbook\":[" + book + "],\"merchantRows\":[" + merchant + "]";
 }
 
 uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
@@ -296,17 +301,22 @@ std::optional<std::string> ScriptDriver::chooseFile(const FileChoice&) {
 }
 
 namespace {
-// Where the own figure stands and walks: its fine cell, whether it walks, the walk marker's cell,
+// The own figure's fine cell, [-1,-1] when it is not placed.
+std::string heroCell(ClientMap& map) {
+    int col = -1, row = -1;
+    if (map.getHeroSprite()) map.getHeroPosition(col, row);
+    return ints({col, row});
+}
+
+// How the own figure walks: whether it walks, the walk marker's cell,
 // a free cell five columns (or rows) off with its pixel on the main view, and the shown map's
 // links with their fine centres.
 std::string walkFields(const ClientGlobals& g) {
     ClientMap& map = clientMap();
     ClientSprite* hero = map.getHeroSprite();
     if (!hero) return "";
-    int c = 0, r = 0, fc = 0, fr = 0, x = 0, y = 0;
-    hero->cellOf(c, r);
-    std::string json = ",\"heroCell\":" + ints({c, r}) +
-                       ",\"walking\":" + (hero->isWalking() ? "true" : "false") +
+    int fc = 0, fr = 0, x = 0, y = 0;
+    std::string json = std::string(",\"walking\":") + (hero->isWalking() ? "true" : "false") +
                        ",\"pathLeft\":" + std::to_string(g.heroPath ? g.heroPath->getCount() : 0);
     if (map.isMarkerPlaced()) json += ",\"marker\":" + ints({g.pathTargetX, g.pathTargetY});
     if (map.freeCellNear(5, fc, fr) && map.cellToView(fc, fr, x, y))
@@ -338,7 +348,7 @@ std::string heroFields(const ClientGlobals& g) {
            ",\"baseStats\":" + list(h.modifiedStats, ClientHero::STAT_COUNT) +
            ",\"skillKeys\":" + list(h.skillKeys, ClientHero::SKILL_SLOTS) +
            ",\"skillLevels\":" + list(h.skillLevels, ClientHero::SKILL_SLOTS) +
-           ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") +
+           ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") + ",\"heroCell\":" + heroCell(map) +
            ",\"map\":" + ScriptDriver::jsonString(map.getMapName().getText()) + walkFields(g);
 }
 }  // namespace
@@ -483,6 +493,27 @@ bool ScriptDriver::execute(const std::string& line) {
     if (cmd == "still") {
         clientMap().holdStill();
         reply(head + "\"ok\":true}");
+        return true;
+    }
+    if (cmd == "send") {
+        // A message of ints, as a screen would send it.
+        int type = -1, v = 0;
+        in >> type;
+        const bool ok = !in.fail() && type >= 0 && type <= 255;
+        if (ok) {
+            g.outBuffer.putByte(type);
+            while (in >> v) g.outBuffer.pushInt(v);
+            g.outBuffer.send();
+        }
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: send type int...\"}"));
+        return true;
+    }
+    if (cmd == "menu") {
+        int id = 0;
+        in >> id;
+        const bool ok = !in.fail() && view_;
+        if (ok) view_->command(id);
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: menu id\"}"));
         return true;
     }
     if (cmd == "quit") {

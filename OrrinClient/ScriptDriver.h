@@ -12,9 +12,9 @@
 //   answer yes|no|ok|cancel|retry   answers the open message box
 //   png WINDOW FILE     the render surface of window 0, 1 or 2 as a PNG file (client area)
 //   dump                screen, connection state, in-game flag, hero (class, level, stats,
-//                       skills, whether placed, map), scroll, the main view's
+//                       skills, whether placed, its cell, map), scroll, the main view's
 //                       screen origin, the last pointer position on it, the backpack, equipment,
-//                       gold and spellbook, the hero's cell, the walk marker, a free cell five
+//                       gold, spellbook and merchant rows, the walk marker, a free cell five
 //                       off with its pixel, the map's links, and what the host adds
 //   create SLOT NAME CLASS SEX   creates a character in the slot
 //   list                asks for the account's characters; answers with the slots known now
@@ -22,6 +22,8 @@
 //   wait placed         until the own hero's figure stands on the shown map
 //   pixel C R           the main view's pixel of fine cell (C, R) and whether a click walks there
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
+//   send TYPE INT...    sends a message of ints to the server, as a screen would
+//   menu ID             carries out a command of the main frame's menu (32772 Save Character)
 //   quit                ends the game as the menu's Exit does
 // Waits hold the commands behind them until they are met; the script's reader decides how long
 // it waits for an answer.

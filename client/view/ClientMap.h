@@ -167,8 +167,10 @@ public:
     void reopenLinkCells(const MapLink& link);
     // The password or riddle was answered; the lock icon goes.
     void openMapLink(const MapLink& link);
-    // A skill check succeeded; the lock icon stays.
-    void openMapLinkAt(int col, int row);
+    // A passed skill check opens the link at coarse cell (x, y) for the hero; its icon stays.
+    void openMapLinkAt(int x, int y);
+    // The server says the hero may not pass the link at coarse cell (col, row), clicked at pixel
+    // (clickX, clickY): the prompts its locks ask for (password, riddle, the Reaver's check).
     void promptMapLinkEntry(int col, int row, int clickX, int clickY);
     void promptPasswordOrRiddle(int col, int row, int clickX, int clickY);
     // Whether a fine cell is one of the nine cells of a closed, listed link.
@@ -203,10 +205,6 @@ private:
     void forgetNpcsOf(const QEL_IsoMap* map);
     QEL_BaseShape* interfaceShape(int index) const;
     bool isGroundObject(int col, int row) const;
-    void openCell(int col, int row, bool clearIcon);
-    bool startReaverCheck(MapLink& link, int difficulty, int col, int row, int clickX, int clickY);
-    void askPassword(MapLink& link);
-    void askRiddle(const MapLink& link, int col, int row);
 
     int pointerX = 0, pointerY = 0;
     int windowCol = 0, windowRow = 0;

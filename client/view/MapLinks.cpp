@@ -1,6 +1,7 @@
 // The map links of the shown map: their record, labels and lock icons, which of them the hero
 // may pass (the closed ones are unwalkable and the server is told of them), the prompts for a
 // closed link, and the road through an open one.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr int ICON_RIDDLE = 9, ICON_PASSWORD = 8, ICON_REQUIREMENT = 10;
-constexpr int REAVER = 2, DEXTERITY = 2;
-constexpr int CHECK_PASSWORD = 60, CHECK_RIDDLE = 80, CHECK_FAMILY = 50, CHECK_KEY = 0;
 
 const char* const CLASS_NAMES[] = {"knight",     "paladin",  "reaver", "power mage", "fire mage",
                                    "earth mage", "air mage", "elf",    "mentor",     "mrem"};
@@ -195,67 +194,14 @@ void ClientMap::checkMapLinks() {
     }
 }
 
-void ClientMap::openCell(int col, int row, bool clearIcon) {
-    ClientGlobals& g = clientGlobals();
-    const int X = 2 * col + (row & 1), Y = 2 * row;
-    if (isoMap) isoMap->setCellByte(X, Y, 1);
-    send(ClientMsgType::RELOCK_TILE, {X, Y});
-    for (auto it = g.closedLinkCells.begin(); it != g.closedLinkCells.end(); ++it)
-        if (it->first == col && it->second == row) {
-            g.closedLinkCells.erase(it);
-            if (clearIcon && isoMap) isoMap->setObjectTile(col, row, nullptr);
-            break;
-        }
-}
-
 void ClientMap::openMapLink(const MapLink& link) {
-    openCell(link.col, link.row, true);
-}
-
-void ClientMap::openMapLinkAt(int col, int row) {
-    openCell(col, row, false);
-}
-
-bool ClientMap::startReaverCheck(MapLink& link, int difficulty, int col, int row, int clickX, int clickY) {
+    // As a passed skill check, and the lock icon goes with the listed cell.
     ClientGlobals& g = clientGlobals();
-    const ClientHero* h = hero();
-    if (!h || h->heroClass != REAVER || !g.dlgReaverCheck || g.dlgReaverCheck->isOpen()) return false;
-    hubCall("CDlgReaverCheck.setTarget " + std::string(link.name.getText()) + " " +
-            std::to_string(difficulty) + " " + std::to_string(h->stats[DEXTERITY]) + " " +
-            std::to_string(col) + " " + std::to_string(row) + " " + std::to_string(clickX) + " " +
-            std::to_string(clickY));
-    g.dlgReaverCheck->create();
-    return true;
-}
-
-void ClientMap::askPassword(MapLink& link) {
-    ClientGlobals& g = clientGlobals();
-    if (!g.dlgPassword || g.dlgPassword->isOpen() || (g.dlgReaverCheck && g.dlgReaverCheck->isOpen())) return;
-    hubCall("CDlgPassword.setLock " + std::string(link.name.getText()));
-    g.dlgPassword->create();
-}
-
-void ClientMap::askRiddle(const MapLink& link, int col, int row) {
-    ClientGlobals& g = clientGlobals();
-    if (g.dlgRiddle && g.dlgRiddle->isOpen()) return;
-    send(ClientMsgType::REQUEST_RIDDLE, {link.riddleId, col, row});
-}
-
-void ClientMap::promptMapLinkEntry(int col, int row, int clickX, int clickY) {
-    MapLink* link = findLink(col, row);
-    if (!link) return;
-    const ClientHero* h = hero();
-    if (link->password.length() > 0) {
-        startReaverCheck(*link, CHECK_PASSWORD, col, row, clickX, clickY);
-        askPassword(*link);
-    }
-    if (link->riddleFlag != 0) {
-        startReaverCheck(*link, CHECK_RIDDLE, col, row, clickX, clickY);
-        askRiddle(*link, col, row);
-    }
-    if (link->familyName.length() > 0 && !(h && link->familyName == h->familyName))
-        startReaverCheck(*link, CHECK_FAMILY, col, row, clickX, clickY);
-    if (link->keyFlag != 0) startReaverCheck(*link, CHECK_KEY, col, row, clickX, clickY);
+    const auto cell = std::make_pair(link.col, link.row);
+    const bool listed =
+        std::find(g.closedLinkCells.begin(), g.closedLinkCells.end(), cell) != g.closedLinkCells.end();
+    openMapLinkAt(link.col, link.row);
+    if (listed && isoMap) isoMap->setObjectTile(link.col, link.row, nullptr);
 }
 
 void ClientMap::promptPasswordOrRiddle(int col, int row, int clickX, int clickY) {
@@ -264,10 +210,11 @@ void ClientMap::promptPasswordOrRiddle(int col, int row, int clickX, int clickY)
     if (!link) return;
     ClientGlobals& g = clientGlobals();
     if (link->password.length() > 0 && g.dlgPassword && !g.dlgPassword->isOpen()) {
-        hubCall("CDlgPassword.setLock " + std::string(link->name.getText()));
+        hubCall("CDlgPassword.setLock " + std::to_string(col) + " " + std::to_string(row));
         g.dlgPassword->create();
     }
-    if (link->riddleFlag != 0) askRiddle(*link, col, row);
+    if (link->riddleFlag != 0 && !(g.dlgRiddle && g.dlgRiddle->isOpen()))
+        send(ClientMsgType::REQUEST_RIDDLE, {link->riddleId, col, row});
 }
 
 bool ClientMap::isNearClosedLink(int x, int y) {

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "OrrinClient/ClientGlobals.h"
+#include "client/dialogs/InformationDialog.h"
+#include "client/dialogs/YesNoDialog.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "client/view/NPCSprite.h"
 #include "platform/log/Diag.h"
-#include "platform/ui/OperatorUi.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MapNpc.h"
 #include "qel/foundation/PathFinder.h"
@@ -81,10 +82,7 @@ const char* text(int table, int entry) {
 
 void ClientMap::informationWindow(const char* caption, const std::string& text) {
     ClientGlobals& g = clientGlobals();
-    if (!g.dlgInformation || g.dlgInformation->isOpen()) return;
-    g.dlgInformation->caption = caption;
-    g.dlgInformation->text = text;
-    g.dlgInformation->create();
+    if (g.dlgInformation) g.dlgInformation->show(caption, text);
 }
 
 void ClientMap::cellOf(const QEL_BaseSprite* figure, int& col, int& row) const {
@@ -209,10 +207,13 @@ void ClientMap::talkToNpc(const MapNpc& record) {
                               format("You already belong to the Family %s.", g.hero->familyName.getText()));
             return;
         }
-        const std::string question = format("Do you want to Join the Family %s.", family.getText());
-        if (operatorUi().messageBox(question, "Join Family", BoxButtons::YesNo, BoxIcon::Question) !=
-            BoxAnswer::Yes)
-            return;
+        {
+            CDlgYesNo ask;
+            ask.question = "Join Family";
+            ask.questionText = format("Do you want to Join the Family %s.", family.getText());
+            ask.doModal();
+            if (ask.yesAnswer != 1) return;
+        }
         char done[512];
         std::snprintf(done, sizeof done, "You have joined the family %s and have been rewared with %d gold.",
                       family.getText(), g.familyJoinReward);

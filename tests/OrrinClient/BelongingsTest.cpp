@@ -8,6 +8,7 @@
 #include <random>
 
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "client/screens/ScreenKit.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
@@ -95,15 +96,19 @@ TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
     EXPECT_EQ(pack().slots[1].kind, 18);
     EXPECT_EQ(pack().slots[1].picture, -1);  // the record alone
 
+    f.takeSent();
     feed(Writer(EQUIPMENT_ITEM).i(7).i(5).item(2, 0));
     feed(Writer(EQUIPMENT_ITEM).i(9).i(6).item(9, 0));
     feed(Writer(EQUIPMENT_ITEM).i(2).i(16).item(9, 0));
     EXPECT_EQ(hero().pictures[5], 7);
     EXPECT_STREQ(hero().items[5].name.getText(), "Fine Axe");
-    EXPECT_EQ(main().secondHandPicture, 7);
-    EXPECT_EQ(main().slotSixPicture, 9);
     EXPECT_EQ(hero().pictures[16], 2);
-    EXPECT_EQ(main().firstHandPicture, -1);
+    // The hero screen's slot is set before the hand: the second hand holds the axe and is active.
+    std::vector<SentMessage> sent = f.takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, C::SELECT_HAND);
+    EXPECT_EQ(sent[0].ints, (std::vector<int>{5, 1}));
+    EXPECT_EQ(f.g().hero->activeHand, 1);
 }
 
 TEST_F(BelongingsTest, GoldPilesChangeTheTotalsOfTheThreeScreens) {
@@ -114,21 +119,25 @@ TEST_F(BelongingsTest, GoldPilesChangeTheTotalsOfTheThreeScreens) {
     feed(Writer(GOLD_PILE).i(0).i(0));
     EXPECT_EQ(pack().slots[0].kind, -1);
     EXPECT_EQ(pack().slots[0].picture, -1);
-    for (int shown : {main().gold, f.g().scrMerchant->gold, f.g().scrSell->gold}) EXPECT_EQ(shown, 100);
+    for (int shown : {f.g().scrMerchant->gold, f.g().scrSell->gold}) EXPECT_EQ(shown, 100);
+    EXPECT_STREQ(screen_kit::textOf(main().goldLabel()), "100");
     feed(Writer(GOLD_PILE).i(15000).i(1));
     EXPECT_EQ(pack().totalGold(), 15000);
     EXPECT_STREQ(pack().slots[1].name.getText(), "15000 Gold Pieces");
     feed(Writer(GOLD_PILE).i(15001).i(1));
     EXPECT_EQ(pack().totalGold(), 0);
-    EXPECT_EQ(main().gold, 0);
+    EXPECT_STREQ(screen_kit::textOf(main().goldLabel()), "0");
 }
 
 TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
     feed(Writer(EQUIPMENT_ITEM).i(7).i(5).item(2, 0));
+    f.takeSent();
     feed(Writer(ITEM_SLOT_CLEARED).i(0).i(5));
     EXPECT_EQ(hero().pictures[5], -1);
-    EXPECT_EQ(main().secondHandPicture, -1);
-    EXPECT_TRUE(logged("ScrMain.setSecondHandItem -1"));
+    // The panel is told first, while the hero screen still shows the axe.
+    std::vector<SentMessage> cleared = f.takeSent();
+    ASSERT_EQ(cleared.size(), 1u);
+    EXPECT_EQ(cleared[0].ints, (std::vector<int>{5, 1}));
 
     feed(Writer(BACKPACK_ITEM).i(12).i(3).i(5).item(2, 1));
     feed(Writer(BACKPACK_ITEM_REMOVED).i(1).i(3));
@@ -138,8 +147,10 @@ TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
     feed(Writer(ITEM_SLOT_CLEARED).i(1).i(3));
     EXPECT_EQ(pack().slots[3].kind, -1);
     EXPECT_STREQ(pack().slots[3].name.getText(), "");
+    pack().setChestItemGraphic(3, 6, 2);
     feed(Writer(ITEM_SLOT_CLEARED).i(2).i(3));
-    EXPECT_TRUE(logged("ScrBackpack.setChestItemGraphic 3 -1 0"));
+    EXPECT_EQ(pack().chest[3].picture, -1);
+    EXPECT_EQ(pack().chest[3].wearSlot, 0);
     hubLog().clear();
     feed(Writer(ITEM_SLOT_CLEARED).i(3).i(3));
     EXPECT_TRUE(hubLog().empty());
@@ -150,33 +161,35 @@ TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
     feed(Writer(ITEM_EQUIPPED).i(1).i(2).i(4).i(11));
     EXPECT_EQ(hero().pictures[4], 9);
     EXPECT_STREQ(hero().items[4].name.getText(), "Fine Flail");
-    EXPECT_EQ(main().firstHandPicture, 9);
     EXPECT_EQ(pack().slots[11].picture, -1);
     EXPECT_EQ(pack().slots[11].kind, -1);
     EXPECT_TRUE(logged("ScrHero.refreshStats"));
+    // The hero screen makes its hand active, then the panel follows with the same choice.
     std::vector<SentMessage> sent = f.takeSent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].type, C::SELECT_HAND);
-    EXPECT_EQ(sent[0].ints, (std::vector<int>{4, 0}));
+    ASSERT_EQ(sent.size(), 2u);
+    for (const SentMessage& m : sent) {
+        EXPECT_EQ(m.type, C::SELECT_HAND);
+        EXPECT_EQ(m.ints, (std::vector<int>{4, 0}));
+    }
 }
 
 TEST_F(BelongingsTest, TheInformationWindowKeepsTheTextItShows) {
     feed(Writer(BACKPACK_FULL).s("Your backpack is full."));
-    PlaceholderDialog& info = *f.g().dlgInformation;
+    CdlgInformation& info = *f.g().dlgInformation;
     EXPECT_TRUE(info.isOpen());
-    EXPECT_EQ(info.caption, "BackPack Information");
-    EXPECT_EQ(info.text, "Your backpack is full.");
+    EXPECT_EQ(info.infoCaption, "BackPack Information");
+    EXPECT_EQ(info.infoText, "Your backpack is full.");
     feed(Writer(BACKPACK_FULL).s("Another text"));
-    EXPECT_EQ(info.text, "Your backpack is full.");
+    EXPECT_EQ(info.infoText, "Your backpack is full.");
 
     // No room in the spellbook while the window is open: nothing changes, nothing is sent.
     feed(Writer(SPELLBOOK_SPACE).i(0).i(3).i(0).i(3));
-    EXPECT_EQ(info.text, "Your backpack is full.");
+    EXPECT_EQ(info.infoText, "Your backpack is full.");
     EXPECT_TRUE(f.takeSent().empty());
-    info.close();
+    info.destroyWindow();
     feed(Writer(SPELLBOOK_SPACE).i(0).i(3).i(0).i(3));
-    EXPECT_EQ(info.caption, "Spell Information");
-    EXPECT_EQ(info.text, "You can't carry anymore Spells in the SpellBook.");
+    EXPECT_EQ(info.infoCaption, "Spell Information");
+    EXPECT_EQ(info.infoText, "You can't carry anymore Spells in the SpellBook.");
 }
 
 TEST_F(BelongingsTest, SlotsAndIndexesOutOfRangeAreReadAndDropped) {
@@ -276,7 +289,7 @@ TEST_F(BelongingsTest, SpellbookEntriesSelectionAndRemoval) {
     ClientGem* first = book[0].get();
     EXPECT_EQ(f.g().selectedSpell, first);
     for (ClientGem* k : f.g().hotKeySpells) EXPECT_EQ(k, first);
-    EXPECT_TRUE(logged("ScrMain.showSelectedSpell 2 13 0"));
+    EXPECT_STREQ(screen_kit::textOf(main().spellLine(0)), "Bolt ");
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].type, C::SELECT_SPELL);
@@ -293,7 +306,7 @@ TEST_F(BelongingsTest, SpellbookEntriesSelectionAndRemoval) {
     EXPECT_EQ(f.g().castingSpell, nullptr);
     EXPECT_EQ(f.g().hotKeySpells[0], nullptr);
     EXPECT_EQ(f.g().hotKeySpells[1], second);
-    EXPECT_EQ(main().spellLine, "No Spell Selected");
+    EXPECT_STREQ(screen_kit::textOf(main().spellLine(0)), "No Spell Selected");
 
     feed(Writer(SPELLBOOK_RESET));
     EXPECT_TRUE(book.empty());

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <thread>
 
+#include "client/screens/ScreenKit.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/graphics/QEL_Widget.h"
 #include "tests/OrrinClient/ClientFixture.h"
 #include "tests/support/DiagCapture.h"
 
@@ -404,18 +406,23 @@ TEST_F(KeyTest, SpellKeysSelectTheirSlotsSpell) {
     EXPECT_EQ(sent[0].type, M::SELECT_SPELL);
     EXPECT_EQ(sent[0].ints, std::vector<int>{17});
     EXPECT_EQ(f.g().selectedSpell, &fire);
-    EXPECT_TRUE(logged("ScrMain.showSelectedSpell 17 13 2"));
+    // No string table: the spell's name is the table's fallback.
+    EXPECT_STREQ(screen_kit::textOf(f.g().scrMain->spellLine(0)), "nothing ");
 }
 
 TEST_F(KeyTest, WithChatKeyTheLettersGoToTheShownChatAndArrowsAndDigitsStillAct) {
     f.g().dlgChat->create();
+    f.g().scrBackpack->addSpell(1, 7, 0, 5, 13, 0, 0);
+    f.g().scrBackpack->addSpell(2, 8, 0, 5, 13, 0, 0);
     for (int vk : {'B', 'C', 'H', 'I', 'K', 'M', 'S', 'X'}) key(vk);
+    f.takeSent();
     key(37);
     key(39);
     for (int vk : {'B', 'C', 'H', 'I', 'K', 'M', 'S', 'X'})
         EXPECT_TRUE(logged("CDlgChat.typeChar " + std::to_string(vk))) << vk;
-    EXPECT_TRUE(logged("ScrMain.selectPreviousSpell"));
-    EXPECT_TRUE(logged("ScrMain.selectNextSpell"));
+    // Back to the last spell, then on to the first again.
+    EXPECT_EQ(f.g().selectedSpell, f.g().scrBackpack->spellbook.front().get());
+    EXPECT_EQ(f.takeSentTypes(), (std::vector<int>{M::SELECT_SPELL, M::SELECT_SPELL}));
     EXPECT_FALSE(f.g().dlgScreens->isOpen());
     EXPECT_FALSE(f.g().dlgControl->isOpen());
     f.g().chatKey = 0;
@@ -437,7 +444,7 @@ TEST_F(KeyTest, HTwiceOpensAndClosesTheHeroPageAndBFromTheStatsPageAppliesThePoi
     EXPECT_EQ(f.g().dlgScreens->page, 1);
     EXPECT_EQ(f.g().currentScreenName, "ScrBackpack");
     std::vector<std::string> expected = {"SkillStatScr.applyPoints", "SkillStatScr.clearMarks",
-                                         "StatSkillScr.applyPoints", "ScrBackpack.activate"};
+                                         "StatSkillScr.applyPoints"};
     EXPECT_EQ(hubLog(), expected);
 }
 
@@ -455,8 +462,9 @@ TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
     key('C');
     EXPECT_TRUE(f.g().dlgControl->isOpen());
     EXPECT_EQ(f.g().currentScreenName, "ScrMain");
+    const int raised = f.window.raiseCount();  // the panel hands the keyboard back too
     key('M');
-    EXPECT_EQ(f.window.raiseCount(), 1);
+    EXPECT_EQ(f.window.raiseCount(), raised + 1);
     key('K');
     EXPECT_TRUE(logged("CDLGKeys.page 0"));
     key('I');
@@ -469,10 +477,11 @@ TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
 TEST(ClientViewTest, CursorSizeAndFocus) {
     ClientFixture f;
     f.view->resized(700, 500);
-    EXPECT_FALSE(logged("ScrMain1.resize 700 500")) << "nothing before the start-up";
+    EXPECT_FALSE(f.g().scrMain1) << "nothing before the start-up";
     f.initialUpdate();
     f.view->resized(700, 500);
-    EXPECT_TRUE(logged("ScrMain1.resize 700 500"));
+    EXPECT_EQ(f.g().scrMain1->getWidget()->getWidth(), 700);
+    EXPECT_EQ(f.g().scrMain1->getWidget()->getHeight(), 500);
     for (auto [kind, shown] : {std::pair{3, 3}, {4, 4}, {0, 0}, {7, 0}, {1, 1}}) {
         f.g().cursorKind = kind;
         f.view->mouseMove(10, 10);

@@ -21,6 +21,15 @@ GraphicsFixture::GraphicsFixture(const Options& options) {
     if (options.start) gs().initOnWindow(options.width, options.height, window_.get());
 }
 
+void GraphicsFixture::attachScreenSystems() {
+    const int current = currentWindowType();
+    control_ = std::make_unique<HeadlessWindow>(152, 506);
+    screens_ = std::make_unique<HeadlessWindow>(646, 506);
+    graphicsSystemFor(1)->attachWindow(152, 506, control_.get());
+    graphicsSystemFor(2)->attachWindow(646, 506, screens_.get());
+    setGraphicsSystem(current);
+}
+
 GraphicsFixture::~GraphicsFixture() {
     shutdownGraphicsLibrary();
 }

@@ -31,12 +31,17 @@ public:
     MGL_GraphicsSystem& gs() { return *graphicsSystemFor(0); }
     HeadlessWindow& window() { return *window_; }
     Surface& render() { return *gs().getRenderDC(); }
+    // Systems 1 (the control window, 152 × 506) and 2 (the game screens, 646 × 506) on windows
+    // of their own; the current system stays.
+    void attachScreenSystems();
+    HeadlessWindow& screenWindow(int system) { return system == 1 ? *control_ : *screens_; }
 
     static const char* const NAMED_COLORS;
 
 private:
     TempBase base_;
     std::unique_ptr<HeadlessWindow> window_;
+    std::unique_ptr<HeadlessWindow> control_, screens_;
 };
 
 // Where committed test data lives: <source>/tests/data/<relative>.

@@ -31,10 +31,30 @@ const ScreenPicture SCREEN_PICTURES[] = {
 #include "tools/assetgen/ScreenPictures.inc"
 };
 
+// The in-world screens' sizes, before the rows above: a board takes its background's size, so a
+// 64 × 32 root would clip every child.
+const ScreenPicture WORLD_SCREEN_PICTURES[] = {
+    {185, 0, 640, 480, "hero screen root"},   {191, 0, 640, 480, "spellbook root"},
+    {191, 1, 640, 480, "backpack root"},      {185, 4, 300, 96, "hero info panel"},
+    {182, 8, 146, 96, "panel button block"},  {182, 47, 59, 27, "hero button"},
+    {182, 48, 59, 27, "backpack button"},     {182, 49, 59, 27, "chat button"},
+    {182, 50, 59, 27, "stats button"},
+};
+
 const ScreenPicture* screenPicture(int slot, int index) {
+    for (const ScreenPicture& p : WORLD_SCREEN_PICTURES)
+        if (p.slot == slot && p.index == index) return &p;
     for (const ScreenPicture& p : SCREEN_PICTURES)
         if (p.slot == slot && p.index == index) return &p;
     return nullptr;
+}
+
+// Item pictures: every picture of the backpack tables is a 50 × 50 slot, of the equipment
+// tables a 36 × 36 one.
+int itemPictureSide(int slot) {
+    if (slot == 190 || slot == 285) return 50;
+    if (slot == 195 || slot == 284) return 36;
+    return 0;
 }
 
 enum class Art { Ground, Object, Figure, Labelled };
@@ -51,6 +71,12 @@ Art artOf(int slot) {
     return name.rfind("Wrld", 0) == 0 ? Art::Object : Art::Labelled;
 }
 
+// The face tables hold fewer faces than a screen table's pictures, and the two differ, so that
+// browsing wraps and a switch of sex can find no face at the same place.
+int faceCount(int slot) {
+    return slot == 200 ? 8 : slot == 201 ? 6 : 0;
+}
+
 bool isHouse(int slot) {
     return (slot >= 29 && slot <= 50) || (slot >= 102 && slot <= 167);
 }
@@ -65,6 +91,7 @@ int pictureCount(int slot) {
         case Art::Ground:
             return 16;
         case Art::Labelled: {
+            if (int faces = faceCount(slot)) return faces;
             int count = 128;
             for (const ScreenPicture& p : SCREEN_PICTURES)
                 if (p.slot == slot && p.index >= count) count = p.index + 1;
@@ -303,10 +330,39 @@ const char* const FONTS[] = {"tms29.fnt",  "tms22.fnt",   "tms15.fnt",   "tms11.
                              "Ncen11.fnt", "Ncen15.fnt",  "Ncen15b.fnt", "Ncen13.fnt",
                              "Ncen22.fnt", "Ncen22b.fnt", "gothita.fnt", "gotheng.fnt"};
 
+// The element names (subtable 10) and a name of one to four words for every spell 0..323
+// (subtable 11, entry spell + 1).
+std::string spellSubtables() {
+    static const char* const ELEMENTS[] = {"Fire", "Air", "Earth", "Power", "Universal"};
+    std::string t = "10 5\n";
+    auto entry = [&t](int n, const std::string& text) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%-5d", n);
+        t += number + text + "\n";
+    };
+    for (int e = 0; e < 5; ++e) entry(e + 1, ELEMENTS[e]);
+    t += "-1\n11 324\n";
+    static const char* const FIRST[] = {"Flame", "Gust", "Stone", "Force", "Frost", "Spark", "Venom", "Light"};
+    static const char* const SECOND[] = {"Bolt", "Ward", "Wall", "Storm", "Touch", "Ring"};
+    static const char* const THIRD[] = {"of", "and", "upon"};
+    static const char* const FOURTH[] = {"Ruin", "Dawn", "Ages", "Kings", "Night"};
+    for (int spell = 0; spell < 324; ++spell) {
+        std::string name = FIRST[spell % 8];
+        const int words = spell % 4 + 1;
+        if (words > 1) name += std::string(" ") + SECOND[spell / 8 % 6];
+        if (words > 2) name += std::string(" ") + THIRD[spell / 48 % 3];
+        if (words > 3) name += std::string(" ") + FOURTH[spell / 16 % 5];
+        entry(spell + 1, name);
+    }
+    return t + "-1\n";
+}
+
+}  // namespace
+
 // Placeholder texts for every subtable the client reads.
 std::string stringTableText() {
-    std::string t = "50\n";
-    for (int sub : {0, 10, 11, 15, 21, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 48, 49, 50}) {
+    std::string t = "50\n" + spellSubtables();
+    for (int sub : {0, 15, 21, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 48, 49, 50}) {
         t += std::to_string(sub) + " 19\n";
         for (int e = 0; e < 20; ++e) {
             char line[64];
@@ -318,6 +374,8 @@ std::string stringTableText() {
     return t + "-1 0\n";
 }
 
+namespace {
+
 QEL_Shape* pictureOf(int slot, int index) {
     switch (artOf(slot)) {
         case Art::Ground:
@@ -328,6 +386,7 @@ QEL_Shape* pictureOf(int slot, int index) {
             return figureFrame(slot, index / FRAMES, index % FRAMES);
         case Art::Labelled: {
             if (isMapPicture(slot, index)) return mapPicture(slot, index);
+            if (int side = itemPictureSide(slot)) return labelledPicture(slot, index, side, side);
             const ScreenPicture* p = screenPicture(slot, index);
             bool sized = p && p->width > 0 && p->height > 0;
             return labelledPicture(slot, index, sized ? p->width : 64, sized ? p->height : 32);
@@ -350,6 +409,22 @@ bool writePalettePicture(const std::string& name, int shift) {
 }
 
 }  // namespace
+
+namespace {
+bool writeTable(int slot, int count) {
+    FileCache cache(1);
+    QEL_PicTable table(&cache, count);
+    for (int i = 0; i < count; ++i) table.setShape(i, pictureOf(slot, i));
+    std::string name = "Pshapes\\" + slotDiskName(slot);
+    if (table.save(name.c_str())) return true;
+    diagErr("assetgen: cannot write %s\n", name.c_str());
+    return false;
+}
+}  // namespace
+
+bool writeSlotTable(int slot) {
+    return writeTable(slot, pictureCount(slot));
+}
 
 bool writePictureAssets(const std::string& folder, bool (*fullTable)(int slot)) {
     for (const char* sub : {"support", "Misc", "Pshapes/Char", "Pshapes/Npc", "Pshapes/Misc", "Pshapes/Wrld"})
@@ -377,17 +452,8 @@ bool writePictureAssets(const std::string& folder, bool (*fullTable)(int slot)) 
     setGraphicsSystem(0);
     graphicsSystemFor(0)->initOnWindow(640, 480, &window);
 
-    FileCache cache(1);
-    for (int slot = 0; slot < SLOT_COUNT && ok; ++slot) {
-        int count = !fullTable || fullTable(slot) ? pictureCount(slot) : 1;
-        QEL_PicTable table(&cache, count);
-        for (int i = 0; i < count; ++i) table.setShape(i, pictureOf(slot, i));
-        std::string name = "Pshapes\\" + slotDiskName(slot);
-        if (!table.save(name.c_str())) {
-            diagErr("assetgen: cannot write %s\n", name.c_str());
-            ok = false;
-        }
-    }
+    for (int slot = 0; slot < SLOT_COUNT && ok; ++slot)
+        ok = writeTable(slot, !fullTable || fullTable(slot) ? pictureCount(slot) : 1);
     for (int character = 0; character < 159 && ok; ++character)
         for (int v = 1; v < (character == 122 ? 7 : 5) && ok; ++v) {
             char name[48];

@@ -49,6 +49,12 @@ MGL_Shape* labelledPicture(int slot, int index, int width, int height);
 // Pictures in a slot's table.
 int pictureCount(int slot);
 
+// The string table's text.
+std::string stringTableText();
+// The full table of one slot under the current base folder's "Pshapes" (a graphics system must be
+// current); false with a diagnostic when it cannot be written.
+bool writeSlotTable(int slot);
+
 // Writes the whole set under folder; false with a diagnostic when something cannot be written.
 // The graphics library is started (headless) while the pictures are made. With fullTable set,
 // the slots it refuses get a table of one picture (tests write a sample of the set that way).

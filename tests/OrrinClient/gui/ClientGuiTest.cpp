@@ -25,6 +25,10 @@
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
 #include "server/heroes/CharacterFile.h"
+#include "server/heroes/CharacterStore.h"
+#include "server/heroes/Hero.h"
+#include "server/heroes/Treasure.h"
+#include "server/heroes/items/ItemTypes.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
@@ -147,6 +151,25 @@ std::vector<int> intsOf(const std::string& json, const std::string& key) {
     return out;
 }
 
+// The int lists of a "key":[[a,b],[c,d],...] field of a JSON line.
+std::vector<std::vector<int>> listsOf(const std::string& json, const std::string& key) {
+    std::vector<std::vector<int>> out;
+    size_t at = json.find("\"" + key + "\":[");
+    if (at == std::string::npos) return out;
+    at = json.find('[', at) + 1;
+    while (at < json.size() && json[at] == '[') {
+        const size_t end = json.find(']', at);
+        std::vector<int>& list = out.emplace_back();
+        for (size_t p = at + 1; p < end;) {
+            list.push_back(std::atoi(json.c_str() + p));
+            p = json.find_first_of(",]", p) + 1;
+        }
+        at = end + 1;
+        if (json[at] == ',') ++at;
+    }
+    return out;
+}
+
 class ClientGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -167,6 +190,11 @@ protected:
     pid_t startClient(const std::vector<std::string>& extra) {
         std::vector<std::string> argv = {ORRIN_CLIENT_PROGRAM, "--config-dir", folder + "/config"};
         argv.insert(argv.end(), extra.begin(), extra.end());
+        // A player named on the command line: no log-on dialog.
+        if (std::find(extra.begin(), extra.end(), "--user") == extra.end()) {
+            argv.push_back("--user");
+            argv.push_back("tester");
+        }
         pid_t pid = spawnIn(folder, argv);
         if (pid > 0) children.push_back(pid);
         return pid;
@@ -346,7 +374,7 @@ TEST_F(ClientGuiTest, ASecondClientIsRefused) {
 // downloads the start map and shows her once she is placed. The server's trace has one chunk
 // acknowledgement per batch and one more, and one log-in command with its password masked; the
 // hero the client shows is the one in her character file; the still picture of the main view
-// repeats.
+// repeats and equals the committed one, over TCP and in single player.
 class LoginRoadTest : public ClientGuiTest {
 protected:
     // The placeholder art with full tables for the world's tiles (the figures get one picture).
@@ -360,7 +388,20 @@ protected:
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+    // The server host (TCP) or the client's own child (single player), seeded and traced, and
+    // the scripted client.
+    void startRoad(bool single, pid_t& host, pid_t& client);
+    // Connects the control and creates Ann in slot 0.
+    void createAnn(Control& control);
+    // Plays slot 0 until the hero stands on the shown map in the game.
+    void enterWorld(Control& control);
     void playAnn(bool single);
+    // Puts a few pieces into Ann's file: a sword, a potion and gold in the backpack, a ring worn,
+    // a spell gem in the book.
+    void giveAnnItems();
+    // The dump's backpack, equipment, gold and spellbook against her file.
+    void checkBelongings(const std::string& dump);
+    std::string annFile() const { return folder + "/world/characters/616e6e/0.dat"; }
     void checkTrace();
     void checkHero(const std::string& dump);
     void checkStill(const std::string& png, const std::string& again);
@@ -377,6 +418,70 @@ TEST_F(LoginRoadTest, CreatesPlaysAndShowsAnnOnTheStartMap) {
 
 TEST_F(LoginRoadTest, TheSameInSinglePlayer) {
     playAnn(true);
+}
+
+// Ann comes into the world with the belongings of her file; after a drop and a save both sides
+// agree again. The weapon merchant's stock asks once for each shown row, and the answers fill them.
+TEST_F(LoginRoadTest, BelongingsFollowTheCharacterFileAndTheMerchantsAnswersFillItsRows) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client);
+    if (HasFatalFailure()) return;
+    Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    giveAnnItems();
+    enterWorld(control);
+    if (HasFatalFailure()) return;
+    std::string dump = control.ask("dump");
+    checkBelongings(dump);
+
+    const std::vector<int> cell = intsOf(dump, "heroCell");
+    ASSERT_EQ(cell.size(), 2u) << dump;
+    constexpr int DROP_ITEM = 27, FROM_BACKPACK = 1, SWORD_SLOT = 3;
+    control.ask("send " + std::to_string(DROP_ITEM) + " " + std::to_string(cell[0]) + " " +
+                std::to_string(cell[1]) + " " + std::to_string(FROM_BACKPACK) + " " +
+                std::to_string(SWORD_SLOT));
+    control.ask("menu 32772");  // Save Character
+    ASSERT_TRUE(waitFor(
+        [&] {
+            CharacterRecord r;
+            return readCharacterFile(annFile(), r, true) && !r.backpack[SWORD_SLOT];
+        },
+        20000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            dump = control.ask("dump");
+            return !listsOf(dump, "backpack").empty() && listsOf(dump, "backpack")[0][0] != SWORD_SLOT;
+        },
+        20000))
+        << dump;
+    checkBelongings(dump);
+
+    // Tobin, at (14, 26) of the NPC records, sells weapons.
+    constexpr int REQUEST_MERCHANT_STOCK = 69;
+    control.ask("send " + std::to_string(REQUEST_MERCHANT_STOCK) + " 0 14 26");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            dump = control.ask("dump");
+            return listsOf(dump, "merchantRows").size() == 18;
+        },
+        20000))
+        << dump;
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    const std::vector<std::vector<int>> rows = listsOf(dump, "merchantRows");
+    for (int r = 0; r < 18; ++r) EXPECT_EQ(rows[static_cast<size_t>(r)][0], r);
+    // One query a shown row, the row's number last.
+    std::vector<int> asked;
+    std::istringstream trace(readText(folder + "/trace.txt"));
+    for (std::string line; std::getline(trace, line);)
+        if (line.find(" ITEM_USABLE_QUERY ") != std::string::npos)
+            asked.push_back(std::atoi(line.c_str() + line.rfind(' ') + 1));
+    std::vector<int> expected(18);
+    for (int k = 0; k < 18; ++k) expected[static_cast<size_t>(k)] = k;
+    EXPECT_EQ(asked, expected);
 }
 
 // A player who names the right account with a wrong password downloads the start map but is not
@@ -433,22 +538,39 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
     EXPECT_EQ(trace.find("guess"), std::string::npos);
 }
 
-void LoginRoadTest::playAnn(bool single) {
+void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client) {
     const std::string assets = assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
-    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
-    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
-                                  "--connect-back-port", std::to_string(backPort), "--base",
-                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
-    ASSERT_GT(host, 0);
-    children.push_back(host);
-    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
-                                std::to_string(backPort), "--user", "ann", "--password-file", folder + "/pw",
-                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
+    std::vector<std::string> args = {"--user", "ann", "--password-file", folder + "/pw", "--base", assets,
+                                     "--seed", "7",   "--control",       folder + "/ctl"};
+    if (single) {
+        // The client runs the server itself; a small script gives it the seed and the trace.
+        const std::string script = folder + "/host.sh";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\nexec '" << ORRIN_SERVERHOST_PROGRAM << "' --seed 7 --trace '" << folder
+                << "/trace.txt' \"$@\"\n";
+        }
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        args.insert(args.end(),
+                    {"--mode", "single", "--server-program", script, "--world", folder + "/world"});
+    } else {
+        const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+        host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                "--connect-back-port", std::to_string(backPort), "--base", folder + "/world",
+                                "--seed", "7", "--trace", folder + "/trace.txt"});
+        ASSERT_GT(host, 0);
+        children.push_back(host);
+        args.insert(args.end(),
+                    {"--port", std::to_string(listenPort), "--listen-port", std::to_string(backPort)});
+    }
+    client = startClient(args);
     ASSERT_GT(client, 0);
-    Control control;
+}
+
+void LoginRoadTest::createAnn(Control& control) {
     ASSERT_TRUE(control.connect(folder + "/ctl"));
     ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
     control.ask("create 0 Ann 4 1");
@@ -456,10 +578,24 @@ void LoginRoadTest::playAnn(bool single) {
     ASSERT_TRUE(
         waitFor([&] { return control.ask("list").find("\"name\":\"Ann\",\"level\":1") != std::string::npos; },
                 30000));
+}
+
+void LoginRoadTest::enterWorld(Control& control) {
     control.ask("play 0");
     ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
     ASSERT_TRUE(
         waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+}
+
+void LoginRoadTest::playAnn(bool single) {
+    pid_t host = -1, client = -1;
+    startRoad(single, host, client);
+    if (HasFatalFailure()) return;
+    Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    enterWorld(control);
+    if (HasFatalFailure()) return;
     const std::string dump = control.ask("dump");
     control.ask("still");
     // Two frame steps draw the still picture.
@@ -475,11 +611,69 @@ void LoginRoadTest::playAnn(bool single) {
     if (!single) {
         ::kill(host, SIGTERM);
         EXPECT_EQ(waitExit(host, 20000), 0);
-        checkTrace();
     }
+    checkTrace();
     EXPECT_EQ(readText(folder + "/client.out").find("TILEMAP ERROR"), std::string::npos);
     checkHero(dump);
     checkStill(png, again);
+}
+
+void LoginRoadTest::giveAnnItems() {
+    CharacterRecord r;
+    ASSERT_TRUE(readCharacterFile(annFile(), r, true));
+    // Her own pieces stay; the new ones go into places she leaves empty.
+    ASSERT_FALSE(r.backpack[3] || r.backpack[8] || r.backpack[12] || r.equipment[0]);
+    r.backpack[3] = new EdgedWeapon(0, nullptr, 0, 1);
+    r.backpack[8] = Gold::pile(250);
+    r.backpack[12] = new Gem(0, nullptr, 0, T_POTION, 4);
+    r.equipment[0] = new Ring(0, nullptr, 0);
+    // A spell she does not know yet (a second gem of a spell she knows is not taken).
+    r.spellbook.insert(r.spellbook.begin(), new Gem(0, nullptr, 0, T_GEM, 7));
+    ASSERT_TRUE(writeCharacterFile(annFile(), r, r.version));
+}
+
+void LoginRoadTest::checkBelongings(const std::string& dump) {
+    CharacterRecord r;
+    ASSERT_TRUE(readCharacterFile(annFile(), r, true));
+    // The backpack's pieces in their slots (slot, kind, subtype, picture, wear slot, amount);
+    // gold is merged into piles, so only its total is the file's.
+    std::vector<std::vector<int>> pack;
+    for (const auto& entry : listsOf(dump, "backpack"))
+        if (entry.size() == 6 && entry[1] != T_GOLD) pack.push_back(entry);
+    std::vector<std::vector<int>> expected;
+    int gold = 0;
+    for (int k = 0; k < CharacterRecord::BACKPACK; ++k) {
+        Treasure* item = r.backpack[k];
+        if (!item) continue;
+        if (item->asGold()) {
+            gold += item->getAmount();
+            continue;
+        }
+        const int kind = item->getType();
+        const bool neverWorn = kind == T_POTION || kind == T_GEM || kind == T_HERB;
+        const int wear = neverWorn ? EQUIP_NEVER : equipmentSlotOfKind(kind) ? equipmentSlotOfKind(kind) : -1;
+        // A gem's record names its spell where other pieces name their subtype.
+        const int subtype = item->asGem() ? item->asGem()->getSpell() : item->getSubtype();
+        expected.push_back({k, kind, subtype, item->getGraphic(), wear, item->getAmount()});
+    }
+    EXPECT_EQ(pack, expected) << dump;
+    EXPECT_NE(dump.find("\"gold\":" + std::to_string(gold) + ","), std::string::npos) << dump;
+    // The worn pieces in the hero's slots (slot, kind, subtype, picture).
+    expected.clear();
+    for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k)
+        if (Treasure* item = r.equipment[k])
+            expected.push_back(
+                {CHARACTER_EQUIPMENT_ORDER[k], item->getType(), item->getSubtype(), item->getGraphic()});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listsOf(dump, "equipment"), expected) << dump;
+    // The spellbook from its first entry (picture, spell).
+    std::vector<std::vector<int>> book, file;
+    for (const auto& entry : listsOf(dump, "spellbook"))
+        if (entry.size() == 4) book.push_back({entry[0], entry[1]});
+    for (Treasure* item : r.spellbook)
+        if (Gem* gem = item->asGem()) file.push_back({gem->getGraphic(), gem->getSpell()});
+    EXPECT_EQ(book, file) << dump;
+    EXPECT_FALSE(file.empty());
 }
 
 void LoginRoadTest::checkTrace() {
@@ -495,7 +689,7 @@ void LoginRoadTest::checkTrace() {
 
 void LoginRoadTest::checkHero(const std::string& dump) {
     CharacterRecord record;
-    ASSERT_TRUE(readCharacterFile(folder + "/world/characters/616e6e/0.dat", record, false));
+    ASSERT_TRUE(readCharacterFile(annFile(), record, false));
     EXPECT_NE(dump.find("\"hero\":\"Ann\""), std::string::npos) << dump;
     EXPECT_EQ(record.name, "Ann");
     EXPECT_NE(dump.find("\"heroClass\":" + std::to_string(record.heroClass) + ","), std::string::npos)
@@ -518,8 +712,8 @@ void LoginRoadTest::checkHero(const std::string& dump) {
 }
 
 void LoginRoadTest::checkStill(const std::string& png, const std::string& again) {
-    // The board's picture depends on the cell the server gives Ann, which its timed passes'
-    // draws before her entry decide; what must hold is that the still picture repeats.
+    // Ann's arrival cell is drawn from the arrivals' own sequence, so with the server's seed the
+    // board is the same in every run, over TCP and in single player alike; and still means still.
     std::vector<uint16_t> first, second;
     int w = 0, h = 0, w2 = 0, h2 = 0;
     ASSERT_TRUE(readPng565(png, first, w, h));
@@ -530,6 +724,7 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again)
     for (int y = 0; y < 480; ++y)
         ASSERT_TRUE(std::equal(first.begin() + y * w, first.begin() + y * w + 640, second.begin() + y * w))
             << y;
+    EXPECT_EQ(compareWithGolden("login_first_view.png", first.data(), 640, 480, w), "");
 }
 
 // Walking by pointer on the start map: a click on a free cell five cells off walks Ann there,

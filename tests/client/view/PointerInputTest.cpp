@@ -261,7 +261,7 @@ TEST_F(PointerInputTest, NpcTalkByRole) {
         {9999, {}, "I am the Peace Keeper.   Thou wilst not battle in my presence."},
     };
     for (const Case& c : cases) {
-        f.g().dlgInformation->close();
+        f.g().dlgInformation->destroyWindow();
         Payload p = Payload().type(MsgType::MAP_NPC).ints({7, 9, c.role, 2}).s("Ardo");
         MsgReadCursor cursor(p.bytes.data(), static_cast<int>(p.bytes.size()));
         MapNpc npc(cursor);
@@ -271,7 +271,7 @@ TEST_F(PointerInputTest, NpcTalkByRole) {
         EXPECT_EQ(f.g().merchantNpc, c.role);
         if (c.window) {
             EXPECT_TRUE(f.g().dlgInformation->isOpen()) << c.role;
-            EXPECT_EQ(f.g().dlgInformation->text, c.window);
+            EXPECT_EQ(f.g().dlgInformation->infoText, c.window);
         }
     }
 }
@@ -319,15 +319,17 @@ TEST_F(PointerInputTest, RightClicksCheckTheSpellBeforeCasting) {
         {18, 0, 0, true, true, nullptr},
     };
     for (const Case& c : cases) {
-        f.g().dlgInformation->close();
-        f.g().dlgInformation->text.clear();
+        f.g().dlgInformation->destroyWindow();
+        f.g().dlgInformation->infoText.clear();
         ClientGem gem(1, 7, c.element, c.cost, c.kind, 0, 0);
         f.g().selectedSpell = &gem;
         middle(c.self ? hero() : other, x, y);
         map().rightButtonDown(x, y);
         const auto casts = sentOf(ClientMsgType::CAST_SPELL);
         EXPECT_EQ(casts.size(), c.cast ? 1u : 0u) << c.kind << " " << c.element;
-        if (c.window) EXPECT_NE(f.g().dlgInformation->text.find(c.window), std::string::npos) << c.window;
+        if (c.window) {
+            EXPECT_NE(f.g().dlgInformation->infoText.find(c.window), std::string::npos) << c.window;
+        }
         f.g().selectedSpell = nullptr;
         f.g().castingSpell = nullptr;
     }
