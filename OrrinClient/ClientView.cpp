@@ -387,7 +387,7 @@ void ClientView::walkStep() {
         g.outBuffer.pushInt(flag);
         g.outBuffer.send();
     };
-    if (g.world->isNearClosedLink(x, y) || g.heroInTransit || !g.world->heroSpriteExists) {
+    if (g.world->isNearClosedLink(x, y) || g.heroInTransit || !g.world->hasHero()) {
         g.heroPath.reset();
         sendStep(2);
         return;
@@ -421,12 +421,12 @@ void ClientView::quickUse() {
         for (int s = 0; s < ScrBackpack::SLOTS && slot < 0; ++s)
             if (usable(s)) slot = s;
     }
-    if (slot < 0 || g.world->heroDead) return;
+    if (slot < 0 || g.world->isHeroDead()) return;
     const ScrBackpack::Slot& item = pack->slots[slot];
     MsgBuffer& out = g.outBuffer;
     out.putByte(ClientMsgType::USE_ITEM);
     out.pushInt(item.subtype);
-    out.pushInt(g.world->heroSpriteId);
+    out.pushInt(g.world->heroId());
     out.pushInt(slot);
     out.send();
     out.putByte(ClientMsgType::EQUIP_ITEM);
@@ -442,7 +442,7 @@ void ClientView::quickUse() {
 
 void ClientView::hotKey(int vk) {
     ClientGlobals& g = clientGlobals();
-    if (g.inGame != 1 || g.heroInTransit || !g.world->heroSpriteExists) return;
+    if (g.inGame != 1 || g.heroInTransit || !g.world->hasHero()) return;
     if (!isKeyActingDuringChat(vk) && g.dlgChat && g.dlgChat->isShown() && g.chatKey == 1) {
         g.dlgChat->typeChar(vk);
         return;

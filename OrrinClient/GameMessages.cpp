@@ -249,7 +249,7 @@ int enterGame(const unsigned char* m, int n) {
     g.heroEffectAnimation.reset();
     if (g.view) g.view->armAutoSave();
     sendType(ClientMsgType::REQUEST_SPELL_PICTURES);
-    hubCall("ClientMap.checkMapLinks");
+    clientMap().checkMapLinks();
     g.pendingAction = ClientMap::NO_PENDING;
     sendType(ClientMsgType::ENTER_GAME_ACK);
     return done(c, m);
@@ -462,7 +462,7 @@ int family(const unsigned char* m, int n) {
     if (!readString(c, name) || !readInt(c, member)) return 0;
     h.familyName = name;
     h.familyValue = member;
-    hubCall("ClientMap.checkMapLinks");
+    clientMap().checkMapLinks();
     return done(c, m);
 }
 
@@ -509,6 +509,9 @@ int mapTileUpdate(const unsigned char* m, int n) {
 int mapNpc(const unsigned char* m, int n) {
     return clientMap().addNpc(m, n);
 }
+int mapLink(const unsigned char* m, int n) {
+    return clientMap().addMapLink(m, n);
+}
 int reserved25(const unsigned char* m, int n) {
     return clientMap().skipUnusedMsg(m, n);
 }
@@ -538,6 +541,7 @@ const Entry ENTRIES[] = {
     {MsgType::HIT_POINTS, hitPoints},
     {MsgType::MAP_CELL_CHANGE, spriteTile},
     {MsgType::MAP_NPC, mapNpc},
+    {MsgType::MAP_LINK, mapLink},
     {MsgType::CLASS_DEFAULTS, classDefaults},
     {MsgType::UPDATE_HERO_SPRITE, sprites},
     {MsgType::STAT_POINTS, statPoints},

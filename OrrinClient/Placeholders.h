@@ -116,8 +116,11 @@ public:
     bool hasIsoMap = false;
     // Cells next to which a closed map link lies.
     std::vector<std::pair<int, int>> closedLinkCells;
-    bool isNearClosedLink(int x, int y) const;
+    virtual bool isNearClosedLink(int x, int y) const;
     virtual void moveHeroTo(int x, int y);
-    void selectActiveView() { hubCall("ClientMap.selectActiveView"); }
+    virtual bool hasHero() const { return heroSpriteExists; }
+    virtual bool isHeroDead() const { return heroDead; }
+    virtual int heroId() const { return heroSpriteId; }
+    virtual void selectActiveView() { hubCall("ClientMap.selectActiveView"); }
     int heroSpriteId = 1;
 };

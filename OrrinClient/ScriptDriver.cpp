@@ -16,6 +16,7 @@
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
 #include "client/view/ClientMap.h"
+#include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/HostWindow.h"
 #include "qel/graphics/GraphicsLibrary.h"
@@ -352,6 +353,30 @@ std::string heroCell(ClientMap& map) {
     return ints({col, row});
 }
 
+// How the own figure walks: whether it walks, the walk marker's cell,
+// a free cell five columns (or rows) off with its pixel on the main view, and the shown map's
+// links with their fine centres.
+std::string walkFields(const ClientGlobals& g) {
+    ClientMap& map = clientMap();
+    ClientSprite* hero = map.getHeroSprite();
+    if (!hero) return "";
+    int fc = 0, fr = 0, x = 0, y = 0;
+    std::string json = std::string(",\"walking\":") + (hero->isWalking() ? "true" : "false") +
+                       ",\"pathLeft\":" + std::to_string(g.heroPath ? g.heroPath->getCount() : 0);
+    if (map.isMarkerPlaced()) json += ",\"marker\":" + ints({g.pathTargetX, g.pathTargetY});
+    if (map.freeCellNear(5, fc, fr) && map.cellToView(fc, fr, x, y))
+        json += ",\"walkCell\":" + ints({fc, fr, x, y});
+    std::string links;
+    for (const MapLink& l : map.getMapLinks()) {
+        int lx = 0, ly = 0;
+        map.linkCentre(l, lx, ly);
+        links += std::string(links.empty() ? "" : ",") +
+                 "{\"name\":" + ScriptDriver::jsonString(l.name.getText()) + ",\"cell\":" + ints({lx, ly}) +
+                 "}";
+    }
+    return json + ",\"links\":[" + links + "]";
+}
+
 // The hero's record and figure for dump.
 std::string heroFields(const ClientGlobals& g) {
     if (!g.hero) return "";
@@ -369,7 +394,7 @@ std::string heroFields(const ClientGlobals& g) {
            ",\"skillKeys\":" + list(h.skillKeys, ClientHero::SKILL_SLOTS) +
            ",\"skillLevels\":" + list(h.skillLevels, ClientHero::SKILL_SLOTS) +
            ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") + ",\"heroCell\":" + heroCell(map) +
-           ",\"map\":" + ScriptDriver::jsonString(map.getMapName().getText());
+           ",\"map\":" + ScriptDriver::jsonString(map.getMapName().getText()) + walkFields(g);
 }
 }  // namespace
 
@@ -518,6 +543,14 @@ bool ScriptDriver::execute(const std::string& line) {
     if (cmd == "match") {
         reply(head + "\"ok\":true,\"mismatches\":" +
               std::to_string(screenMismatches ? screenMismatches() : -1) + "}");
+        return true;
+    }
+    if (cmd == "pixel") {
+        int c = 0, r = 0, x = 0, y = 0;
+        in >> c >> r;
+        const bool ok = !in.fail() && clientMap().cellToView(c, r, x, y);
+        reply(head + "\"ok\":" + (ok ? "true" : "false") + ",\"pixel\":" + ints({x, y}) +
+              ",\"free\":" + (ok && clientMap().isFreeCell(c, r) ? "true" : "false") + "}");
         return true;
     }
     if (cmd == "still") {

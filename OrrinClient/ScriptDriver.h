@@ -16,8 +16,9 @@
 //                       skills, whether placed, its cell, map), scroll, the main view's
 //                       screen origin, the last pointer position on it, the backpack, equipment,
 //                       gold, spellbook and merchant rows, the control and game-screens windows
-//                       (open and attached flags of each, then the screen shown), and what the
-//                       host adds
+//                       (open and attached flags of each, then the screen shown), the walk
+//                       marker, a free cell five off with its pixel, the map's links, and what
+//                       the host adds
 //   create SLOT NAME CLASS SEX   creates a character in the slot
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot
@@ -27,6 +28,7 @@
 //                       creation screen's create button, sex, class and name
 //   match               how many pixels of the main view on screen differ from its render
 //                       surface (the host's capture; -1 without one)
+//   pixel C R           the main view's pixel of fine cell (C, R) and whether a click walks there
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   send TYPE INT...    sends a message of ints to the server, as a screen would
 //   menu ID             carries out a command of the main frame's menu (32772 Save Character)

@@ -106,6 +106,17 @@ public:
     void sellListItem(ClientGlobals& g, const MsgFields& f);
     void sellListEnd(ClientGlobals& g, const MsgFields& f);
 
+    // Fights and effects on the figures (CombatHandlers.cpp).
+    void meleeAttack(ClientGlobals& g, const MsgFields& f);
+    void missileAttack(ClientGlobals& g, const MsgFields& f);
+    void meleeResult(ClientGlobals& g, const MsgFields& f);
+    void entityKilled(ClientGlobals& g, const MsgFields& f);
+    void spellEffect(ClientGlobals& g, const MsgFields& f);
+    void spriteTransform(ClientGlobals& g, const MsgFields& f);
+    void spriteSpeed(ClientGlobals& g, const MsgFields& f);
+    void spriteHitPoints(ClientGlobals& g, const MsgFields& f);
+    void spellResisted(ClientGlobals& g, const MsgFields& f);
+
     // The quest offer waiting for its text, owned here until it is replaced or refused.
     const SpecialQuest* pendingQuest() const { return pendingQuest_.get(); }
     int questPending() const { return questPending_; }

@@ -22,6 +22,7 @@
 #include "OrrinClient/ClientView.h"
 #include "OrrinClient/MainFrame.h"
 #include "OrrinClient/ScriptDriver.h"
+#include "client/view/MapWorld.h"
 #include "OrrinClient/TcpComm.h"
 #include "OrrinClient/wx/WxDialogView.h"
 #include "client/dialogs/LoginDialog.h"
@@ -349,6 +350,7 @@ int main(int argc, char** argv) {
         };
 
         ClientGlobals& g = clientGlobals();
+        g.world = std::make_unique<MapWorld>();
         if (!flags.user.empty()) g.userName = flags.user.c_str();
         if (!password.empty()) g.password = password.c_str();
         view.connect = [&flags, connected] {

@@ -58,14 +58,17 @@ bool mapIgnoresPointer() {
 }
 void viewLeftDown(int x, int y) {
     if (mapIgnoresPointer()) return;
-    hubCall("ClientMap.leftButtonDown " + std::to_string(x) + " " + std::to_string(y));
+    clientMap().leftButtonDown(x, y);
 }
 void viewRightDown(int x, int y) {
     if (mapIgnoresPointer()) return;
-    hubCall("ClientMap.rightButtonDown " + std::to_string(x) + " " + std::to_string(y));
+    clientMap().rightButtonDown(x, y);
 }
 void viewLeftUp(int, int) {}
-void viewMouseMove(int, int) {}
+void viewMouseMove(int x, int y) {
+    if (mapIgnoresPointer()) return;
+    clientMap().pointerMoved(x, y);
+}
 
 void drawActive(QEL_Widget*, int, int) {
     clientMap().drawActiveView();
@@ -126,14 +129,23 @@ ClientMap::~ClientMap() {
     tickRequest.cancel();
     if (heroSprite) QEL_Observer::detach(heroSprite);
     deleteNpcs();
-    // The figures go before their maps.
-    if (isoMap) isoMap->deleteAllSprites();
-    if (loadingMap) loadingMap->deleteAllSprites();
+    // The figures go before their maps, and nothing in flight calls them meanwhile.
+    for (QEL_IsoMap* map : {isoMap.get(), loadingMap.get()}) {
+        dropFlights(map);
+        if (map) map->deleteAllSprites();
+    }
     heroSprite = nullptr;
     QEL_sSprite::setHeroSprite(nullptr);
     for (auto& view : views)
         if (view) view->setDrawingArea(nullptr);
     for (auto& view : views) view.reset();
+}
+
+void ClientMap::dropFlights(QEL_IsoMap* map) {
+    if (!map) return;
+    PtrListItem* it = nullptr;
+    for (QEL_BaseSprite* s = map->firstSprite(it); s; s = map->nextSprite(it))
+        if (auto* flight = dynamic_cast<QEL_MissileSprite*>(s)) flight->setArrivalCallback(nullptr);
 }
 
 void ClientMap::subjectGone(QEL_Subject* subject) {
@@ -297,6 +309,7 @@ void ClientMap::showLoadedMap() {
     // Every figure of the old map goes once, before the map; its NPC figures go with it, so
     // their records are forgotten first.
     forgetNpcsOf(isoMap.get());
+    dropFlights(isoMap.get());
     if (isoMap) isoMap->deleteAllSprites();
     isoMap = std::move(loadingMap);
     for (int i = 0; i < viewCount; ++i) views[i]->setMap(isoMap.get());
@@ -316,6 +329,13 @@ void ClientMap::callback(int code) {
             if (auto* walker = dynamic_cast<QEL_sSprite*>(sprite)) {
                 if (walker != hero && walker->isWalking()) walker->step();
             } else if (auto* missile = dynamic_cast<QEL_MissileSprite*>(sprite)) {
+                // A spell's arrival is its owner's: the caster hears of it before it goes.
+                if (auto* spell = dynamic_cast<QEL_MagicSpellSprite*>(missile))
+                    if (spell->hasArrived())
+                        if (QEL_Callback* arrived = spell->getArrivalCallback()) {
+                            spell->setArrivalCallback(nullptr);
+                            arrived->callback(0);
+                        }
                 missile->step();
             }
             sprite = next;
@@ -793,6 +813,7 @@ int ClientMap::updateSprites(const unsigned char* message, int available) {
                 cellToPixel(x, y, px, py);
                 placeOwnHero(px, py, arrival);
                 linkTransit = 0;
+                checkMapLinks();
             }
             if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
             if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();

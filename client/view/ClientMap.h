@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "client/view/MapLink.h"
 #include "qel/foundation/List.h"
 #include "qel/foundation/QEL_String.h"
 #include "qel/foundation/Subject.h"
@@ -21,6 +23,7 @@ class ClientSprite;
 class MapNpc;
 class NPCSprite;
 class QEL_BaseShape;
+class QEL_BaseSprite;
 class QEL_DrawingArea;
 class QEL_IsoMap;
 class QEL_MapShape;
@@ -30,19 +33,6 @@ class QEL_PathFinder;
 // One tile record of a download (kept until placed).
 struct mapChunk {
     int cell = 0, layer = 0, shapeTable = 0, shape = 0, walk = 0;
-};
-
-// What the figures and the entry prompts need of a map link at a coarse cell: its names, its
-// locks and its trap spells with the tick of their last trigger.
-struct ClientMapLink {
-    int col = 0, row = 0;
-    QEL_String destination, secondName, password;
-    QEL_String familyName;
-    int keyFlag = 0, riddleFlag = 0, riddleId = 0;
-    int trapSpells[3] = {0, 0, 0};
-    // Last triggers of the second and third trap spell; unset until the first.
-    uint32_t lastTrigger[2] = {0, 0};
-    bool triggered[2] = {false, false};
 };
 
 class ClientMap : public QEL_Observer, public QEL_Callback {
@@ -118,15 +108,81 @@ public:
     NPCSprite* npcSprite(int i) const { return npcSprites[static_cast<size_t>(i)]; }
     const MapNpc* npcRecord(int i) const { return npcRecords[static_cast<size_t>(i)].get(); }
 
-    // --- Map links ---
-    ClientMapLink* findLink(int col, int row);
-    void addLink(const ClientMapLink& link) { mapLinks.push_back(link); }
-    int linkCount() const { return static_cast<int>(mapLinks.size()); }
+    // --- Pointer input, paths and walking (PointerInput.cpp) ---
+    // The view's entry points, in map pixels; pointerMoved with a negative x uses the last
+    // pointer position.
+    void leftButtonDown(int x, int y);
+    void rightButtonDown(int x, int y);
+    void pointerMoved(int x, int y);
+    // Builds the hero's path to a fine cell (ClientGlobals::heroPath) and moves the walk marker.
+    void startPath(int col, int row);
+    void fillPathGrid(int heroCol, int heroRow);
+    // One cell of the path, sent by the walk timer: the hero walks to it.
+    void moveHeroTo(int col, int row);
+    QEL_BaseSprite* spriteUnderPointer(int x, int y);
+    void markTarget(QEL_BaseSprite* figure);
+    void unmarkTarget();
+    void setCursorMode(int kind, int on);
+    void clickNpcSprite(QEL_BaseSprite* figure);
+    void talkToNpc(const MapNpc& record);
+    void questNpcTalk(const MapNpc& record);
+    void attackSprite(QEL_BaseSprite* figure);
+    void pickUpAt(int col, int row);
+    // The ground-object hover: true when the pointer is over a ground object.
+    bool hoverGroundObject(int x, int y);
+    void walkToTile(int col, int row);
+    bool canEnterCell(int col, int row);
+    void castSpellAt(QEL_BaseSprite* figure);
+    void showLinkTooltip(int x, int y);
+    const QEL_String& linkTooltipText(int x, int y, int fc, int fr);
+    // A free fine cell `distance` columns (else rows) from the hero that a path reaches and the
+    // active view shows; false when none of the candidates is (tests and the script driver).
+    bool freeCellNear(int distance, int& col, int& row);
+    // A cell a click walks to: walkable, with no figure and no ground object.
+    bool isFreeCell(int col, int row) const;
+    // The pixel of a fine cell's centre on the active view's surface; false without one.
+    bool cellToView(int col, int row, int& x, int& y) const;
+    // A figure standing on a fine cell of the shown map (walkers only), or null.
+    QEL_BaseSprite* figureOnCell(int col, int row) const;
+    // The fine cell a figure stands on, whether or not it shows a picture.
+    void cellOf(const QEL_BaseSprite* figure, int& col, int& row) const;
+    // The whole part of the distance in fine cells between a figure and a fine cell.
+    int tileDistance(const QEL_BaseSprite* figure, int col, int row) const;
+    // Shows a text window unless one is open.
+    static void informationWindow(const char* caption, const std::string& text);
+    int getWindowCol() const { return windowCol; }
+    int getWindowRow() const { return windowRow; }
+    bool isMarkerPlaced() const { return markerPlaced_; }
+    int targetMarked = 0;
+    int markedSpriteId = -1;
+    QEL_String linkTooltip;
+
+    // --- Map links (MapLinks.cpp) ---
+    // The MAP_LINK handler.
+    int addMapLink(const unsigned char* message, int available);
+    // Which links the hero may pass; run when the hero is placed, the game entered and the
+    // family changes.
+    void checkMapLinks();
+    void closeMapLink(const MapLink& link);
+    void reopenLinkCells(const MapLink& link);
+    // The password or riddle was answered; the lock icon goes.
+    void openMapLink(const MapLink& link);
+    // A passed skill check opens the link at coarse cell (x, y) for the hero; its icon stays.
+    void openMapLinkAt(int x, int y);
     // The server says the hero may not pass the link at coarse cell (col, row), clicked at pixel
     // (clickX, clickY): the prompts its locks ask for (password, riddle, the Reaver's check).
     void promptMapLinkEntry(int col, int row, int clickX, int clickY);
-    // A passed skill check opens the link at coarse cell (x, y) for the hero; its icon stays.
-    void openMapLinkAt(int x, int y);
+    void promptPasswordOrRiddle(int col, int row, int clickX, int clickY);
+    // Whether a fine cell is one of the nine cells of a closed, listed link.
+    bool isNearClosedLink(int x, int y);
+    void followMapLink(const MapLink& link);
+    // The fine centre of a link's coarse cell.
+    void linkCentre(const MapLink& link, int& fx, int& fy) const;
+    MapLink* findMapLinkAt(int col, int row) { return findLink(col, row); }
+    const std::vector<MapLink>& getMapLinks() const { return mapLinks; }
+    ClientMapLink* findLink(int col, int row);
+    void addLink(const ClientMapLink& link) { mapLinks.insert(mapLinks.begin(), link); }
+    int linkCount() const { return static_cast<int>(mapLinks.size()); }
     // The fine cell the last path was started to (the walk's target).
     int pathTargetCol = -1, pathTargetRow = -1;
 
@@ -143,11 +199,22 @@ public:
 
 private:
     void deleteNpcs();
+    // Arrows and spells in flight on that map stop calling anyone (the map is going).
+    static void dropFlights(QEL_IsoMap* map);
     // Drops the records of the NPC figures on that map, which goes with its figures.
     void forgetNpcsOf(const QEL_IsoMap* map);
     QEL_BaseShape* interfaceShape(int index) const;
+    bool isGroundObject(int col, int row) const;
 
     int pointerX = 0, pointerY = 0;
+    int windowCol = 0, windowRow = 0;
+    // The walk marker is on (pathTargetX, pathTargetY) of the shown map.
+    bool markerPlaced_ = false;
+    const QEL_IsoMap* markerMap_ = nullptr;
+    // The ground object last reported under the pointer.
+    int hoverCol_ = 0, hoverRow_ = 0;
+    bool hovering_ = false;
+    int tooltipCol_ = 0, tooltipRow_ = 0;
     int mapId = -1;
     std::unique_ptr<QEL_MapView> views[MAX_VIEWS];
     QEL_DrawingArea* viewAreas[MAX_VIEWS] = {};

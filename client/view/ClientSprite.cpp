@@ -5,6 +5,7 @@
 #include <string>
 
 #include "OrrinClient/ClientGlobals.h"
+#include "client/view/CMagicSpell.h"
 #include "client/view/CharAnimSet.h"
 #include "client/view/ClientMap.h"
 #include "platform/clock/Clock.h"
@@ -19,7 +20,6 @@ namespace {
 
 // Cool-downs of the second and third trap spell of a map link.
 constexpr uint32_t TRAP_COOLDOWN_MS[2] = {120000, 240000};
-constexpr int TELEPORT_IN = 9999;
 
 CharAnimSet* animSet(int character, int action, int direction) {
     return clientGlobals().getAnimSet(character, action, direction);
@@ -83,6 +83,13 @@ ClientSprite::ClientSprite(QEL_TiledMap* map, int x, int y, int character, int p
 ClientSprite::~ClientSprite() {
     announceGone();
     timeRequest.cancel();
+    forgetFlights();
+    if (spellSprite) {
+        QEL_Observer::detach(spellSprite);
+        if (spellSprite->owner == this) delete spellSprite;
+        spellSprite = nullptr;
+    }
+    clearTeleport();
     if (shape_) QEL_Observer::detach(shape_);
     shape_ = nullptr;
     if (animation) animation->clearInUse();
@@ -212,9 +219,17 @@ int ClientSprite::frameDistance() const {
     return character == 122 ? 30 : getCurrentSpeed() * 10 / 100 + 45;
 }
 
+void ClientSprite::subjectGone(QEL_Subject* subject) {
+    if (spellSprite && subject == static_cast<QEL_Subject*>(spellSprite)) spellSprite = nullptr;
+    if (teleportSprite && subject == static_cast<QEL_Subject*>(teleportSprite)) teleportSprite = nullptr;
+    QEL_sSprite::subjectGone(subject);
+}
+
 void ClientSprite::step() {
     if (isDead()) return;
     const int oldX = x_, oldY = y_;
+    // Effects below 278 follow the figure.
+    if (spellSprite && spellSprite->effectNumber < 278) spellSprite->moveTo(x_, y_ + 18);
     QEL_EntitySprite::step();
     moveListener();
     const double moved = std::hypot(static_cast<double>(x_ - oldX), static_cast<double>(y_ - oldY));
@@ -246,7 +261,11 @@ void ClientSprite::spriteStopped() {
         centerShape();
         speedChanged();
     }
-    if (!map_ || !isOwnHero()) return;
+    if (!map_) return;
+    if (!isOwnHero()) {
+        attack.resume();
+        return;
+    }
 
     ClientGlobals& g = clientGlobals();
     ClientMap& cm = clientMap();
@@ -266,8 +285,10 @@ void ClientSprite::spriteStopped() {
                 g.outBuffer.send();
                 return;
             }
-            // Following a link is the map links' own road.
-            if (link->destination.length() > 0 && link->secondName.length() > 0) return;
+            if (link->destMap.length() > 0 && link->destLink.length() > 0) {
+                cm.followMapLink(*link);
+                return;
+            }
         }
     }
     int c = col / 2, r = row / 2;
@@ -294,6 +315,7 @@ void ClientSprite::spriteStopped() {
             return;
         }
     }
+    attack.resume();
 }
 
 void ClientSprite::queueTileUpdate(int x, int y, int layer, int shapeTable, int shape, int cell) {
@@ -314,13 +336,5 @@ void ClientSprite::applyTileUpdates() {
             delete u;
         }
         item = next;
-    }
-}
-
-void ClientSprite::playSpell(int effect) {
-    // Until the teleport effect is drawn, its end comes at once: the held picture is shown.
-    if (effect == TELEPORT_IN && heldBack_) {
-        heldBack_ = nullptr;
-        setShape(animation.get());
     }
 }

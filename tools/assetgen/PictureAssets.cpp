@@ -290,6 +290,32 @@ MGL_Shape* labelledPicture(int slot, int index, int width, int height) {
 
 namespace {
 
+// The pictures of the interface table that lie on the map (target and walk markers, lock icons,
+// the peace, chat and player-killing icons): a fine tile in size and transparent around a
+// diamond outline, so that they show the map under them.
+bool isMapPicture(int slot, int index) {
+    if (slot != 180) return false;
+    for (int i : {4, 5, 6, 8, 9, 10, 12, 14, 15, 18})
+        if (index == i) return true;
+    return false;
+}
+
+MGL_Shape* mapPicture(int slot, int index) {
+    constexpr int W = 48, H = 24;
+    Canvas c(W, H);
+    const uint8_t ink = shade(slot + index * 37 + 11);
+    for (int y = 0; y < H; ++y) {
+        const int dy = y < H / 2 ? H / 2 - 1 - y : y - H / 2;
+        const int half = W / 2 - dy * 2;
+        c.set(W / 2 - half, y, ink), c.set(W / 2 - half + 1, y, ink);
+        c.set(W / 2 + half - 1, y, ink), c.set(W / 2 + half - 2, y, ink);
+    }
+    char label[8];
+    std::snprintf(label, sizeof label, "%d", index);
+    c.text(W / 2 - 4, H / 2 - 6, label, ink);
+    return makePicture(W, H, c.px, false);
+}
+
 const char* const COLORS =
     "255 255 255 white\n0 0 0 black\n0 0 255 blue\n255 0 0 red\n0 255 0 green\n255 255 0 yellow\n"
     "190 190 190 grey\n0 0 128 NavyBlue\n58 95 205 RoyalBlue3\n135 206 255 SkyBlue1\n240 255 255 azure1\n"
@@ -359,6 +385,7 @@ QEL_Shape* pictureOf(int slot, int index) {
         case Art::Figure:
             return figureFrame(slot, index / FRAMES, index % FRAMES);
         case Art::Labelled: {
+            if (isMapPicture(slot, index)) return mapPicture(slot, index);
             if (int side = itemPictureSide(slot)) return labelledPicture(slot, index, side, side);
             const ScreenPicture* p = screenPicture(slot, index);
             bool sized = p && p->width > 0 && p->height > 0;

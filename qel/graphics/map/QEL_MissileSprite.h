@@ -19,6 +19,8 @@ public:
 
     void launch(int speed, int heightOffset, int targetX, int targetY);
     void setArrivalCallback(QEL_Callback* callback) { arrival_ = callback; }
+    QEL_Callback* getArrivalCallback() const { return arrival_; }
+    bool hasArrived() const { return line_.xArrived && line_.yArrived; }
     void setSpeed(int speed) { speed_ = speed; }
     int getSpeed() const { return speed_; }
     void setHeightOffset(int offset) { heightOffset_ = offset; }

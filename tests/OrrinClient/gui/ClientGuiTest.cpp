@@ -982,4 +982,176 @@ TEST_F(LoginRoadTest, FrontScreensByPointerAndKeys) {
     EXPECT_EQ(trace.find("secret"), std::string::npos);
 }
 
+// Walking by pointer on the start map: a click on a free cell five cells off walks Ann there,
+// one PATH_STEP a cell (flags 0 ... 0, 2), and the next walk starts with flag 1; walking into the
+// link to DarkWood follows it and the download ends with the link's command. The still board is
+// compared with what the driver reports (Ann on the cell, the marker under her), since the cell
+// the server gives her is not the same from run to run.
+class WalkRoadTest : public LoginRoadTest {
+protected:
+    // The PATH_STEP lines of the trace from the nth on: (x, y, flag).
+    std::vector<std::vector<int>> steps(size_t from = 0) {
+        std::vector<std::vector<int>> out;
+        std::istringstream in(readText(folder + "/trace.txt"));
+        std::string line;
+        while (std::getline(in, line)) {
+            size_t at = line.find(" PATH_STEP ");
+            if (at == std::string::npos) continue;
+            std::istringstream fields(line.substr(at + 11));
+            int x = 0, y = 0, flag = 0;
+            if (fields >> x >> y >> flag) out.push_back({x, y, flag});
+        }
+        if (from < out.size())
+            out.erase(out.begin(), out.begin() + static_cast<long>(from));
+        else
+            out.clear();
+        return out;
+    }
+    // Waits until Ann stands still on the cell.
+    bool standsOn(Control& control, const std::vector<int>& cell) {
+        return waitFor(
+            [&] {
+                const std::string d = control.ask("dump");
+                return intsOf(d, "heroCell") == cell && d.find("\"walking\":false") != std::string::npos &&
+                       d.find("\"pathLeft\":0") != std::string::npos;
+            },
+            30000);
+    }
+    pid_t host = -1, client = -1;
+    void enterAnn(Control& control) {
+        const std::string assets = assetFolder();
+        ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+        { std::ofstream(folder + "/pw") << "secret\n"; }
+        server.close();
+        const int listenPort = testPortBase() + 8, backPort = testPortBase() + 9;
+        host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                "--connect-back-port", std::to_string(backPort), "--base", folder + "/world",
+                                "--seed", "7", "--trace", folder + "/trace.txt"});
+        ASSERT_GT(host, 0);
+        children.push_back(host);
+        client = startClient({"--port", std::to_string(listenPort), "--listen-port", std::to_string(backPort),
+                              "--user", "ann", "--password-file", folder + "/pw", "--base", assets, "--seed",
+                              "7", "--control", folder + "/ctl"});
+        ASSERT_GT(client, 0);
+        ASSERT_TRUE(control.connect(folder + "/ctl"));
+        ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+        control.ask("create 0 Ann 0 1");
+        ASSERT_TRUE(waitFor(
+            [&] { return control.ask("list").find("\"name\":\"Ann\",\"level\":1") != std::string::npos; },
+            30000));
+        control.ask("play 0");
+        ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+        ASSERT_TRUE(
+            waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+        // The arrival effect ends before the first click.
+        ASSERT_TRUE(waitFor([&] { return !intsOf(control.ask("dump"), "walkCell").empty(); }, 30000)) << control.ask("dump");
+    }
+};
+
+TEST_F(WalkRoadTest, AClickOnAFreeCellWalksTheHeroThereCellByCell) {
+    Control control;
+    enterAnn(control);
+    if (HasFatalFailure()) return;
+    std::string dump = control.ask("dump");
+    const std::vector<int> origin = intsOf(dump, "origin"), target = intsOf(dump, "walkCell");
+    ASSERT_EQ(origin.size(), 2u) << dump;
+    ASSERT_EQ(target.size(), 4u) << dump;
+    const size_t before = steps().size();
+    ASSERT_EQ(xdotool("mousemove --sync " + std::to_string(origin[0] + target[2]) + " " +
+                      std::to_string(origin[1] + target[3]) + " click 1"),
+              0);
+    const std::vector<int> cell = {target[0], target[1]};
+    ASSERT_TRUE(standsOn(control, cell)) << control.ask("dump");
+    ASSERT_TRUE(waitFor([&] {
+        const auto s = steps(before);
+        return !s.empty() && s.back()[2] == 2;
+    }));
+    const auto walk = steps(before);
+    ASSERT_GE(walk.size(), 5u);
+    EXPECT_EQ(std::vector<int>({walk.back()[0], walk.back()[1]}), cell);
+    for (size_t i = 0; i + 1 < walk.size(); ++i) EXPECT_EQ(walk[i][2], 0) << i;
+    dump = control.ask("dump");
+    EXPECT_EQ(intsOf(dump, "marker"), cell) << dump;
+
+    // The still board shows her there: the picture repeats, and the driver reports the marker
+    // under her.
+    control.ask("still");
+    control.ask("dump");
+    control.ask("dump");
+    const std::string png = folder + "/walk.png", again = folder + "/walk2.png";
+    ASSERT_NE(control.ask("png 0 " + png).find("\"ok\":true"), std::string::npos);
+    for (int k = 0; k < 10; ++k) control.ask("dump");
+    ASSERT_NE(control.ask("png 0 " + again).find("\"ok\":true"), std::string::npos);
+    checkStill(png, again);
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+}
+
+TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
+    Control control;
+    enterAnn(control);
+    if (HasFatalFailure()) return;
+    // Two walks by the driver's clicks on the cells the dump names.
+    for (int walkNo = 0; walkNo < 2; ++walkNo) {
+        const std::vector<int> target = intsOf(control.ask("dump"), "walkCell");
+        ASSERT_EQ(target.size(), 4u);
+        const size_t before = steps().size();
+        control.ask("click " + std::to_string(target[2]) + " " + std::to_string(target[3]));
+        ASSERT_TRUE(standsOn(control, {target[0], target[1]}));
+        ASSERT_TRUE(waitFor([&] {
+            const auto s = steps(before);
+            return !s.empty() && s.back()[2] == 2;
+        }));
+        if (walkNo == 1) EXPECT_EQ(steps(before).front()[2], 1);
+    }
+    // Then to the link, a few cells at a time towards its centre.
+    std::string dump = control.ask("dump");
+    const size_t at = dump.find("\"name\":\"ToDarkWood\",\"cell\":[");
+    ASSERT_NE(at, std::string::npos) << dump;
+    const std::vector<int> link = intsOf(dump.substr(at), "cell");
+    ASSERT_EQ(link.size(), 2u);
+    for (int leg = 0; leg < 40; ++leg) {
+        dump = control.ask("dump");
+        if (dump.find("\"map\":\"DarkWood\"") != std::string::npos) break;
+        const std::vector<int> here = intsOf(dump, "heroCell");
+        if (here.size() != 2) {  // between maps
+            sleepMs(50);
+            continue;
+        }
+        const int c0 = here[0] + std::clamp(link[0] - here[0], -6, 6);
+        int r0 = here[1] + std::clamp(link[1] - here[1], -16, 16);
+        if (r0 != link[1]) r0 -= (r0 - here[1]) % 2;  // rows of the hero's parity, unless the goal's
+        // The first free cell at or short of that point (an object lies on some).
+        std::vector<int> pixel;
+        for (int back = 0; back < 4 && pixel.empty(); ++back)
+            for (int side : {0, 2, -2}) {
+                const int c = c0 - (c0 > here[0] ? back : c0 < here[0] ? -back : 0), r = r0 + side;
+                const std::string answer =
+                    control.ask("pixel " + std::to_string(c) + " " + std::to_string(r));
+                if (answer.find("\"free\":true") == std::string::npos) continue;
+                pixel = intsOf(answer, "pixel");
+                break;
+            }
+        ASSERT_EQ(pixel.size(), 2u) << dump;
+        control.ask("click " + std::to_string(pixel[0]) + " " + std::to_string(pixel[1]));
+        waitFor(
+            [&] {
+                const std::string d = control.ask("dump");
+                return d.find("\"walking\":false") != std::string::npos &&
+                       d.find("\"pathLeft\":0") != std::string::npos;
+            },
+            10000);
+    }
+    ASSERT_TRUE(waitFor([&] { return control.ask("dump").find("\"map\":\"DarkWood\"") != std::string::npos; },
+                        30000));
+    ASSERT_TRUE(waitFor(
+        [&] { return readText(folder + "/trace.txt").find(" GAME_COMMAND 9 ") != std::string::npos; }));
+    const std::string trace = readText(folder + "/trace.txt");
+    const size_t follow = trace.find(" FOLLOW_MAP_LINK ");
+    ASSERT_NE(follow, std::string::npos);
+    EXPECT_LT(follow, trace.find(" GAME_COMMAND 9 "));
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+}
+
 }  // namespace
