@@ -15,6 +15,7 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/screens/ScreenScripts.h"
 #include "client/view/ClientMap.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/HostWindow.h"
@@ -443,6 +444,32 @@ bool ScriptDriver::execute(const std::string& line) {
         const bool ok = !in.fail() && slot >= 0 && slot < CharacterSlots::SLOTS;
         if (ok) playCharacter(slot);
         reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: play slot\"}"));
+        return true;
+    }
+    if (cmd == "merchant") {
+        int npc = 0, x = 0, y = 0;
+        in >> npc >> x >> y;
+        const bool ok = !in.fail();
+        if (ok) screen_scripts::talkToMerchant(npc, x, y);
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: merchant npc x y\"}"));
+        return true;
+    }
+    if (cmd == "where") {
+        std::string name;
+        int n = 0, x = 0, y = 0;
+        in >> name >> n;
+        const bool ok = screen_scripts::widgetMiddle(name, n, x, y);
+        // And where that is on the desktop, by the game-screens window's client area.
+        int ox = 0, oy = 0;
+        if (HostWindow* host = isGraphicsLibraryUp() ? graphicsSystemFor(2)->getWindowHandle() : nullptr)
+            host->clientOrigin(ox, oy);
+        reply(head + "\"ok\":" + (ok ? "true" : "false") + ",\"x\":" + std::to_string(x) +
+              ",\"y\":" + std::to_string(y) + ",\"screen\":[" + std::to_string(ox + x) + "," +
+              std::to_string(oy + y) + "]}");
+        return true;
+    }
+    if (cmd == "rows") {
+        reply(head + "\"ok\":true," + screen_scripts::merchantRowsJson() + "}");
         return true;
     }
     if (cmd == "still") {

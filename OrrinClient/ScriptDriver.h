@@ -19,6 +19,10 @@
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot
 //   wait placed         until the own hero's figure stands on the shown map
+//   merchant NPC X Y    talks to the merchant NPC on cell (X, Y): its stock comes to the screen
+//   where NAME [N]      the middle of a game-screens widget on surface 2 (row N, yes, no, points,
+//                       plus N, minus N, done), and that point on the desktop ("screen")
+//   rows                the merchant's row prices and pending marks
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   quit                ends the game as the menu's Exit does
 // Waits hold the commands behind them until they are met; the script's reader decides how long

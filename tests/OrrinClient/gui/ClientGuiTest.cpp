@@ -25,6 +25,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
 #include "server/heroes/CharacterFile.h"
+#include "server/heroes/items/Gold.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
@@ -533,3 +534,118 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again)
 }
 
 }  // namespace
+
+// The game-screens window under the desktop's pointer: a hero with two level-ups and a purse
+// buys from Tobin by clicking a row and YES, then clicks the stats screen's points button, a plus
+// and done; the server's trace has each request, and the window's surface shows the stats screen.
+TEST_F(LoginRoadTest, TheGameScreensWindowTradesAndSpendsPointsUnderThePointer) {
+    const std::string assets = assetFolder();
+    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+    { std::ofstream(folder + "/pw") << "secret\n"; }
+    server.close();
+    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+    auto startHost = [&] {
+        pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                      "--connect-back-port", std::to_string(backPort), "--base",
+                                      folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
+        if (host > 0) children.push_back(host);
+        return host;
+    };
+    auto run = [&](const std::string& ctl) {
+        return startClient({"--user", "ann", "--password-file", folder + "/pw", "--base", assets, "--control",
+                            ctl, "--port", std::to_string(listenPort), "--listen-port",
+                            std::to_string(backPort)});
+    };
+    pid_t host = startHost();
+    ASSERT_GT(host, 0);
+    {
+        pid_t maker = run(folder + "/ctl1");
+        Control control;
+        ASSERT_TRUE(control.connect(folder + "/ctl1"));
+        ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+        control.ask("create 0 Ann 0 1");
+        ASSERT_TRUE(waitFor([&] { return control.ask("list").find("\"name\":\"Ann\"") != std::string::npos; },
+                            30000));
+        control.ask("quit");
+        EXPECT_EQ(waitExit(maker, 20000), 0);
+    }
+    ::kill(host, SIGTERM);
+    ASSERT_EQ(waitExit(host, 20000), 0);
+    const std::string file = folder + "/world/characters/616e6e/0.dat";
+    {
+        CharacterRecord record;
+        ASSERT_TRUE(readCharacterFile(file, record, true));
+        record.levelsUp = 2;
+        for (Treasure*& slot : record.backpack)
+            if (!slot) {
+                slot = Gold::pile(5000);
+                break;
+            }
+        ASSERT_TRUE(writeCharacterFile(file, record, record.version));
+    }
+    host = startHost();
+    ASSERT_GT(host, 0);
+    pid_t client = run(folder + "/ctl2");
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl2"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    control.ask("play 0");
+    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+
+    auto clickOn = [&](const std::string& widget) {
+        const std::string at = control.ask("where " + widget);
+        const std::vector<int> p = intsOf(at, "screen");
+        if (at.find("\"ok\":true") == std::string::npos || p.size() != 2) return false;
+        return xdotool("mousemove " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " click 1") == 0;
+    };
+    auto traced = [&](const std::string& name) {
+        return countLines(readText(folder + "/trace.txt"), " " + name);
+    };
+
+    control.ask("merchant 0 14 26");
+    ASSERT_NE(control.ask("wait screen ScrMerchant", 30000).find("\"ok\":true"), std::string::npos);
+    std::vector<int> prices;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            prices = intsOf(control.ask("rows"), "prices");
+            return prices.size() == 18 && std::count(prices.begin(), prices.end(), 0) == 0;
+        },
+        30000));
+    const int cheapest = static_cast<int>(std::min_element(prices.begin(), prices.end()) - prices.begin());
+    // The pointer's move in lights the row; the click asks; YES buys.
+    ASSERT_TRUE(clickOn("row " + std::to_string(cheapest)));
+    sleepMs(300);
+    ASSERT_TRUE(clickOn("yes"));
+    ASSERT_TRUE(waitFor([&] { return traced("BUY_ITEM") == 1; }, 20000)) << readText(folder + "/trace.txt");
+    ASSERT_TRUE(waitFor([&] { return intsOf(control.ask("rows"), "pending")[cheapest] == 1; }, 10000));
+
+    // S on the game-screens window shows the stats screen with its points button; the plus of
+    // Strength spends one point, done applies (the box about the points left is answered yes).
+    ASSERT_EQ(xdotool("search --name 'Orrindel Game Screens' windowfocus --sync key s"), 0);
+    ASSERT_NE(control.ask("wait screen ScrCharStats", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(clickOn("points"));
+    ASSERT_NE(control.ask("wait screen StatSkillScr", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(clickOn("plus 1"));
+    ASSERT_TRUE(waitFor([&] { return traced("ADD_STAT_POINT") == 1; }, 20000));
+    ASSERT_TRUE(clickOn("done"));
+    ASSERT_NE(control.ask("wait message stat points left", 20000).find("\"ok\":true"), std::string::npos);
+    control.ask("answer yes");
+    ASSERT_TRUE(waitFor([&] { return traced("APPLY_POINTS") == 2; }, 20000));
+    ASSERT_NE(control.ask("wait screen ScrCharStats", 20000).find("\"ok\":true"), std::string::npos);
+
+    // What the window shows is the surface the driver captures.
+    const std::string png = folder + "/screens.png";
+    ASSERT_NE(control.ask("png 2 " + png).find("\"ok\":true"), std::string::npos);
+    std::vector<uint16_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng565(png, pixels, w, h));
+    EXPECT_EQ(w, 646);
+    EXPECT_EQ(h, 506);
+
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+}
