@@ -5,7 +5,6 @@
 #include "qel/foundation/ClientMsgTypes.h"
 
 namespace {
-constexpr int GAME_DATA_REQUEST = 111;
 constexpr int PENDING_ENTER_WORLD = 142;
 }  // namespace
 
@@ -25,24 +24,7 @@ bool CharacterSlots::setSlot(int slot, int createdFlag, const QEL_String& name, 
     if (const char* cls = className(classNumber)) classNames[slot] = cls;
     names[slot] = name;
     levels[slot] = level;
-    hubCall("ScrCharLoad.setSlot " + std::to_string(slot));
     return true;
-}
-
-void sendLogin() {
-    ClientGlobals& g = clientGlobals();
-    if (g.slots.loginSent) return;
-    const QEL_String user = g.userName, password = g.password;
-    MsgBuffer& out = g.outBuffer;
-    out.putByte(ClientMsgType::LIST_CHARACTERS);
-    out.pushString(user);
-    out.pushString(password);
-    out.send();
-    out.putByte(ClientMsgType::REQUEST_GAME_DATA);
-    out.pushInt(GAME_DATA_REQUEST);
-    out.send();
-    hubCall("ScrCharLoad.updateSlotPanel");
-    g.slots.loginSent = 1;
 }
 
 void sendListCharacters() {

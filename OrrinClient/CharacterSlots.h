@@ -1,7 +1,8 @@
-// The account's five character slots as the server lists them, the selected slot and the play
-// request, kept for the whole run (the slot and creation screens show and change them), with the
-// four log-in sends: the log-in after a passed version check, the character list, the creation
-// of a character and the play request.
+// The front screens' values, kept for the whole run whichever screen objects come and go: the
+// account's five character slots as the server lists them, the selected slot and the play
+// request (the slot and creation screens show and change them), the creation screen's class,
+// face and browser flags, and the credits page. With the sends of the character list, the
+// creation of a character and the play request.
 #pragma once
 
 #include "qel/foundation/QEL_String.h"
@@ -18,6 +19,15 @@ struct CharacterSlots {
     int playRequested = 0;
     int returningFromCreation = 0;
     int loginSent = 0;
+    // The creation screen: the selected class button (0..7), its class number, the chosen face,
+    // whether the face browser is shown and whether its row waits out of sight to go.
+    int classButton = 0;
+    int chosenClass = 0;
+    int portraitIndex = 0;
+    int browsingPortraits = 0;
+    int browseRowHidden = 0;
+    // The credits page shown last (0..5).
+    int creditsPage = 0;
     // The last class defaults the server sent (body points .. number of spells).
     int classDefaults[9] = {};
     int classDefaultsReceived = 0;
@@ -28,9 +38,6 @@ struct CharacterSlots {
     static const char* className(int classNumber);
 };
 
-// The log-in requests after the version check: the character list and the game data, in two
-// frames, once per run.
-void sendLogin();
 // The account's characters again (the slot screen's activation).
 void sendListCharacters();
 // A new character in the slot; marks the slot created.

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "OrrinClient/ClientTables.h"
+#include "OrrinClient/ClientView.h"
 #include "client/view/CharAnimSet.h"
 #include "client/view/ClientMap.h"
-#include "OrrinClient/ClientView.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/MsgTypes.h"
@@ -86,16 +86,16 @@ void ClientGlobals::initScreens() {
     scrMerchant = std::make_unique<ScrMerchant>();
     scrSell = std::make_unique<ScrSell>();
     scrBackpack = std::make_unique<ScrBackpack>();
-    scrCharChoice = std::make_unique<PlaceholderScreen>("ScrCharChoice");
-    scrCharLoad = std::make_unique<PlaceholderScreen>("ScrCharLoad");
+    scrCharChoice = std::make_unique<ScrCharChoice>();
+    scrCharLoad = std::make_unique<ScrCharLoad>();
     statSkillScr = std::make_unique<StatSkillScr>();
     skillStatScr = std::make_unique<SkillStatScr>();
-    creditsScr = std::make_unique<PlaceholderScreen>("CreditsScr");
-    startScr = std::make_unique<PlaceholderScreen>("StartScr");
+    creditsScr = std::make_unique<CreditsScr>();
+    startScr = std::make_unique<StartScr>();
 
     dlgControl = std::make_unique<CDlgControl>();
     dlgScreens = std::make_unique<CDlgScreens>();
-    dlgLoadingMap = std::make_unique<PlaceholderDialog>("CdlgLoadingMap");
+    dlgLoadingMap = makeDialog<CdlgLoadingMap>();
     dlgFamily = std::make_unique<PlaceholderDialog>("CDlgFamily");
     dlgGameInfo = std::make_unique<CDlgGameInfo>();
     dlgPassword = std::make_unique<PlaceholderDialog>("CDlgPassword");
@@ -104,7 +104,7 @@ void ClientGlobals::initScreens() {
     dlgQuestAssign = std::make_unique<PlaceholderDialog>("CDlgQuetAssign");
     dlgOptions = std::make_unique<PlaceholderDialog>("CDlgOptions");
     dlgTeleport = std::make_unique<PlaceholderDialog>("CDlgTeleport");
-    dlgInformation = std::make_unique<PlaceholderDialog>("CdlgInformation");
+    dlgInformation = makeDialog<CdlgInformation>();
     dlgReaverCheck = std::make_unique<PlaceholderDialog>("CDlgReaverCheck");
     dlgGoldAmount = std::make_unique<CDlgGoldAmount>();
     dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");

@@ -15,6 +15,8 @@
 #include "OrrinClient/ClientComm.h"
 #include "OrrinClient/Placeholders.h"
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "client/dialogs/InformationDialog.h"
+#include "client/dialogs/LoadingMapDialog.h"
 #include "client/screens/PointPool.h"
 #include "qel/foundation/ClientHeroRecord.h"
 #include "qel/foundation/HeapCheck.h"
@@ -230,7 +232,10 @@ public:
 
     // --- Screens ---
     std::unique_ptr<ScrCharStats> scrCharStats;
-    std::unique_ptr<PlaceholderScreen> scrCharLoad, scrCharChoice, startScr, creditsScr;
+    std::unique_ptr<ScrCharLoad> scrCharLoad;
+    std::unique_ptr<ScrCharChoice> scrCharChoice;
+    std::unique_ptr<StartScr> startScr;
+    std::unique_ptr<CreditsScr> creditsScr;
     std::unique_ptr<ScrHero> scrHero;
     std::unique_ptr<ScrMerchant> scrMerchant;
     std::unique_ptr<ScrSell> scrSell;
@@ -246,11 +251,13 @@ public:
 
     // --- Framework dialogs ---
     std::unique_ptr<CDlgControl> dlgControl;
-    std::unique_ptr<PlaceholderDialog> dlgLoadingMap, dlgFamily, dlgPassword, dlgRiddle,
-        dlgQuestAssign, dlgOptions, dlgTeleport, dlgInformation, dlgReaverCheck,
-        dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
+    std::unique_ptr<PlaceholderDialog> dlgFamily, dlgPassword, dlgRiddle, dlgQuestAssign, dlgOptions,
+        dlgTeleport, dlgReaverCheck, dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
     std::unique_ptr<CDlgScreens> dlgScreens;
     std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
+    // Null when their button pictures could not be loaded (then never shown).
+    std::unique_ptr<CdlgLoadingMap> dlgLoadingMap;
+    std::unique_ptr<CdlgInformation> dlgInformation;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
     // The widget toolkit's dialogs.

@@ -5,6 +5,8 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/dialogs/ServerPasswordDialog.h"
+#include "client/dialogs/WorldInfoDialog.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
@@ -92,12 +94,13 @@ int serverInfo(const unsigned char* m, int n) {
         sendVersion();
         return done(c, m);
     }
-    hubCall("CDLGWorldInfo.runModal");
+    showWorldInfo();
     if (password.length() > 0) {
-        // The server password is the player's to know; it is checked here and kept nowhere.
-        BoxAnswer a = operatorUi().messageBox("This server asks for its password.", "Server Password",
-                                              BoxButtons::OkCancel);
-        if (a == BoxAnswer::Cancel) {
+        // The server password is checked here, by the client, and kept nowhere: the server
+        // sends it with its information and is never asked about an answer.
+        DLGServerPass ask;
+        ask.serverPassword = password.getText();
+        if (!ask.picturesLoaded() || ask.doModal() == 2) {
             g.endGame();
             return done(c, m);
         }
@@ -113,7 +116,7 @@ int versionCheck(const unsigned char* m, int n) {
     if (!readInt(c, required)) return 0;
     g.requiredVersion = required;
     if (required == 0)
-        sendLogin();
+        StartScr::sendLogin();
     else
         g.connectionState = CONN_BAD_VERSION;
     return done(c, m);
@@ -153,7 +156,11 @@ int characterSlot(const unsigned char* m, int n) {
     int slot = 0, level = 0, cls = 0, choice = 0;
     QEL_String name;
     if (!ints(c, {&slot, &level, &cls}) || !readString(c, name) || !readInt(c, choice)) return 0;
-    clientGlobals().slots.setSlot(slot, 1, name, level, cls);
+    ClientGlobals& g = clientGlobals();
+    if (g.scrCharLoad)
+        g.scrCharLoad->setSlot(slot, 1, name, level, cls);
+    else
+        g.slots.setSlot(slot, 1, name, level, cls);
     return done(c, m);
 }
 
@@ -169,7 +176,7 @@ int loadingGameData(const unsigned char* m, int n) {
     }
     g.skillCount = count;
     skillsReceived = 0;
-    if (!g.singlePlayer && g.dlgLoadingMap && !g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->create();
+    if (!g.singlePlayer && g.dlgLoadingMap) g.dlgLoadingMap->start(count, "Loading Game Data", "Please Wait");
     return done(c, m);
 }
 
@@ -187,9 +194,10 @@ int skillRecord(const unsigned char* m, int n) {
     s.valid = 1;
     CSkill::addReceived(std::move(skill));
     ++skillsReceived;
+    if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->step();
     if (skillsReceived == g.skillCount) {
-        if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->close();
-        hubCall("StartScr.showButtons");
+        if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->destroyWindow();
+        if (g.startScr) g.startScr->showButtons();
     }
     return done(c, m);
 }
@@ -203,7 +211,7 @@ int classDefaults(const unsigned char* m, int n) {
     CharacterSlots& s = g.slots;
     for (int i = 0; i < 9; ++i) s.classDefaults[i] = i < count ? values[i] : 0;
     s.classDefaultsReceived = 1;
-    hubCall("ScrCharChoice.showDefaultStats");
+    if (g.scrCharChoice) g.scrCharChoice->showDefaultStats(s.classDefaults);
     return done(c, m);
 }
 

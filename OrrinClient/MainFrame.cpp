@@ -5,6 +5,7 @@
 #include "OrrinClient/CRegKey.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/dialogs/WorldInfoDialog.h"
 #include "platform/ui/HostWindow.h"
 #include "platform/ui/OperatorUi.h"
 #include "qel/foundation/ClientMsgTypes.h"
@@ -147,10 +148,15 @@ void MainFrame::run(const std::string& program) {
         operatorUi().messageBox("Unable to run application!", "Error", BoxButtons::Ok);
 }
 
-void MainFrame::openPage(const std::string& address) {
+bool openWebPage(const std::string& address) {
     // The desktop's opener takes the address as one argument: nothing in it reaches a shell.
-    if (!startProgram({"xdg-open", address}))
-        operatorUi().messageBox("Unable to run application!", "Error", BoxButtons::Ok);
+    if (startProgram({"xdg-open", address})) return true;
+    operatorUi().messageBox("Unable to run application!", "Error", BoxButtons::Ok);
+    return false;
+}
+
+void MainFrame::openPage(const std::string& address) {
+    openWebPage(address);
 }
 
 void MainFrame::command(int id) {
@@ -196,8 +202,7 @@ void MainFrame::command(int id) {
                 operatorUi().messageBox("This is a MultiPlayer Option Only", "MultiPlayer Option",
                                         BoxButtons::Ok);
             } else {
-                PlaceholderDialog info("CDLGWorldInfo");
-                info.runModal();
+                showWorldInfo();
             }
             break;
         case CMD_640:

@@ -49,22 +49,6 @@ void PlaceholderScreen::onActivate() {
     clientGlobals().currentScreenName = name_;
 }
 
-ScrMain1::ScrMain1() : PlaceholderScreen("ScrMain1") {
-    area_ = static_cast<QEL_DrawingArea*>(
-        createWidget(WIDGET_DRAWING_AREA, topWidget_,
-                     {{ATTR_PARENT_X, 0}, {ATTR_PARENT_Y, 0}, {ATTR_WIDTH, 640}, {ATTR_HEIGHT, 480}}));
-    static_cast<QEL_ManagerWidget*>(topWidget_)->doLayout();
-    clientMap().addMapView(area_);
-}
-
-ScrMain1::~ScrMain1() {
-    if (ClientMap* map = existingClientMap()) map->forgetArea(area_);
-}
-
-void ScrMain1::resize(int cx, int cy) {
-    hubCall("ScrMain1.resize " + std::to_string(cx) + " " + std::to_string(cy));
-}
-
 bool PlaceholderDialog::create() {
     if (open_) return false;
     open_ = true;

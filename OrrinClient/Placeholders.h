@@ -12,16 +12,21 @@
 
 #include "OrrinClient/ClientTreasure.h"
 #include "client/dialogs/ScreenWindowHost.h"
+#include "client/screens/CreditsScr.h"
 #include "client/screens/DlgBuy.h"
 #include "client/screens/DlgMessage.h"
 #include "client/screens/DlgSpellSelect.h"
 #include "client/screens/ScrBackpack.h"
+#include "client/screens/ScrCharChoice.h"
+#include "client/screens/ScrCharLoad.h"
 #include "client/screens/ScrCharStats.h"
 #include "client/screens/ScrHero.h"
 #include "client/screens/ScrMain.h"
+#include "client/screens/ScrMain1.h"
 #include "client/screens/ScrMerchant.h"
 #include "client/screens/ScrSell.h"
 #include "client/screens/SkillStatScr.h"
+#include "client/screens/StartScr.h"
 #include "client/screens/StatSkillScr.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
@@ -42,18 +47,6 @@ public:
 
 private:
     std::string name_;
-};
-
-// The main-window screen: its 640 × 480 drawing area shows the world (the client map's view).
-class ScrMain1 : public PlaceholderScreen {
-public:
-    ScrMain1();
-    ~ScrMain1() override;
-    void resize(int cx, int cy);
-    QEL_DrawingArea* getDrawingArea() const { return area_; }
-
-private:
-    QEL_DrawingArea* area_ = nullptr;
 };
 
 // A framework dialog object: its window is made on demand, never twice, and goes with OK,

@@ -22,8 +22,45 @@
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/MGL_GraphicsSystem.h"
 #include "qel/graphics/Surface.h"
+#include "qel/graphics/widgets/QEL_Buttons.h"
+#include "qel/graphics/widgets/QEL_DrawingArea.h"
+#include "qel/graphics/widgets/QEL_LineEdit.h"
+#include "qel/graphics/widgets/QEL_TextLabel.h"
 
 namespace {
+
+std::string frontScreensJson(const ClientGlobals& g) {
+    std::string json = "\"enter\":";
+    if (g.startScr && g.startScr->getEnterButton()) {
+        int x = 0, y = 0;
+        g.startScr->getEnterButton()->getPosition(x, y);
+        json += "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+    } else {
+        json += "null";
+    }
+    json += ",\"slots\":[";
+    for (int i = 0; g.scrCharLoad && i < ScrCharLoad::SLOTS; ++i) {
+        const ScrCharLoad& s = *g.scrCharLoad;
+        json += std::string(i ? "," : "") + "[" +
+                ScriptDriver::jsonString(s.getNameLabel(i)->getText().getText()) + "," +
+                ScriptDriver::jsonString(s.getClassLabel(i)->getText().getText()) + "," +
+                ScriptDriver::jsonString(s.getLevelLabel(i)->getText().getText()) + "]";
+    }
+    json += "]";
+    // Whether the main view shows the world screen.
+    MGL_GraphicsSystem* mainView = isGraphicsLibraryUp() ? graphicsSystemFor(0) : nullptr;
+    json += ",\"world\":" +
+            std::to_string(mainView && g.scrMain1 &&
+                                   mainView->getRootWidget() == g.scrMain1->getDrawingArea()->getTopWidget()
+                               ? 1
+                               : 0);
+    if (const ScrCharChoice* c = g.scrCharChoice.get())
+        json += ",\"create\":" + std::to_string(c->getCreateButton() ? 1 : 0) +
+                ",\"sex\":" + std::to_string(c->getSex()) +
+                ",\"chosenClass\":" + std::to_string(g.slots.chosenClass) +
+                ",\"name\":" + ScriptDriver::jsonString(c->getNameField()->getText().getText());
+    return json;
+}
 
 std::string ints(std::initializer_list<int> values) {
     std::string s = "[";
@@ -33,7 +70,8 @@ std::string ints(std::initializer_list<int> values) {
 
 // The hero's belongings as the screens keep them: the filled backpack slots (slot, kind,
 // subtype, picture, wear slot, amount), the filled equipment slots (slot, kind, subtype,
-// picture), the gold total and the spellbook (item, spell, element, kind), first entry first.
+// picture), the gold total, the spellbook (item, spell, element, kind), first entry first, and
+// the merchant screen's filled rows (row, usable).
 std::string belongingsJson(const ClientGlobals& g) {
     std::string pack, equipment, book;
     auto add = [](std::string& list, const std::string& entry) { list += (list.empty() ? "" : ",") + entry; };
@@ -51,9 +89,22 @@ std::string belongingsJson(const ClientGlobals& g) {
             if (i.picture >= 0) add(equipment, ints({s, i.kind, i.subtype, i.picture}));
         }
     }
+    std::string merchant;
+    if (g.scrMerchant)
+        for (int r = 0; r < ScrMerchant::ROWS; ++r)
+            if (g.scrMerchant->isFilled(r)) add(merchant, ints({r, g.scrMerchant->isUsable(r) ? 1 : 0}));
     return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +
            "],\"gold\":" + std::to_string(g.scrBackpack ? g.scrBackpack->totalGold() : 0) +
-           ",\"spellbook\":[" + book + "]";
+           ",\"spellbook\":[" + book + "],\"merchantRows\":[" + merchant + "]";
+}
+
+// The control and game-screens windows: open and attached flags, then the screen the second shows.
+std::string windowsJson(const ClientGlobals& g) {
+    auto flags = [](const ScreenWindowHost* w) {
+        return std::string(w && w->isOpen() ? "1," : "0,") + (w && w->isAttached() ? "1" : "0");
+    };
+    return ",\"windows\":[" + flags(g.dlgControl.get()) + "," + flags(g.dlgScreens.get()) + "," +
+           std::to_string(g.dlgScreens ? g.dlgScreens->page : 0) + "]";
 }
 
 uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
@@ -295,6 +346,13 @@ std::optional<std::string> ScriptDriver::chooseFile(const FileChoice&) {
 }
 
 namespace {
+// The own figure's fine cell, [-1,-1] when it is not placed.
+std::string heroCell(ClientMap& map) {
+    int col = -1, row = -1;
+    if (map.getHeroSprite()) map.getHeroPosition(col, row);
+    return ints({col, row});
+}
+
 // The hero's record and figure for dump.
 std::string heroFields(const ClientGlobals& g) {
     if (!g.hero) return "";
@@ -311,7 +369,7 @@ std::string heroFields(const ClientGlobals& g) {
            ",\"baseStats\":" + list(h.modifiedStats, ClientHero::STAT_COUNT) +
            ",\"skillKeys\":" + list(h.skillKeys, ClientHero::SKILL_SLOTS) +
            ",\"skillLevels\":" + list(h.skillLevels, ClientHero::SKILL_SLOTS) +
-           ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") +
+           ",\"placed\":" + (map.getHeroSprite() ? "true" : "false") + ",\"heroCell\":" + heroCell(map) +
            ",\"map\":" + ScriptDriver::jsonString(map.getMapName().getText());
 }
 }  // namespace
@@ -373,6 +431,14 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + "\"ok\":true}");
         return true;
     }
+    if (cmd == "menu") {
+        if (!view_) return false;
+        int id = 0;
+        in >> id;
+        view_->command(id);
+        reply(head + "\"ok\":true}");
+        return true;
+    }
     if (cmd == "answer") {
         if (!boxOpen_) return false;
         std::string word;
@@ -406,13 +472,13 @@ bool ScriptDriver::execute(const std::string& line) {
         int ox = 0, oy = 0, mx = 0, my = 0;
         if (view_ && view_->window()) view_->window()->clientOrigin(ox, oy);
         if (isGraphicsLibraryUp()) graphicsSystemFor(0)->getMousePosition(mx, my);
-        std::string json = head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
-                           ",\"state\":" + std::to_string(g.connectionState) +
-                           ",\"inGame\":" + std::to_string(g.inGame) +
-                           ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
-                           ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
-                           "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" +
-                           belongingsJson(g);
+        std::string json =
+            head + "\"ok\":true,\"screen\":" + jsonString(g.currentScreenName) +
+            ",\"state\":" + std::to_string(g.connectionState) + ",\"inGame\":" + std::to_string(g.inGame) +
+            ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
+            ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
+            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g) +
+            windowsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;
@@ -472,9 +538,39 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + "\"ok\":true," + screen_scripts::merchantRowsJson() + "}");
         return true;
     }
+    if (cmd == "front") {
+        reply(head + "\"ok\":true," + frontScreensJson(g) + "}");
+        return true;
+    }
+    if (cmd == "match") {
+        reply(head + "\"ok\":true,\"mismatches\":" +
+              std::to_string(screenMismatches ? screenMismatches() : -1) + "}");
+        return true;
+    }
     if (cmd == "still") {
         clientMap().holdStill();
         reply(head + "\"ok\":true}");
+        return true;
+    }
+    if (cmd == "send") {
+        // A message of ints, as a screen would send it.
+        int type = -1, v = 0;
+        in >> type;
+        const bool ok = !in.fail() && type >= 0 && type <= 255;
+        if (ok) {
+            g.outBuffer.putByte(type);
+            while (in >> v) g.outBuffer.pushInt(v);
+            g.outBuffer.send();
+        }
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: send type int...\"}"));
+        return true;
+    }
+    if (cmd == "menu") {
+        int id = 0;
+        in >> id;
+        const bool ok = !in.fail() && view_;
+        if (ok) view_->command(id);
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: menu id\"}"));
         return true;
     }
     if (cmd == "quit") {

@@ -9,12 +9,15 @@
 //   wait state N        until the connection state is N
 //   click X Y [right]   a button press and release at (X, Y) of the main view
 //   key VK              a key (virtual-key code) going down and up on the main view
+//   menu ID             the main window's menu command ID
 //   answer yes|no|ok|cancel|retry   answers the open message box
 //   png WINDOW FILE     the render surface of window 0, 1 or 2 as a PNG file (client area)
 //   dump                screen, connection state, in-game flag, hero (class, level, stats,
-//                       skills, whether placed, map), scroll, the main view's
+//                       skills, whether placed, its cell, map), scroll, the main view's
 //                       screen origin, the last pointer position on it, the backpack, equipment,
-//                       gold and spellbook, and what the host adds
+//                       gold, spellbook and merchant rows, the control and game-screens windows
+//                       (open and attached flags of each, then the screen shown), and what the
+//                       host adds
 //   create SLOT NAME CLASS SEX   creates a character in the slot
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot
@@ -23,7 +26,14 @@
 //   where NAME [N]      the middle of a game-screens widget on surface 2 (row N, yes, no, points,
 //                       plus N, minus N, done), and that point on the desktop ("screen")
 //   rows                the merchant's row prices and pending marks
+//   front               the front screens: the start screen's enter button place, the slot
+//                       screen's labels, whether the main view shows the world screen, and the
+//                       creation screen's create button, sex, class and name
+//   match               how many pixels of the main view on screen differ from its render
+//                       surface (the host's capture; -1 without one)
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
+//   send TYPE INT...    sends a message of ints to the server, as a screen would
+//   menu ID             carries out a command of the main frame's menu (32772 Save Character)
 //   quit                ends the game as the menu's Exit does
 // Waits hold the commands behind them until they are met; the script's reader decides how long
 // it waits for an answer.
@@ -60,6 +70,9 @@ public:
 
     // More "key":value pairs for dump (without braces), from the host.
     std::function<std::string()> describeHost;
+    // Pixels of the main view's capture that differ from its render surface; -1 when the host
+    // cannot capture.
+    std::function<int()> screenMismatches;
 
     static std::string jsonString(const std::string& text);
 

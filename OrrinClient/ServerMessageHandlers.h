@@ -92,6 +92,11 @@ public:
     void gmTeleport(ClientGlobals& g, const MsgFields& f);
     void returnPosition(ClientGlobals& g, const MsgFields& f);
 
+    // Locked map links: riddles, tile status and skill checks (LinkHandlers.cpp).
+    void riddle(ClientGlobals& g, const MsgFields& f);
+    void tileStatus(ClientGlobals& g, const MsgFields& f);
+    void skillRollResult(ClientGlobals& g, const MsgFields& f);
+
     // Merchant stock and sell list (TradeHandlers.cpp).
     void merchantStockBegin(ClientGlobals& g, const MsgFields& f);
     void merchantStockItem(ClientGlobals& g, const MsgFields& f);

@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +16,15 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
 #include "OrrinClient/MainFrame.h"
 #include "OrrinClient/ScriptDriver.h"
 #include "OrrinClient/TcpComm.h"
+#include "OrrinClient/wx/WxDialogView.h"
+#include "client/dialogs/LoginDialog.h"
 #include "client/view/ClientMap.h"
 #include "platform/config/ConfigStore.h"
 #include "platform/config/InstanceLock.h"
@@ -32,6 +36,8 @@
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/Random.h"
 #include "qel/graphics/GraphicsLibrary.h"
+#include "qel/graphics/MGL_GraphicsSystem.h"
+#include "qel/graphics/Surface.h"
 
 namespace {
 
@@ -269,6 +275,30 @@ int main(int argc, char** argv) {
     setSoundDeviceOpener(SdlSoundDevice::open);
     initGraphicsLibrary(CLIENT_CONFIG_FILE);
     int rc = 0;
+    ClientGlobals& globals = clientGlobals();
+    globals.listenPort = flags.listenPort;
+    globals.acceptAnyPeer = flags.allowOtherPeers ? 1 : 0;
+    globals.serverProgram = flags.serverProgram;
+    globals.worldFolder = flags.world;
+    // The dialogs are desktop windows, except under a script: there a modal dialog ends as
+    // Escape ends it, so nothing waits for a window the script cannot answer.
+    WxDialogRunner dialogs;
+    if (!driver) setDialogRunner(&dialogs);
+    // Without a player named on the command line, the log-on dialog asks for one and opens the
+    // connection before the main window exists; closing it ends the program.
+    bool connected = false;
+    if (flags.user.empty()) {
+        std::unique_ptr<CDLGLOGIN> login = makeDialog<CDLGLOGIN>();
+        if (!login || login->doModal() != DialogFrame::IDOK) {
+            setDialogRunner(nullptr);
+            resetClientGlobals();
+            shutdownGraphicsLibrary();
+            setOperatorUi(nullptr);
+            WxSession::stop();
+            return login ? 0 : 1;
+        }
+        connected = true;
+    }
     {
         WxHostWindow window(CLIENT_TITLE, FRAME_WIDTH, FRAME_HEIGHT);
         window.setFixedFrame();
@@ -292,6 +322,22 @@ int main(int argc, char** argv) {
                 return "\"title\":" + ScriptDriver::jsonString(window.title()) + ",\"frame\":[" +
                        std::to_string(w) + "," + std::to_string(h) + "],\"menus\":[" + menus + "]";
             };
+            driver->screenMismatches = [&window] {
+                MGL_GraphicsSystem* gs = isGraphicsLibraryUp() ? graphicsSystemFor(0) : nullptr;
+                Surface* render = gs ? gs->getRenderDC() : nullptr;
+                if (!render) return -1;
+                int w = 0, h = 0;
+                window.clientSize(w, h);
+                w = std::min(w, render->width()), h = std::min(h, render->height());
+                std::vector<uint32_t> shot(static_cast<size_t>(w) * h);
+                if (w <= 0 || h <= 0 || !window.capture(shot.data(), w, h)) return -1;
+                int bad = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        bad += shot[static_cast<size_t>(y) * w + x] !=
+                               WxHostWindow::rgb888(static_cast<uint16_t>(render->getPixel(x, y)));
+                return bad;
+            };
         }
         view.stepHook = [&] {
             if (driver) driver->poll();
@@ -303,25 +349,26 @@ int main(int argc, char** argv) {
         };
 
         ClientGlobals& g = clientGlobals();
-        g.listenPort = flags.listenPort;
-        g.acceptAnyPeer = flags.allowOtherPeers ? 1 : 0;
-        g.serverProgram = flags.serverProgram;
-        g.worldFolder = flags.world;
         if (!flags.user.empty()) g.userName = flags.user.c_str();
         if (!password.empty()) g.password = password.c_str();
-        view.connect = [&flags] {
-            if (connectToServer(flags.server, flags.port, flags.single) != 0) clientGlobals().endGame();
+        view.connect = [&flags, connected] {
+            if (!connected && connectToServer(flags.server, flags.port, flags.single) != 0)
+                clientGlobals().endGame();
         };
+        dialogs.parent = wxGetTopLevelParent(window.clientWindow());
+        dialogs.tick = [&view] { view.nestedStep(0, false); };
         view.initialUpdate();
         frame.paint();
         view.run();
         desktopUi.view = nullptr;
+        dialogs.tick = nullptr;
         if (driver) driver->attach(nullptr);
         window.setEvents(nullptr);
         window.hide();
     }
     destroyClientMap();
     resetClientGlobals();
+    setDialogRunner(nullptr);
     shutdownGraphicsLibrary();
     setOperatorUi(nullptr);
     WxSession::stop();

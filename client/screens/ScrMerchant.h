@@ -33,6 +33,7 @@ public:
     void confirmBuy();
     void requestSellList();
 
+    bool isFilled(int i) const { return inRange(i) && filled_[i] != 0; }
     bool isUsable(int i) const { return inRange(i) && usable_[i] != 0; }
     bool isUnaffordable(int i) const { return inRange(i) && unaffordable_[i] != 0; }
 

@@ -45,10 +45,7 @@ void playButtonSound() {
 
 void showInformation(const char* caption, const char* text) {
     ClientGlobals& g = clientGlobals();
-    if (!g.dlgInformation || g.dlgInformation->isOpen()) return;
-    g.dlgInformation->caption = caption;
-    g.dlgInformation->text = text;
-    g.dlgInformation->create();
+    if (g.dlgInformation) g.dlgInformation->show(caption, text);
 }
 
 void redrawOn(int window, QEL_Widget* widget) {

@@ -39,6 +39,9 @@ constexpr int LAST_TABLE = SLOT_COUNT - 1;
 constexpr int PEACE_ICON = 14, NO_PEACE_ICON = 12, PK_ICON = 18;
 constexpr int FIRST_FRAME_WIDTH = 690, FIRST_FRAME_HEIGHT = 530;
 constexpr int FIGURE_VELOCITY = 10;
+// The Reaver's check of a locked link: the class, and the difficulty of each lock.
+constexpr int REAVER_CLASS = 2;
+constexpr int PASSWORD_CHECK = 60, RIDDLE_CHECK = 80, FAMILY_CHECK = 50, KEY_CHECK = 0;
 
 DiagGate sizeLines;
 DiagGate tileLines;
@@ -209,7 +212,18 @@ void ClientMap::forgetArea(QEL_DrawingArea* area) {
 }
 
 void ClientMap::drawActiveView() {
-    if (activeView) activeView->draw();
+    if (!activeView) return;
+    // The map paints only the cells it has pictures for; between them the area shows its own
+    // background, never what an earlier screen or frame left on the surface.
+    QEL_DrawingArea* area = activeView->getDrawingArea();
+    GraphicsSystem* gs = currentGraphicsSystem();
+    if (isoMap && area && gs && area->getTopWidget() == gs->getRootWidget()) {
+        int x = 0, y = 0;
+        area->getPosition(x, y);
+        gs->setColor(area->getBackground());
+        gs->fillRect(x, y, x + area->getWidth() - 1, y + area->getHeight() - 1);
+    }
+    activeView->draw();
 }
 
 void ClientMap::followHero(ClientSprite* sprite) {
@@ -349,7 +363,9 @@ int ClientMap::startMapLoad(const unsigned char* message, int available) {
     if (!readInts(c, {&width, &height, &value}) || !readString(c, name) || !readInt(c, count)) return 0;
     mapName = name;
     if (g.dlgGameInfo && g.dlgGameInfo->isOpen()) g.dlgGameInfo->refresh();
-    if (g.dlgLoadingMap && !g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->create();
+    if (g.dlgLoadingMap)
+        g.dlgLoadingMap->start(count, g.showMapName == 1 ? mapName.getText() : "",
+                               g.dlgLoadingMap->loadTitle);
     tickRequest.cancel();
     deleteNpcs();
     // Records a failed download left are not carried into the next one.
@@ -376,9 +392,12 @@ int ClientMap::addTile(const unsigned char* message, int available) {
         return consumed(c, message);
     }
     if (layer == END_OF_TILES) {
-        if (g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->close();
+        if (g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->destroyWindow();
         return consumed(c, message);
     }
+    if (g.dlgLoadingMap && g.dlgLoadingMap->isOpen() &&
+        g.dlgLoadingMap->position() < g.dlgLoadingMap->progressMax)
+        g.dlgLoadingMap->step();
     // A refused download's records are placed nowhere.
     if (!loadingMap) return consumed(c, message);
     const long cells = static_cast<long>(loadingMap->getFineColumns()) * loadingMap->getFineRows();
@@ -666,6 +685,55 @@ ClientMapLink* ClientMap::findLink(int col, int row) {
     for (ClientMapLink& link : mapLinks)
         if (link.col == col && link.row == row) return &link;
     return nullptr;
+}
+
+void ClientMap::promptMapLinkEntry(int col, int row, int clickX, int clickY) {
+    const ClientMapLink* link = findLink(col, row);
+    if (!link) return;
+    ClientGlobals& g = clientGlobals();
+    const bool reaver = g.hero && g.hero->heroClass == REAVER_CLASS;
+    // The Reaver tries the lock first; once the check is open the later locks leave it as it is.
+    auto reaverCheck = [&](int difficulty) {
+        if (!reaver || !g.dlgReaverCheck || g.dlgReaverCheck->isOpen()) return;
+        hubCall("CDlgReaverCheck.setTarget " + std::to_string(difficulty) + " " +
+                std::to_string(g.hero->stats[ClientHero::DEXTERITY]) + " " + std::to_string(col) + " " +
+                std::to_string(row) + " " + std::to_string(clickX) + " " + std::to_string(clickY));
+        g.dlgReaverCheck->create();
+    };
+    auto isOpen = [](const std::unique_ptr<PlaceholderDialog>& d) { return d && d->isOpen(); };
+    if (link->password.length() > 0) {
+        reaverCheck(PASSWORD_CHECK);
+        if (g.dlgPassword && !isOpen(g.dlgPassword) && !isOpen(g.dlgReaverCheck)) {
+            hubCall("CDlgPassword.setLock " + std::to_string(col) + " " + std::to_string(row));
+            g.dlgPassword->create();
+        }
+    }
+    if (link->riddleFlag != 0) {
+        reaverCheck(RIDDLE_CHECK);
+        if (!isOpen(g.dlgRiddle)) {
+            g.outBuffer.putByte(ClientMsgType::REQUEST_RIDDLE);
+            g.outBuffer.pushInt(link->riddleId);
+            g.outBuffer.pushInt(col);
+            g.outBuffer.pushInt(row);
+            g.outBuffer.send();
+        }
+    }
+    if (link->familyName.length() > 0 && !(g.hero && link->familyName == g.hero->familyName))
+        reaverCheck(FAMILY_CHECK);
+    if (link->keyFlag != 0) reaverCheck(KEY_CHECK);
+}
+
+void ClientMap::openMapLinkAt(int x, int y) {
+    int X = 0, Y = 0;
+    coarseCentre(x, y, X, Y);
+    if (isoMap) isoMap->setCellByte(X, Y, 1);
+    ClientGlobals& g = clientGlobals();
+    g.outBuffer.putByte(ClientMsgType::RELOCK_TILE);
+    g.outBuffer.pushInt(X);
+    g.outBuffer.pushInt(Y);
+    g.outBuffer.send();
+    auto& closed = g.closedLinkCells;
+    closed.erase(std::remove(closed.begin(), closed.end(), std::make_pair(x, y)), closed.end());
 }
 
 void ClientMap::placeOwnHero(int x, int y, int arrival) {

@@ -32,11 +32,13 @@ struct mapChunk {
     int cell = 0, layer = 0, shapeTable = 0, shape = 0, walk = 0;
 };
 
-// What the figures need of a map link at a coarse cell: its names, its password and its trap
-// spells with the tick of their last trigger.
+// What the figures and the entry prompts need of a map link at a coarse cell: its names, its
+// locks and its trap spells with the tick of their last trigger.
 struct ClientMapLink {
     int col = 0, row = 0;
     QEL_String destination, secondName, password;
+    QEL_String familyName;
+    int keyFlag = 0, riddleFlag = 0, riddleId = 0;
     int trapSpells[3] = {0, 0, 0};
     // Last triggers of the second and third trap spell; unset until the first.
     uint32_t lastTrigger[2] = {0, 0};
@@ -120,6 +122,11 @@ public:
     ClientMapLink* findLink(int col, int row);
     void addLink(const ClientMapLink& link) { mapLinks.push_back(link); }
     int linkCount() const { return static_cast<int>(mapLinks.size()); }
+    // The server says the hero may not pass the link at coarse cell (col, row), clicked at pixel
+    // (clickX, clickY): the prompts its locks ask for (password, riddle, the Reaver's check).
+    void promptMapLinkEntry(int col, int row, int clickX, int clickY);
+    // A passed skill check opens the link at coarse cell (x, y) for the hero; its icon stays.
+    void openMapLinkAt(int x, int y);
     // The fine cell the last path was started to (the walk's target).
     int pathTargetCol = -1, pathTargetRow = -1;
 

@@ -40,6 +40,11 @@ public:
     static int range(int a, int b);
     // range without the override: what the generator alone gives (overrides fall back on it).
     static int generatorRange(int a, int b);
+    // range from a second sequence of the thread's generator, seeded the same way, for the
+    // cells where heroes come into the world. The world's timed passes draw from the first one
+    // as the clock has them, so with a fixed seed an arrival lands where the seed and the
+    // arrivals before it say, however long a log-in took. The override serves both.
+    static int arrivalRange(int a, int b);
 
     // Installs an override (null removes it); returns the previous one. Returns only when no
     // call is inside the previous override any more, so the caller may then destroy it.

@@ -14,7 +14,6 @@
 #include "platform/log/DiagGate.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
-#include "qel/foundation/Random.h"
 #include "server/heroes/AccountStore.h"
 #include "server/heroes/CharacterStore.h"
 #include "server/heroes/Hero.h"
@@ -128,11 +127,11 @@ void ClientMsgHandler::enterWorld(const QEL_String& user, const QEL_String& pass
         client_->travel.releaseMovingFrom(server->mapsMovingFrom, map->getId());
         client_->travel.releaseMovingTo(server->mapsMovingTo, map->getId());
     }
-    const int dx = QEL_Random::range(0, 1) == 0 ? QEL_Random::range(1, 7) : -QEL_Random::range(2, 8);
-    const int dy = QEL_Random::range(0, 1) == 0 ? QEL_Random::range(5, 9) : -QEL_Random::range(3, 9);
-    const Location wanted(region, server->startX + dx, server->startY + dy);
-    Location arrival = wanted;
-    wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
+    const int x = startOffset(server->startX, 1, 7, 2, 8);
+    const int y = startOffset(server->startY, 5, 9, 3, 9);
+    // With no free cell at all the hero shares the drawn one (reported by the claim).
+    Location arrival;
+    Location(region, x, y).findArrivalCell(arrival, FREE_CELL_SEARCH);
 
     // A save of the hero in play that still waits is on disk before its file is read again.
     client_->saves.flush();

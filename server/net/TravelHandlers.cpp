@@ -36,12 +36,6 @@ constexpr int OUTSIDE_MAP_CELL = 10;
 DiagGate mapNameLines;
 DiagGate journeyLines;
 
-// start plus a random up..upMax, or minus a random down..downMax; the sign by a random 0..1.
-int startOffset(int start, int up, int upMax, int down, int downMax) {
-    return QEL_Random::range(0, 1) == 0 ? start + QEL_Random::range(up, upMax)
-                                        : start - QEL_Random::range(down, downMax);
-}
-
 bool debugCommands() {
     GameServer* server = GameServer::instance();
     return server && server->debugCommands != 0;
@@ -56,14 +50,11 @@ bool acceptableMapName(const QEL_String& name, const char* what) {
 }
 
 // The link's arrival cell in region coordinates, moved to a free cell near it. False when the
-// region is too narrow to hold links.
+// region is too narrow to hold links or has no free cell left.
 bool linkArrival(Region* region, const RegionMapLink& link, Location& arrival) {
     int x, y;
     if (!linkCentre(region, link, x, y)) return false;
-    const Location wanted(region, x, y);
-    arrival = wanted;
-    wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
-    return true;
+    return Location(region, x, y).findArrivalCell(arrival, FREE_CELL_SEARCH) != 0;
 }
 
 // The hero leaves its old cell for the arrival cell, already in the arrival's region list.
@@ -106,6 +97,11 @@ int shapeMapId(ShapeMap* map) {
 }
 
 }  // namespace
+
+int startOffset(int start, int up, int upMax, int down, int downMax) {
+    return QEL_Random::arrivalRange(0, 1) == 0 ? start + QEL_Random::arrivalRange(up, upMax)
+                                               : start - QEL_Random::arrivalRange(down, downMax);
+}
 
 bool linkCentre(const Region* region, const RegionMapLink& link, int& x, int& y) {
     const int half = region->getWidth() / 2;
@@ -268,9 +264,9 @@ void arriveAt(ServedClient* client, Hero* hero, int x, int y, const QEL_String& 
     hero->broadcastRemoval(1);
     if (origin) origin->removeHero(hero);
     destRegion->addHero(hero);
-    const Location wanted(destRegion, x, y);
-    Location arrival = wanted;
-    wanted.findFreeCellNear(arrival, FREE_CELL_SEARCH);
+    // With no free cell at all the hero shares the named one (reported by the claim).
+    Location arrival;
+    Location(destRegion, x, y).findArrivalCell(arrival, FREE_CELL_SEARCH);
     takeArrivalCell(hero, arrival);
     announceArrival(hero, 1);
     hero->notifyMonsters(0);

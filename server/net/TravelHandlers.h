@@ -18,3 +18,7 @@ void sendReturnPosition(ServedClient* client, int x, int y, const std::string& m
 
 // The region cell at the centre of the link's coarse cell; false on a region too narrow for one.
 bool linkCentre(const Region* region, const RegionMapLink& link, int& x, int& y);
+
+// A cell near the start: start plus a random up..upMax, or minus a random down..downMax, the
+// sign by a random 0..1; drawn from the arrivals' sequence (QEL_Random::arrivalRange).
+int startOffset(int start, int up, int upMax, int down, int downMax);

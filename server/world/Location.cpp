@@ -1,6 +1,7 @@
 #include "server/world/Location.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "server/world/FloodFillNearby.h"
 #include "server/world/Region.h"
@@ -25,6 +26,15 @@ bool Location::inRangeXY(int x, int y) const {
     return Region::distance(x_, y_, x, y) <= 20;
 }
 
+namespace {
+
+bool placeable(const Region& region, int x, int y) {
+    return region.contains(x, y) && region.mapWalkValueAt(x, y) != 0 && region.isFreeCell(x, y) &&
+           !region.entityAt(x, y);
+}
+
+}  // namespace
+
 int Location::findFreeCellNear(Location& out, int count) const {
     Region* region = out.region_;
     const int startX = out.x_, startY = out.y_;
@@ -39,6 +49,44 @@ int Location::findFreeCellNear(Location& out, int count) const {
         out.x_ = x;
         out.y_ = y;
         return 1;
+    }
+    return 0;
+}
+
+int Location::findArrivalCell(Location& out, int count) const {
+    Location near(region_, x_, y_);
+    if (findFreeCellNear(near, count)) {
+        out = near;
+        return 1;
+    }
+    out = *this;
+    if (!region_ || !region_->contains(x_, y_)) return 0;
+    const Region& region = *region_;
+    if (placeable(region, x_, y_)) return 1;
+    // The nearby search holds no more than its ring and has no visited set, so it gives up
+    // around a crowd. Breadth first over the edge-sharing neighbours, each cell once.
+    const int width = region.getWidth();
+    std::vector<bool> seen(static_cast<size_t>(width) * region.getHeight());
+    std::vector<int> queue;
+    queue.push_back(y_ * width + x_);
+    seen[queue.back()] = true;
+    for (size_t head = 0; head < queue.size(); head++) {
+        const int x = queue[head] % width, y = queue[head] / width;
+        const int p = rowParity(y);
+        const int nx[4] = {x + p, x + p - 1, x + p, x + p - 1};
+        const int ny[4] = {y - 1, y - 1, y + 1, y + 1};
+        for (int i = 0; i < 4; i++) {
+            if (!region.contains(nx[i], ny[i]) || region.mapWalkValueAt(nx[i], ny[i]) == 0) continue;
+            const int key = ny[i] * width + nx[i];
+            if (seen[key]) continue;
+            seen[key] = true;
+            if (placeable(region, nx[i], ny[i])) {
+                out.x_ = nx[i];
+                out.y_ = ny[i];
+                return 1;
+            }
+            queue.push_back(key);
+        }
     }
     return 0;
 }

@@ -44,6 +44,11 @@ public:
     // cells of the search. out first receives this location; on success its x and y become the
     // free cell and the result is 1, else 0 and out equals this location.
     int findFreeCellNear(Location& out, int count) const;
+    // Where a figure arriving at this cell can stand: the cell findFreeCellNear (count cells)
+    // finds; when a crowd holds all of those, the nearest free cell walkable from here (every
+    // walkable cell of the region is looked at if need be), or this cell itself when it is free.
+    // 1 with out set to the cell; 0 when no cell is free, out then equals this location.
+    int findArrivalCell(Location& out, int count) const;
 
 private:
     Region* region_ = nullptr;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "client/dialogs/DialogPictures.h"
 #include "platform/config/ConfigStore.h"
 #include "platform/sound/VirtualSoundDevice.h"
 #include "qel/foundation/TimeReq.h"
+#include "tools/assetgen/DialogAssets.h"
 
 int RecordingComm::send(const unsigned char* frame, int length, int) {
     sent.push_back({false, std::vector<unsigned char>(frame, frame + length)});
@@ -33,11 +35,37 @@ std::unique_ptr<SoundDevice> virtualDevice() {
 }
 }  // namespace
 
+int TapComm::send(const unsigned char* frame, int length, int target) {
+    DecodedFrame d = decodeFrame(frame, length);
+    if (d.ok && !d.payload.empty()) sent.push_back(d.payload[0]);
+    return inner_->send(frame, length, target);
+}
+
+int TapComm::receive(unsigned char* buffer, int max) {
+    const int n = inner_->receive(buffer, max);
+    if (n > 0) {
+        DecodedFrame d = decodeFrame(buffer, n);
+        if (d.ok && !d.payload.empty()) received.push_back(d.payload[0]);
+    }
+    return n;
+}
+
+int TapComm::seen(int type) const {
+    return static_cast<int>(std::count(received.begin(), received.end(), type));
+}
+
+bool TapComm::sentType(int type) const {
+    return std::find(sent.begin(), sent.end(), type) != sent.end();
+}
+
 ClientFixture::ClientFixture(bool singlePlayer, const std::string& configFolder) {
     QEL_TimeReq::resetForTests();
     previousOpener_ = setSoundDeviceOpener(virtualDevice);
     setConfigFolder(configFolder.empty() ? gfx.base().pathOf("config") : configFolder);
     hubLog().clear();
+    // The dialogs' pictures, read anew from this base.
+    assets::writeDialogAssets(gfx.base().path());
+    clearDialogPictures();
     resetClientGlobals();
     ClientGlobals& cg = clientGlobals();
     cg.logoutDelayMs = 0;
@@ -56,6 +84,7 @@ ClientFixture::~ClientFixture() {
     frame.reset();
     resetClientGlobals();
     QEL_TimeReq::resetForTests();
+    clearDialogPictures();
     setConfigFolder("");
     setSoundDeviceOpener(previousOpener_);
 }

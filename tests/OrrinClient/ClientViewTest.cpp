@@ -10,6 +10,7 @@
 #include "client/screens/ScreenKit.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/graphics/QEL_Widget.h"
 #include "tests/OrrinClient/ClientFixture.h"
 #include "tests/support/DiagCapture.h"
 
@@ -476,10 +477,11 @@ TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
 TEST(ClientViewTest, CursorSizeAndFocus) {
     ClientFixture f;
     f.view->resized(700, 500);
-    EXPECT_FALSE(logged("ScrMain1.resize 700 500")) << "nothing before the start-up";
+    EXPECT_FALSE(f.g().scrMain1) << "nothing before the start-up";
     f.initialUpdate();
     f.view->resized(700, 500);
-    EXPECT_TRUE(logged("ScrMain1.resize 700 500"));
+    EXPECT_EQ(f.g().scrMain1->getWidget()->getWidth(), 700);
+    EXPECT_EQ(f.g().scrMain1->getWidget()->getHeight(), 500);
     for (auto [kind, shown] : {std::pair{3, 3}, {4, 4}, {0, 0}, {7, 0}, {1, 1}}) {
         f.g().cursorKind = kind;
         f.view->mouseMove(10, 10);

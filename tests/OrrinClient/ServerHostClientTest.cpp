@@ -67,29 +67,6 @@ int tcpSocketsHeld() {
     return held;
 }
 
-// The transport with a record of the first message type of each packet taken.
-class Tap : public QEL_ClientComm {
-public:
-    explicit Tap(std::unique_ptr<QEL_ClientComm> inner) : inner_(std::move(inner)) {}
-    int send(const unsigned char* f, int n, int t) override { return inner_->send(f, n, t); }
-    int sendDirect(const unsigned char* f, int n) override { return inner_->sendDirect(f, n); }
-    int receive(unsigned char* buffer, int max) override {
-        int n = inner_->receive(buffer, max);
-        if (n > 0) {
-            DecodedFrame d = decodeFrame(buffer, n);
-            if (d.ok && !d.payload.empty()) types.push_back(d.payload[0]);
-        }
-        return n;
-    }
-    bool isLost() const override { return inner_->isLost(); }
-    void shutdown() override { inner_->shutdown(); }
-    int seen(int type) const { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
-    std::vector<int> types;
-
-private:
-    std::unique_ptr<QEL_ClientComm> inner_;
-};
-
 }  // namespace
 
 TEST(ServerHostClientTest, TheServerInAChildProcessServesThroughThePipe) {
@@ -104,8 +81,8 @@ TEST(ServerHostClientTest, TheServerInAChildProcessServesThroughThePipe) {
     auto pipe = std::make_unique<QEL_DLL_ClientComm>();
     ASSERT_TRUE(pipe->open(toolPath("serverhost"), world)) << d.out();
     const pid_t child = pipe->child();
-    auto tap = std::make_unique<Tap>(std::move(pipe));
-    Tap* t = tap.get();
+    auto tap = std::make_unique<TapComm>(std::move(pipe));
+    TapComm* t = tap.get();
     g.comm = std::move(tap);
 
     g.outBuffer.setConnect(1);
@@ -166,8 +143,8 @@ TEST(ServerHostClientTest, OverTcpTheServerConnectsBackAndItsHeartbeatsAreAnswer
     auto tcp = std::make_unique<QEL_SOCK_ClientComm>();
     ASSERT_EQ(connectWithRetry(*tcp, "127.0.0.1", port, 10000), 0);
     ASSERT_TRUE(tcp->start(backPort, false));
-    auto tap = std::make_unique<Tap>(std::move(tcp));
-    Tap* t = tap.get();
+    auto tap = std::make_unique<TapComm>(std::move(tcp));
+    TapComm* t = tap.get();
     g.comm = std::move(tap);
 
     g.outBuffer.setConnect(1);

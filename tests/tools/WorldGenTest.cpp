@@ -106,9 +106,10 @@ TEST(SampleWorld, RingOfWildsLeadsRoundAndBack) {
         ShapeMap* dest = maps.loadShapeMap(nullptr, link.getDestMap());
         if (!dest) return nullptr;
         RegionMapLink* arrival = dest->findLinkByName(link.getDestLink());
-        if (arrival)
+        if (arrival) {
             EXPECT_EQ(dest->getWalkValue(dest->halfGridToCell(arrival->getCell())), 1)
                 << link.getDestMap().getText();
+        }
         return arrival;
     };
     ShapeMap* start = maps.loadShapeMap(nullptr, "StartMap");

@@ -71,6 +71,12 @@ Art artOf(int slot) {
     return name.rfind("Wrld", 0) == 0 ? Art::Object : Art::Labelled;
 }
 
+// The face tables hold fewer faces than a screen table's pictures, and the two differ, so that
+// browsing wraps and a switch of sex can find no face at the same place.
+int faceCount(int slot) {
+    return slot == 200 ? 8 : slot == 201 ? 6 : 0;
+}
+
 bool isHouse(int slot) {
     return (slot >= 29 && slot <= 50) || (slot >= 102 && slot <= 167);
 }
@@ -85,6 +91,7 @@ int pictureCount(int slot) {
         case Art::Ground:
             return 16;
         case Art::Labelled: {
+            if (int faces = faceCount(slot)) return faces;
             int count = 128;
             for (const ScreenPicture& p : SCREEN_PICTURES)
                 if (p.slot == slot && p.index >= count) count = p.index + 1;

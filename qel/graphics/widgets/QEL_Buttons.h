@@ -40,6 +40,7 @@ public:
     int leftButtonDown(int x, int y) override;
     int leftButtonUp(int x, int y) override;
     bool isPressed() const { return pressed_ != 0; }
+    // The picture shown while not pressed.
     QEL_BaseShape* getShape() const { return normal_; }
 
 private:

@@ -20,15 +20,25 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "OrrinClient/MainFrame.h"
+#include "client/dialogs/DialogPainter.h"
+#include "client/dialogs/LoginDialog.h"
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
 #include "server/heroes/CharacterFile.h"
+#include "server/heroes/CharacterStore.h"
+#include "server/heroes/Hero.h"
+#include "server/heroes/Treasure.h"
 #include "server/heroes/items/Gold.h"
+#include "server/heroes/items/ItemTypes.h"
+#include "tests/OrrinClient/gui/XDisplay.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
+#include "tools/assetgen/DialogAssets.h"
 #include "tools/assetgen/PictureAssets.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -87,6 +97,29 @@ int waitExit(pid_t pid, uint32_t timeoutMs) {
     int status = 0;
     if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs)) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What a command prints on its standard output.
+std::string outputOf(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The first top-level window of that exact title, 0 when there is none.
+unsigned long windowNamed(const std::string& title) {
+    return std::strtoul(outputOf("xdotool search --name '^" + title + "$' 2>/dev/null").c_str(), nullptr, 10);
+}
+
+// A 5:6:5 pixel as the desktop window shows it (each channel widened by its high bits).
+uint32_t shown565(uint16_t v) {
+    uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
+    return (r << 16) | (g << 8) | b;
 }
 
 class Control {
@@ -148,6 +181,25 @@ std::vector<int> intsOf(const std::string& json, const std::string& key) {
     return out;
 }
 
+// The int lists of a "key":[[a,b],[c,d],...] field of a JSON line.
+std::vector<std::vector<int>> listsOf(const std::string& json, const std::string& key) {
+    std::vector<std::vector<int>> out;
+    size_t at = json.find("\"" + key + "\":[");
+    if (at == std::string::npos) return out;
+    at = json.find('[', at) + 1;
+    while (at < json.size() && json[at] == '[') {
+        const size_t end = json.find(']', at);
+        std::vector<int>& list = out.emplace_back();
+        for (size_t p = at + 1; p < end;) {
+            list.push_back(std::atoi(json.c_str() + p));
+            p = json.find_first_of(",]", p) + 1;
+        }
+        at = end + 1;
+        if (json[at] == ',') ++at;
+    }
+    return out;
+}
+
 class ClientGuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -165,9 +217,14 @@ protected:
                 waitpid(pid, nullptr, 0);
             }
     }
-    pid_t startClient(const std::vector<std::string>& extra) {
+    pid_t startClient(const std::vector<std::string>& extra, bool named = true) {
         std::vector<std::string> argv = {ORRIN_CLIENT_PROGRAM, "--config-dir", folder + "/config"};
         argv.insert(argv.end(), extra.begin(), extra.end());
+        // A player named on the command line: no log-on dialog.
+        if (named && std::find(extra.begin(), extra.end(), "--user") == extra.end()) {
+            argv.push_back("--user");
+            argv.push_back("tester");
+        }
         pid_t pid = spawnIn(folder, argv);
         if (pid > 0) children.push_back(pid);
         return pid;
@@ -244,6 +301,46 @@ TEST_F(ClientGuiTest, StartsWithTheMainFrameAndOneConnectFrame) {
     std::vector<uint8_t> logout = receive(line, 25, 5000);
     ASSERT_EQ(logout.size(), 25u);
     EXPECT_EQ(logout[24], 2) << "LOGOUT";
+}
+
+// A click at the middle of a control of the log-on window (no window manager: the window's
+// origin is its client area's).
+int clickLogOn(int id) {
+    const PixelRect r = controlRect(CDLGLOGIN::dialogTemplateOf(), id);
+    return xdotool("search --name 'Orrindel Game Logon' mousemove --window %1 --sync " +
+                   std::to_string(r.x + std::min(r.width / 2, 40)) + " " + std::to_string(r.y + 8) +
+                   " click 1");
+}
+
+// Without a player on the command line the log-on dialog comes first; what the player types there
+// opens the connection.
+TEST_F(ClientGuiTest, ALogOnTypedInTheDialogConnects) {
+    // The dialog's pictures and tooltips in the client's folder.
+    ASSERT_TRUE(assets::writeDialogAssets(folder));
+    pid_t client = startClient({"--base", folder}, false);
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(waitFor([] { return xdotool("search --name 'Orrindel Game Logon'") == 0; }));
+    ASSERT_EQ(xdotool("search --name 'Orrindel Game Logon' windowfocus --sync"), 0);
+    ASSERT_EQ(clickLogOn(1027), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 ann"), 0);
+    ASSERT_EQ(clickLogOn(1005), 0);
+    ASSERT_EQ(xdotool("type --delay 20 pw"), 0);
+    ASSERT_EQ(clickLogOn(1029), 0);
+    ASSERT_EQ(clickLogOn(1051), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 127.0.0.1"), 0);
+    ASSERT_EQ(clickLogOn(1011), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 " + std::to_string(port)), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    net::TcpSocket line;
+    net::Ipv4 peer;
+    std::string error;
+    ASSERT_TRUE(waitFor([&] { return server.accept(line, peer, error) == net::IoStatus::Done; }));
+    std::vector<uint8_t> frame = receive(line, 24);
+    ASSERT_EQ(frame.size(), 24u);
+    EXPECT_EQ(frame[4 + 17], 1) << "the connect flag";
+    ASSERT_TRUE(waitFor([] { return xdotool("search --name 'Orrindel v1.24'") == 0; })) << "the main frame";
+    ::kill(client, SIGTERM);
+    EXPECT_EQ(waitExit(client, 20000), 0);
 }
 
 TEST_F(ClientGuiTest, AServerThatNeverAnswersIsRetriedUntilThePlayerSaysNo) {
@@ -347,7 +444,7 @@ TEST_F(ClientGuiTest, ASecondClientIsRefused) {
 // downloads the start map and shows her once she is placed. The server's trace has one chunk
 // acknowledgement per batch and one more, and one log-in command with its password masked; the
 // hero the client shows is the one in her character file; the still picture of the main view
-// repeats.
+// repeats and equals the committed one, over TCP and in single player.
 class LoginRoadTest : public ClientGuiTest {
 protected:
     // The placeholder art with full tables for the world's tiles (the figures get one picture).
@@ -361,7 +458,21 @@ protected:
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+    // The server host (TCP) or the client's own child (single player) on a fresh sample world,
+    // seeded and traced into trace.txt, and a client that logs in as user with the password
+    // "secret", on the control socket ctl.
+    void startRoad(bool single, pid_t& host, pid_t& client, const std::string& user = "ann");
+    // Connects the control and creates Ann in slot 0.
+    void createAnn(Control& control);
+    // Plays slot 0 until the hero stands on the shown map in the game.
+    void enterWorld(Control& control);
     void playAnn(bool single);
+    // Puts a few pieces into Ann's file: a sword, a potion and gold in the backpack, a ring worn,
+    // a spell gem in the book.
+    void giveAnnItems();
+    // The dump's backpack, equipment, gold and spellbook against her file.
+    void checkBelongings(const std::string& dump);
+    std::string annFile() const { return folder + "/world/characters/616e6e/0.dat"; }
     void checkTrace();
     void checkHero(const std::string& dump);
     void checkStill(const std::string& png, const std::string& again);
@@ -378,6 +489,70 @@ TEST_F(LoginRoadTest, CreatesPlaysAndShowsAnnOnTheStartMap) {
 
 TEST_F(LoginRoadTest, TheSameInSinglePlayer) {
     playAnn(true);
+}
+
+// Ann comes into the world with the belongings of her file; after a drop and a save both sides
+// agree again. The weapon merchant's stock asks once for each shown row, and the answers fill them.
+TEST_F(LoginRoadTest, BelongingsFollowTheCharacterFileAndTheMerchantsAnswersFillItsRows) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client);
+    if (HasFatalFailure()) return;
+    Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    giveAnnItems();
+    enterWorld(control);
+    if (HasFatalFailure()) return;
+    std::string dump = control.ask("dump");
+    checkBelongings(dump);
+
+    const std::vector<int> cell = intsOf(dump, "heroCell");
+    ASSERT_EQ(cell.size(), 2u) << dump;
+    constexpr int DROP_ITEM = 27, FROM_BACKPACK = 1, SWORD_SLOT = 3;
+    control.ask("send " + std::to_string(DROP_ITEM) + " " + std::to_string(cell[0]) + " " +
+                std::to_string(cell[1]) + " " + std::to_string(FROM_BACKPACK) + " " +
+                std::to_string(SWORD_SLOT));
+    control.ask("menu 32772");  // Save Character
+    ASSERT_TRUE(waitFor(
+        [&] {
+            CharacterRecord r;
+            return readCharacterFile(annFile(), r, true) && !r.backpack[SWORD_SLOT];
+        },
+        20000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            dump = control.ask("dump");
+            return !listsOf(dump, "backpack").empty() && listsOf(dump, "backpack")[0][0] != SWORD_SLOT;
+        },
+        20000))
+        << dump;
+    checkBelongings(dump);
+
+    // Tobin, at (14, 26) of the NPC records, sells weapons.
+    constexpr int REQUEST_MERCHANT_STOCK = 69;
+    control.ask("send " + std::to_string(REQUEST_MERCHANT_STOCK) + " 0 14 26");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            dump = control.ask("dump");
+            return listsOf(dump, "merchantRows").size() == 18;
+        },
+        20000))
+        << dump;
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    const std::vector<std::vector<int>> rows = listsOf(dump, "merchantRows");
+    for (int r = 0; r < 18; ++r) EXPECT_EQ(rows[static_cast<size_t>(r)][0], r);
+    // One query a shown row, the row's number last.
+    std::vector<int> asked;
+    std::istringstream trace(readText(folder + "/trace.txt"));
+    for (std::string line; std::getline(trace, line);)
+        if (line.find(" ITEM_USABLE_QUERY ") != std::string::npos)
+            asked.push_back(std::atoi(line.c_str() + line.rfind(' ') + 1));
+    std::vector<int> expected(18);
+    for (int k = 0; k < 18; ++k) expected[static_cast<size_t>(k)] = k;
+    EXPECT_EQ(asked, expected);
 }
 
 // A player who names the right account with a wrong password downloads the start map but is not
@@ -434,22 +609,150 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
     EXPECT_EQ(trace.find("guess"), std::string::npos);
 }
 
-void LoginRoadTest::playAnn(bool single) {
+void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std::string& user) {
     const std::string assets = assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
-    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
-    pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
-                                  "--connect-back-port", std::to_string(backPort), "--base",
-                                  folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
-    ASSERT_GT(host, 0);
-    children.push_back(host);
-    pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
-                                std::to_string(backPort), "--user", "ann", "--password-file", folder + "/pw",
-                                "--base", assets, "--seed", "7", "--control", folder + "/ctl"});
+    std::vector<std::string> args = {"--user", user, "--password-file", folder + "/pw", "--base", assets,
+                                     "--seed", "7",   "--control",       folder + "/ctl"};
+    if (single) {
+        // The client runs the server itself; a small script gives it the seed and the trace.
+        const std::string script = folder + "/host.sh";
+        {
+            std::ofstream out(script);
+            out << "#!/bin/sh\nexec '" << ORRIN_SERVERHOST_PROGRAM << "' --seed 7 --trace '" << folder
+                << "/trace.txt' \"$@\"\n";
+        }
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        args.insert(args.end(),
+                    {"--mode", "single", "--server-program", script, "--world", folder + "/world"});
+    } else {
+        const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+        host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                                "--connect-back-port", std::to_string(backPort), "--base", folder + "/world",
+                                "--seed", "7", "--trace", folder + "/trace.txt"});
+        ASSERT_GT(host, 0);
+        children.push_back(host);
+        args.insert(args.end(),
+                    {"--port", std::to_string(listenPort), "--listen-port", std::to_string(backPort)});
+    }
+    client = startClient(args);
     ASSERT_GT(client, 0);
+}
+
+// The control and game-screens windows of a hero in the world, driven on the display: the close
+// box and the re-opening of the control window, the game-screens keys, a click into the control
+// window while the other system is current, a right-button drag, and what the windows show.
+TEST_F(LoginRoadTest, TheControlAndGameScreensWindows) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client);
+    if (HasFatalFailure()) return;
     Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    enterWorld(control);
+    if (HasFatalFailure()) return;
+    auto windows = [&] { return intsOf(control.ask("dump"), "windows"); };
+    // Control window open and attached, game-screens window open and attached, its screen.
+    auto windowsAre = [&](std::vector<int> expected) {
+        return waitFor([&] { return windows() == expected; }, 20000);
+    };
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    XDisplay x;
+    ASSERT_TRUE(x.ok());
+    unsigned long panel = windowNamed("Control Window");
+    ASSERT_NE(panel, 0u);
+
+    // The close box, then the menu: a new window, attached again at its first paint.
+    x.closeBox(panel);
+    ASSERT_TRUE(windowsAre({0, 0, 0, 0, 0})) << control.ask("dump");
+    control.ask("menu " + std::to_string(CMD_CONTROL_WINDOW));
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    panel = windowNamed("Control Window");
+    ASSERT_NE(panel, 0u);
+    const std::string geometry = outputOf("xdotool getwindowgeometry " + std::to_string(panel));
+    EXPECT_NE(geometry.find("152x506"), std::string::npos) << geometry;
+
+    // The panel's backpack button (its block starts below the top row, the ornament and the
+    // gauges of the placeholder art: 33 + 32 + 32 pixels) opens the backpack.
+    ASSERT_EQ(xdotool("mousemove --window " + std::to_string(panel) + " 106 111 click 1"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    unsigned long screens = windowNamed("Orrindel Game Screens");
+    ASSERT_NE(screens, 0u);
+    auto keyOn = [&](unsigned long window, const char* key) {
+        return xdotool("windowfocus --sync " + std::to_string(window) + " key " + key);
+    };
+    ASSERT_EQ(keyOn(screens, "h"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 0})) << control.ask("dump");
+    EXPECT_NE(control.ask("dump").find("\"screen\":\"ScrHero\""), std::string::npos);
+    ASSERT_EQ(keyOn(screens, "h"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    control.ask("menu " + std::to_string(CMD_STATS));  // the stats screen in a new window
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 2})) << control.ask("dump");
+    screens = windowNamed("Orrindel Game Screens");
+    ASSERT_EQ(keyOn(screens, "b"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    ASSERT_EQ(keyOn(screens, "s"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 2})) << control.ask("dump");
+    ASSERT_EQ(keyOn(screens, "s"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 2})) << control.ask("dump");  // closed on the stats screen
+
+    // What a window shows is what its system's surface holds.
+    auto showsItsSurface = [&](int system, unsigned long id, int w, int h) {
+        control.ask("dump");
+        const std::string png = folder + "/surface" + std::to_string(system) + ".png";
+        ASSERT_NE(control.ask("png " + std::to_string(system) + " " + png).find("\"ok\":true"),
+                  std::string::npos);
+        std::vector<uint16_t> surface;
+        int sw = 0, sh = 0;
+        ASSERT_TRUE(readPng565(png, surface, sw, sh));
+        ASSERT_EQ(sw, w);
+        ASSERT_EQ(sh, h);
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(x.capture(id, w, h, shown));
+        int differing = 0, left = w, top = h, right = -1, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (shown[i] == shown565(surface[i])) continue;
+                ++differing;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(differing, 0) << "system " << system << " differs in (" << left << ", " << top << ")-("
+                                << right << ", " << bottom << ")";
+    };
+
+    // The gold pile of slot 0 dragged with the right button to the last slot (slot middles: 83 + 53
+    // a column or row + 25). Both windows lie at the screen's top left, this one on top.
+    control.ask("menu " + std::to_string(CMD_BACKPACK));
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    screens = windowNamed("Orrindel Game Screens");
+    ASSERT_NE(control.ask("dump").find("\"backpack\":[[0,14,"), std::string::npos) << control.ask("dump");
+    const std::string window = std::to_string(screens);
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 108 108 mousedown 3 mousemove --window " + window +
+                      " 532 267 mouseup 3"),
+              0);
+    ASSERT_TRUE(waitFor([&] {
+        return control.ask("dump").find("\"backpack\":[[35,14,") != std::string::npos;
+    })) << control.ask("dump");
+    showsItsSurface(2, screens, 646, 506);
+
+    // A click into the control window while the game-screens system is current: its hero button
+    // (the block's left button, 19 + 29 across, 97 + 1 + 13 down).
+    ASSERT_EQ(xdotool("windowraise " + std::to_string(panel)), 0);
+    ASSERT_EQ(xdotool("mousemove --window " + std::to_string(panel) + " 48 111 click 1"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 0})) << control.ask("dump");
+    showsItsSurface(1, panel, 152, 506);
+
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+}
+
+void LoginRoadTest::createAnn(Control& control) {
     ASSERT_TRUE(control.connect(folder + "/ctl"));
     ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
     control.ask("create 0 Ann 4 1");
@@ -457,10 +760,24 @@ void LoginRoadTest::playAnn(bool single) {
     ASSERT_TRUE(
         waitFor([&] { return control.ask("list").find("\"name\":\"Ann\",\"level\":1") != std::string::npos; },
                 30000));
+}
+
+void LoginRoadTest::enterWorld(Control& control) {
     control.ask("play 0");
     ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
     ASSERT_TRUE(
         waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+}
+
+void LoginRoadTest::playAnn(bool single) {
+    pid_t host = -1, client = -1;
+    startRoad(single, host, client);
+    if (HasFatalFailure()) return;
+    Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    enterWorld(control);
+    if (HasFatalFailure()) return;
     const std::string dump = control.ask("dump");
     control.ask("still");
     // Two frame steps draw the still picture.
@@ -476,11 +793,69 @@ void LoginRoadTest::playAnn(bool single) {
     if (!single) {
         ::kill(host, SIGTERM);
         EXPECT_EQ(waitExit(host, 20000), 0);
-        checkTrace();
     }
+    checkTrace();
     EXPECT_EQ(readText(folder + "/client.out").find("TILEMAP ERROR"), std::string::npos);
     checkHero(dump);
     checkStill(png, again);
+}
+
+void LoginRoadTest::giveAnnItems() {
+    CharacterRecord r;
+    ASSERT_TRUE(readCharacterFile(annFile(), r, true));
+    // Her own pieces stay; the new ones go into places she leaves empty.
+    ASSERT_FALSE(r.backpack[3] || r.backpack[8] || r.backpack[12] || r.equipment[0]);
+    r.backpack[3] = new EdgedWeapon(0, nullptr, 0, 1);
+    r.backpack[8] = Gold::pile(250);
+    r.backpack[12] = new Gem(0, nullptr, 0, T_POTION, 4);
+    r.equipment[0] = new Ring(0, nullptr, 0);
+    // A spell she does not know yet (a second gem of a spell she knows is not taken).
+    r.spellbook.insert(r.spellbook.begin(), new Gem(0, nullptr, 0, T_GEM, 7));
+    ASSERT_TRUE(writeCharacterFile(annFile(), r, r.version));
+}
+
+void LoginRoadTest::checkBelongings(const std::string& dump) {
+    CharacterRecord r;
+    ASSERT_TRUE(readCharacterFile(annFile(), r, true));
+    // The backpack's pieces in their slots (slot, kind, subtype, picture, wear slot, amount);
+    // gold is merged into piles, so only its total is the file's.
+    std::vector<std::vector<int>> pack;
+    for (const auto& entry : listsOf(dump, "backpack"))
+        if (entry.size() == 6 && entry[1] != T_GOLD) pack.push_back(entry);
+    std::vector<std::vector<int>> expected;
+    int gold = 0;
+    for (int k = 0; k < CharacterRecord::BACKPACK; ++k) {
+        Treasure* item = r.backpack[k];
+        if (!item) continue;
+        if (item->asGold()) {
+            gold += item->getAmount();
+            continue;
+        }
+        const int kind = item->getType();
+        const bool neverWorn = kind == T_POTION || kind == T_GEM || kind == T_HERB;
+        const int wear = neverWorn ? EQUIP_NEVER : equipmentSlotOfKind(kind) ? equipmentSlotOfKind(kind) : -1;
+        // A gem's record names its spell where other pieces name their subtype.
+        const int subtype = item->asGem() ? item->asGem()->getSpell() : item->getSubtype();
+        expected.push_back({k, kind, subtype, item->getGraphic(), wear, item->getAmount()});
+    }
+    EXPECT_EQ(pack, expected) << dump;
+    EXPECT_NE(dump.find("\"gold\":" + std::to_string(gold) + ","), std::string::npos) << dump;
+    // The worn pieces in the hero's slots (slot, kind, subtype, picture).
+    expected.clear();
+    for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k)
+        if (Treasure* item = r.equipment[k])
+            expected.push_back(
+                {CHARACTER_EQUIPMENT_ORDER[k], item->getType(), item->getSubtype(), item->getGraphic()});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listsOf(dump, "equipment"), expected) << dump;
+    // The spellbook from its first entry (picture, spell).
+    std::vector<std::vector<int>> book, file;
+    for (const auto& entry : listsOf(dump, "spellbook"))
+        if (entry.size() == 4) book.push_back({entry[0], entry[1]});
+    for (Treasure* item : r.spellbook)
+        if (Gem* gem = item->asGem()) file.push_back({gem->getGraphic(), gem->getSpell()});
+    EXPECT_EQ(book, file) << dump;
+    EXPECT_FALSE(file.empty());
 }
 
 void LoginRoadTest::checkTrace() {
@@ -496,7 +871,7 @@ void LoginRoadTest::checkTrace() {
 
 void LoginRoadTest::checkHero(const std::string& dump) {
     CharacterRecord record;
-    ASSERT_TRUE(readCharacterFile(folder + "/world/characters/616e6e/0.dat", record, false));
+    ASSERT_TRUE(readCharacterFile(annFile(), record, false));
     EXPECT_NE(dump.find("\"hero\":\"Ann\""), std::string::npos) << dump;
     EXPECT_EQ(record.name, "Ann");
     EXPECT_NE(dump.find("\"heroClass\":" + std::to_string(record.heroClass) + ","), std::string::npos)
@@ -519,8 +894,8 @@ void LoginRoadTest::checkHero(const std::string& dump) {
 }
 
 void LoginRoadTest::checkStill(const std::string& png, const std::string& again) {
-    // The board's picture depends on the cell the server gives Ann, which its timed passes'
-    // draws before her entry decide; what must hold is that the still picture repeats.
+    // Ann's arrival cell is drawn from the arrivals' own sequence, so with the server's seed the
+    // board is the same in every run, over TCP and in single player alike; and still means still.
     std::vector<uint16_t> first, second;
     int w = 0, h = 0, w2 = 0, h2 = 0;
     ASSERT_TRUE(readPng565(png, first, w, h));
@@ -531,6 +906,81 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again)
     for (int y = 0; y < 480; ++y)
         ASSERT_TRUE(std::equal(first.begin() + y * w, first.begin() + y * w + 640, second.begin() + y * w))
             << y;
+    EXPECT_EQ(compareWithGolden("login_first_view.png", first.data(), 640, 480, w), "");
+}
+
+// The front screens the player's way on a fresh account: the start screen's buttons come with
+// the last skill record; the enter button shows five empty slots; slot 2 gets a female fire mage
+// named Ann through the creation screen; play takes her into the world. At every step the window
+// shows exactly what the main view's render surface holds.
+TEST_F(LoginRoadTest, FrontScreensByPointerAndKeys) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client, "bea");
+    if (HasFatalFailure()) return;
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    const std::vector<int> origin = intsOf(control.ask("dump"), "origin");
+    ASSERT_EQ(origin.size(), 2u);
+    ASSERT_EQ(xdotool("search --name 'Orrindel v1.24' windowfocus --sync"), 0);
+    auto click = [&](int x, int y) {
+        ASSERT_EQ(xdotool("mousemove --sync " + std::to_string(origin[0] + x) + " " +
+                          std::to_string(origin[1] + y) + " click 1"),
+                  0);
+    };
+    auto frontHas = [&](const std::string& needle) {
+        return waitFor([&] { return control.ask("front").find(needle) != std::string::npos; }, 30000);
+    };
+    // The window shows the render surface once its paint has caught up.
+    auto screenMatches = [&] {
+        std::string answer;
+        const bool same = waitFor(
+            [&] {
+                answer = control.ask("match");
+                return answer.find("\"mismatches\":0}") != std::string::npos;
+            },
+            10000);
+        EXPECT_TRUE(same) << answer;
+    };
+
+    ASSERT_TRUE(frontHas("\"enter\":[28,415]")) << control.ask("front");
+    screenMatches();
+    click(28 + 10, 415 + 10);
+    ASSERT_NE(control.ask("wait screen ScrCharLoad", 20000).find("\"ok\":true"), std::string::npos);
+    EXPECT_EQ(countLines(control.ask("front"), "\"Not Created Yet\""), 5);
+    screenMatches();
+
+    click(50 + 10, 55 + 2 * 32 + 10);  // the slot 2 toggle
+    click(485 + 10, 380 + 10);         // create
+    ASSERT_NE(control.ask("wait screen ScrCharChoice", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("\"create\":1"));
+    click(104 + 10, 20 + 3 * 37 + 10);  // class button 7, the fire mage
+    click(564 + 10, 410 + 10);          // female
+    click(400 + 10, 360 + 10);          // the name field takes the keys
+    ASSERT_EQ(xdotool("key --delay 20 --repeat 17 BackSpace"), 0);
+    ASSERT_EQ(xdotool("type --delay 40 Ann"), 0);
+    ASSERT_TRUE(frontHas("\"sex\":1,\"chosenClass\":4,\"name\":\"Ann\"")) << control.ask("front");
+    screenMatches();
+    click(105 + 10, 420 + 10);  // create the character
+    ASSERT_NE(control.ask("wait screen ScrCharLoad", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("[\"Ann\",\"Fire Mage\",\"1\"]")) << control.ask("front");
+    screenMatches();
+
+    click(50 + 10, 380 + 10);  // play
+    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("\"world\":1")) << control.ask("front");
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+    control.ask("still");
+    screenMatches();
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    const std::string trace = readText(folder + "/trace.txt");
+    EXPECT_NE(trace.find("CREATE_CHARACTER \"bea\" *** 2 \"Ann\" 1 4 0 0"), std::string::npos) << trace;
+    EXPECT_EQ(countLines(trace, " PLAY_CHARACTER "), 1) << trace;
+    EXPECT_EQ(trace.find("secret"), std::string::npos);
 }
 
 }  // namespace

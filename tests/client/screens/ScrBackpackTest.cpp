@@ -14,10 +14,7 @@ namespace {
 
 namespace C = ClientMsgType;
 using screen_kit::textOf;
-
-int effectOf(QEL_Widget* w) {
-    return static_cast<QEL_FilterEffect*>(w)->getFilter();
-}
+constexpr auto effectOf = ScreensFixture::effectOf;
 
 class ScrBackpackTest : public ::testing::Test {
 protected:
@@ -41,7 +38,7 @@ protected:
         f.drawWindow(2);
         f.click(2, pack().textButton(button));
     }
-    PlaceholderDialog& info() { return *f.g().dlgInformation; }
+    CdlgInformation& info() { return *f.g().dlgInformation; }
     ScreensFixture f;
 };
 
@@ -60,9 +57,9 @@ TEST_F(ScrBackpackTest, SelectingTogglesOnlySlotsThatShowAnItem) {
 TEST_F(ScrBackpackTest, UsingNeedsExactlyOneSelectedItem) {
     press(0);
     EXPECT_TRUE(info().isOpen());
-    EXPECT_EQ(info().caption, "Use Item Information");
-    EXPECT_EQ(info().text, "You must select one (and only one) item at a time");
-    info().close();
+    EXPECT_EQ(info().infoCaption, "Use Item Information");
+    EXPECT_EQ(info().infoText, "You must select one (and only one) item at a time");
+    info().destroyWindow();
     put(0, 2), put(1, 2);
     select(0), select(1);
     press(0);
@@ -146,9 +143,9 @@ TEST_F(ScrBackpackTest, GemsAreCheckedAgainstTheHerosElementAndTheBook) {
         std::vector<SentMessage> sent = f.takeSent();
         if (r.box) {
             EXPECT_TRUE(sent.empty()) << r.what;
-            EXPECT_EQ(info().caption, "Spell Information") << r.what;
-            EXPECT_EQ(info().text, r.box) << r.what;
-            info().close();
+            EXPECT_EQ(info().infoCaption, "Spell Information") << r.what;
+            EXPECT_EQ(info().infoText, r.box) << r.what;
+            info().destroyWindow();
             select(30);  // unselect again
         } else {
             ASSERT_EQ(sent.size(), 1u) << r.what;
@@ -253,13 +250,13 @@ TEST_F(ScrBackpackTest, TheSpellbookViewItsMarksAndDeletions) {
 
     press(0);  // no mark
     EXPECT_TRUE(info().isOpen());
-    info().close();
+    info().destroyWindow();
     f.click(2, book[0]->row);
     f.click(2, book[2]->row);
     EXPECT_EQ(book[0]->marked, 1);
     press(0);  // two marks
     EXPECT_TRUE(info().isOpen());
-    info().close();
+    info().destroyWindow();
     press(1);
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 2u);
@@ -270,14 +267,25 @@ TEST_F(ScrBackpackTest, TheSpellbookViewItsMarksAndDeletions) {
     f.click(2, book[1]->row);
     press(1);
     EXPECT_EQ(f.takeSent().size(), 1u);
-    EXPECT_EQ(info().text, "You cannot remove this spell, please make another selection.");
-    info().close();
+    EXPECT_EQ(info().infoText, "You cannot remove this spell, please make another selection.");
+    info().destroyWindow();
+
+    // The text buttons light up by colour in the spellbook, by their highlight in the grid.
+    ClientGlobals& g = f.g();
+    f.hover(2, pack().textButton(0));
+    EXPECT_EQ(pack().textButton(0)->getForeground().getValue(), g.colOrangeRed->getValue());
+    f.hover(2, pack().textButton(1));
+    EXPECT_EQ(pack().textButton(0)->getForeground().getValue(), g.colDarkRust->getValue());
 
     press(2);  // "View Items"
     EXPECT_FALSE(pack().isSpellbookShown());
     EXPECT_EQ(pack().buttonRow()->getPlaceY(), 314);
     EXPECT_STREQ(textOf(pack().textButton(1)), "Drop Items");
     EXPECT_STREQ(textOf(pack().textButton(2)), "Spellbook");
+    f.hover(2, pack().textButton(0));
+    EXPECT_EQ(effectOf(pack().textButton(0)->getParent()), 1);
+    f.hover(2, pack().slotWidget(0));
+    EXPECT_EQ(effectOf(pack().textButton(0)->getParent()), 0);
 }
 
 TEST_F(ScrBackpackTest, AFullBookIgnoresMoreGems) {

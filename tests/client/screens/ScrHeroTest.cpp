@@ -14,10 +14,7 @@ namespace {
 
 namespace C = ClientMsgType;
 using screen_kit::textOf;
-
-int effectOf(QEL_Widget* w) {
-    return static_cast<QEL_FilterEffect*>(w)->getFilter();
-}
+constexpr auto effectOf = ScreensFixture::effectOf;
 
 class ScrHeroTest : public ::testing::Test {
 protected:

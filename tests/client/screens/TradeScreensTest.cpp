@@ -193,12 +193,12 @@ TEST_F(TradeScreensTest, AFullBackpackGoldChangesAndRowsOutOfRange) {
     f.click(row(merchant(), 0).cx(), row(merchant(), 0).cy());
     EXPECT_FALSE(dialog().isUp());
     EXPECT_TRUE(g().dlgInformation->isOpen());
-    EXPECT_EQ(g().dlgInformation->caption, "Buy Item");
-    EXPECT_EQ(g().dlgInformation->text, "You can't carry anymore Items.");
+    EXPECT_EQ(g().dlgInformation->infoCaption, "Buy Item");
+    EXPECT_EQ(g().dlgInformation->infoText, "You can't carry anymore Items.");
     // While the box is open a second refusal leaves it as it is.
-    g().dlgInformation->text = "kept";
+    g().dlgInformation->infoText = "kept";
     f.click(row(merchant(), 0).cx(), row(merchant(), 0).cy());
-    EXPECT_EQ(g().dlgInformation->text, "kept");
+    EXPECT_EQ(g().dlgInformation->infoText, "kept");
     EXPECT_TRUE(f.sent().empty());
 
     // More gold: the flags go, the rows stay darkened and grey until they are filled again.

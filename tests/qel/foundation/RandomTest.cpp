@@ -83,6 +83,31 @@ TEST_F(RandomTest, FixedSeedRepeatsAndNeighbouringDrawsDiffer) {
     EXPECT_EQ(other, first);
 }
 
+// With a fixed seed the arrivals' sequence repeats however many rule draws come between, and it
+// is not the rules' sequence; a script answers it too.
+TEST_F(RandomTest, ArrivalDrawsKeepTheirOwnSequence) {
+    auto arrivals = [](int ruleDrawsBetween) {
+        QEL_Random::setFixedSeed(7);
+        std::vector<int> v;
+        for (int i = 0; i < 20; ++i) {
+            for (int k = 0; k < ruleDrawsBetween; ++k) QEL_Random::range(-3, 2);
+            v.push_back(QEL_Random::arrivalRange(1, 1000));
+        }
+        return v;
+    };
+    const std::vector<int> quiet = arrivals(0);
+    EXPECT_EQ(arrivals(5), quiet);
+    EXPECT_EQ(arrivals(31), quiet);
+    QEL_Random::setFixedSeed(7);
+    std::vector<int> rules;
+    for (int i = 0; i < 20; ++i) rules.push_back(QEL_Random::range(1, 1000));
+    EXPECT_NE(rules, quiet);
+
+    ScriptedRandom script;
+    script.push(4);
+    EXPECT_EQ(QEL_Random::arrivalRange(1, 7), 4);
+}
+
 TEST_F(RandomTest, TenThousandCallsAreFast) {
     auto t0 = std::chrono::steady_clock::now();
     int sum = 0;

@@ -273,6 +273,58 @@ TEST_F(Travel, TwoHeroesThroughOneLinkLandOnDifferentCellsNearTheArrivalLink) {
     EXPECT_EQ(findMsg(a.received(), MsgType::HERO_PLACED), nullptr);
 }
 
+// Every free cell within `radius` of (x, y) gets a stand-in occupant, as a crowd would hold them.
+int crowdAround(Region& r, int x, int y, int radius) {
+    int n = 0;
+    for (int cy = 0; cy < r.getHeight(); cy++)
+        for (int cx = 0; cx < r.getWidth(); cx++)
+            if (Region::distance(cx, cy, x, y) <= radius && r.isFreeCell(cx, cy)) {
+                r.cellAt(cx, cy).setOccupant(50000 + n);
+                n++;
+            }
+    return n;
+}
+
+TEST_F(Travel, ACrowdAtTheArrivalLinkLeavesTheNextHeroACellOfItsOwn) {
+    Player& a = enter(89, 50, "Ann");
+    Player& b = enter(87, 50, "Bob");
+    auto follow = [&](Player& p) {
+        p.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToDarkWood"));
+        ASSERT_GT(finishDownload(p), 0);
+        p.send(Out(ClientMsgType::GAME_COMMAND).i(9).s("ToDarkWood").s(""));
+    };
+    follow(a);
+    Region* wood = Region::findByName("DarkWood");
+    ASSERT_NE(wood, nullptr);
+    // Heroes on every cell the nearby search reaches from the ToTown link (it looks at 50 cells,
+    // farther along the map's edge).
+    ASSERT_GT(crowdAround(*wood, 4, 60, 30), 500);
+    {
+        DiagCapture diag;
+        follow(b);
+        EXPECT_EQ(diag.out().find("addTileRef"), std::string::npos) << diag.out();
+    }
+    ASSERT_EQ(b.hero->getRegion(), wood);
+    int x, y;
+    b.hero->getXY(x, y);
+    EXPECT_EQ(wood->occupantAt(x, y), b.hero->getSpriteId());
+    EXPECT_GT(Region::distance(x, y, 4, 60), 30);
+    EXPECT_LE(Region::distance(x, y, 4, 60), 34);
+
+    // A map with no free cell left is no destination: the hero gets the way back.
+    Player& c = enter(85, 50, "Cid");
+    crowdAround(*wood, 0, 0, 100000);
+    c.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToDarkWood"));
+    ASSERT_GT(finishDownload(c), 0);
+    DiagCapture diag;
+    c.send(Out(ClientMsgType::GAME_COMMAND).i(9).s("ToDarkWood").s(""));
+    const auto msgs = c.received();
+    EXPECT_EQ(findMsg(msgs, MsgType::HERO_PLACED), nullptr);
+    EXPECT_NE(findMsg(msgs, MsgType::RETURN_POSITION), nullptr);
+    EXPECT_EQ(wood->findHero(c.hero->getSpriteId()), nullptr);
+    EXPECT_EQ(diag.out().find("addTileRef"), std::string::npos);
+}
+
 TEST_F(Travel, AQuestLinkLeadsAHeroOnItsQuestToTheQuestMapAndItsItem) {
     auto* fork = new RegionMapLink;
     fork->setCell(9);
@@ -678,6 +730,19 @@ TEST_F(EnterWorld, TheCharacterEntersTheStartRegionAndTheOthersSeeIt) {
     a.send(enterCommand("acct", "pw", 1));
     EXPECT_EQ(start->heroCount(), 2);
     EXPECT_NE(a.client->getHero(), ann);
+}
+
+TEST_F(EnterWorld, ACrowdAtTheStartLeavesTheEnteringHeroACellOfItsOwn) {
+    // The entry cell lies up to 9 rows from the start cell, the nearby search reaches 13 from it.
+    ASSERT_GT(crowdAround(*start, server().startX, server().startY, 24), 500);
+    Player& a = withCharacter("acct", "Ann");
+    a.send(enterCommand("acct", "pw", 1));
+    Hero* ann = a.client->getHero();
+    ASSERT_NE(ann, nullptr);
+    int x, y;
+    ann->getXY(x, y);
+    EXPECT_EQ(start->occupantAt(x, y), ann->getSpriteId());
+    EXPECT_GT(Region::distance(x, y, server().startX, server().startY), 24);
 }
 
 TEST_F(EnterWorld, ANewEntryEndsTheJourneyOfTheHeroItReplaces) {

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,31 @@ TEST(RegionLists, NewestFirstLookupsAndTheGlobalList) {
     Region::all().remove(&r);
 }
 
+TEST(RegionLists, LookupsByIdFollowAddsAndRemovesAsTheListsDo) {
+    SmallWorld w(10, 10);
+    Region& r = *w.region;
+    Hero a, b;
+    Monster m;
+    // Listed twice: one removal leaves it listed and found.
+    r.addHero(&a);
+    r.addHero(&a);
+    r.addHero(&b);
+    r.addMonster(&m);
+    r.removeHero(&a);
+    EXPECT_EQ(r.findHero(a.getSpriteId()), &a);
+    r.removeHero(&a);
+    EXPECT_EQ(r.findHero(a.getSpriteId()), nullptr);
+    EXPECT_EQ(r.findEntity(a.getSpriteId()), nullptr);
+    r.removeHero(&a);  // not listed: nothing changes
+    EXPECT_EQ(r.heroCount(), 1);
+    EXPECT_EQ(r.findEntity(b.getSpriteId()), &b);
+    EXPECT_EQ(r.findEntity(m.getSpriteId()), &m);
+    r.removeMonster(&m);
+    EXPECT_EQ(r.findEntity(m.getSpriteId()), nullptr);
+    r.removeHero(&b);
+    EXPECT_EQ(r.findHero(b.getSpriteId()), nullptr);
+}
+
 TEST(RegionSight, BlockedByAWallBetweenTheCells) {
     // Cells (5, 10) and (5, 20) lie on one diamond diagonal; (5, 14) is on the way.
     SmallWorld open(12, 30);
@@ -289,6 +315,41 @@ TEST(FloodFill, WalledInStartYieldsNothingAndFullRingDropsOffers) {
     int n = 0;
     while (g.next(x, y) && n < 100000) n++;
     EXPECT_LT(n, 100000);
+}
+
+TEST(FreeCellNear, ACrowdGivesEachArrivalACellOfItsOwnUntilTheWalkableAreaIsFull) {
+    // A room of 12 x 12 cells walled off from the rest of the map.
+    Cells walls;
+    for (int i = 0; i < 40; i++) walls.insert(walls.end(), {{i, 14}, {14, i}});
+    SmallWorld w(40, 40, walls);
+    Region& r = *w.region;
+    int walkable = 0;
+    for (int y = 0; y < 14; y++)
+        for (int x = 0; x < 14; x++) walkable += r.isFreeCell(x, y) && r.mapWalkValueAt(x, y) != 0;
+    const Location link(&r, 7, 7);
+    std::set<std::pair<int, int>> taken;
+    for (int i = 0; i < walkable; i++) {
+        Location out;
+        ASSERT_EQ(link.findArrivalCell(out, 50), 1) << "arrival " << i;
+        ASSERT_EQ(out.getRegion(), &r);
+        ASSERT_TRUE(r.isFreeCell(out.getX(), out.getY()));
+        ASSERT_LT(out.getY(), 14);
+        ASSERT_LT(out.getX(), 14);
+        taken.insert({out.getX(), out.getY()});
+        r.cellAt(out.getX(), out.getY()).setOccupant(1000 + i);
+    }
+    EXPECT_EQ(static_cast<int>(taken.size()), walkable);
+    // Full: nothing found, the cell asked for comes back.
+    Location out;
+    EXPECT_EQ(link.findArrivalCell(out, 50), 0);
+    EXPECT_EQ(out, link);
+    // A reservation keeps its cell too; the nearest cell freed is found again.
+    r.cellAt(2, 2).setOccupant(0);
+    r.cellAt(2, 2).setMovingTo(77);
+    EXPECT_EQ(link.findArrivalCell(out, 50), 0);
+    r.cellAt(12, 12).setOccupant(0);
+    ASSERT_EQ(link.findArrivalCell(out, 50), 1);
+    EXPECT_EQ(out, Location(&r, 12, 12));
 }
 
 TEST(FreeCellNear, SkipsOccupiedAndReservedCells) {
