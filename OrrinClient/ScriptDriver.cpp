@@ -543,8 +543,10 @@ bool ScriptDriver::execute(const std::string& line) {
         return true;
     }
     if (cmd == "match") {
+        int window = 0;
+        in >> window;
         reply(head + "\"ok\":true,\"mismatches\":" +
-              std::to_string(screenMismatches ? screenMismatches() : -1) + "}");
+              std::to_string(screenMismatches ? screenMismatches(window) : -1) + "}");
         return true;
     }
     if (cmd == "still") {

@@ -29,8 +29,8 @@
 //   front               the front screens: the start screen's enter button place, the slot
 //                       screen's labels, whether the main view shows the world screen, and the
 //                       creation screen's create button, sex, class and name
-//   match               how many pixels of the main view on screen differ from its render
-//                       surface (the host's capture; -1 without one)
+//   match [WINDOW]      how many pixels of window 0 (the main view, the default), 1 or 2 on screen
+//                       differ from its render surface (the host's capture; -1 without one)
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   send TYPE INT...    sends a message of ints to the server, as a screen would
 //   menu ID             carries out a command of the main frame's menu (32772 Save Character)
@@ -70,9 +70,9 @@ public:
 
     // More "key":value pairs for dump (without braces), from the host.
     std::function<std::string()> describeHost;
-    // Pixels of the main view's capture that differ from its render surface; -1 when the host
-    // cannot capture.
-    std::function<int()> screenMismatches;
+    // Pixels of a window's capture (0 the main view, 1 the control window, 2 the game-screens
+    // window) that differ from its render surface; -1 when the host cannot capture it.
+    std::function<int(int window)> screenMismatches;
 
     static std::string jsonString(const std::string& text);
 

@@ -615,7 +615,7 @@ void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
     std::vector<std::string> args = {"--user", user, "--password-file", folder + "/pw", "--base", assets,
-                                     "--seed", "7",   "--control",       folder + "/ctl"};
+                                     "--seed", "7",  "--control",       folder + "/ctl"};
     if (single) {
         // The client runs the server itself; a small script gives it the seed and the trace.
         const std::string script = folder + "/host.sh";
@@ -1085,7 +1085,7 @@ TEST_F(LoginRoadTest, TheGameScreensWindowTradesAndSpendsPointsUnderThePointer) 
     ASSERT_TRUE(waitFor([&] { return traced("APPLY_POINTS") == 2; }, 20000));
     ASSERT_NE(control.ask("wait screen ScrCharStats", 20000).find("\"ok\":true"), std::string::npos);
 
-    // What the window shows is the surface the driver captures.
+    // What the window shows is its surface, pixel for pixel, once it has been painted.
     const std::string png = folder + "/screens.png";
     ASSERT_NE(control.ask("png 2 " + png).find("\"ok\":true"), std::string::npos);
     std::vector<uint16_t> pixels;
@@ -1093,6 +1093,14 @@ TEST_F(LoginRoadTest, TheGameScreensWindowTradesAndSpendsPointsUnderThePointer) 
     ASSERT_TRUE(readPng565(png, pixels, w, h));
     EXPECT_EQ(w, 646);
     EXPECT_EQ(h, 506);
+    std::string answer;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            answer = control.ask("match 2");
+            return answer.find("\"mismatches\":0}") != std::string::npos;
+        },
+        20000))
+        << answer;
 
     control.ask("quit");
     EXPECT_EQ(waitExit(client, 20000), 0);
