@@ -989,60 +989,25 @@ TEST_F(LoginRoadTest, FrontScreensByPointerAndKeys) {
 // buys from Tobin by clicking a row and YES, then clicks the stats screen's points button, a plus
 // and done; the server's trace has each request, and the window's surface shows the stats screen.
 TEST_F(LoginRoadTest, TheGameScreensWindowTradesAndSpendsPointsUnderThePointer) {
-    const std::string assets = assetFolder();
-    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
-    { std::ofstream(folder + "/pw") << "secret\n"; }
-    server.close();
-    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
-    auto startHost = [&] {
-        pid_t host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
-                                      "--connect-back-port", std::to_string(backPort), "--base",
-                                      folder + "/world", "--seed", "7", "--trace", folder + "/trace.txt"});
-        if (host > 0) children.push_back(host);
-        return host;
-    };
-    auto run = [&](const std::string& ctl) {
-        return startClient({"--user", "ann", "--password-file", folder + "/pw", "--base", assets, "--control",
-                            ctl, "--port", std::to_string(listenPort), "--listen-port",
-                            std::to_string(backPort)});
-    };
-    pid_t host = startHost();
-    ASSERT_GT(host, 0);
-    {
-        pid_t maker = run(folder + "/ctl1");
-        Control control;
-        ASSERT_TRUE(control.connect(folder + "/ctl1"));
-        ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
-        control.ask("create 0 Ann 0 1");
-        ASSERT_TRUE(waitFor([&] { return control.ask("list").find("\"name\":\"Ann\"") != std::string::npos; },
-                            30000));
-        control.ask("quit");
-        EXPECT_EQ(waitExit(maker, 20000), 0);
-    }
-    ::kill(host, SIGTERM);
-    ASSERT_EQ(waitExit(host, 20000), 0);
-    const std::string file = folder + "/world/characters/616e6e/0.dat";
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client);
+    if (HasFatalFailure()) return;
+    Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
     {
         CharacterRecord record;
-        ASSERT_TRUE(readCharacterFile(file, record, true));
+        ASSERT_TRUE(readCharacterFile(annFile(), record, true));
         record.levelsUp = 2;
         for (Treasure*& slot : record.backpack)
             if (!slot) {
                 slot = Gold::pile(5000);
                 break;
             }
-        ASSERT_TRUE(writeCharacterFile(file, record, record.version));
+        ASSERT_TRUE(writeCharacterFile(annFile(), record, record.version));
     }
-    host = startHost();
-    ASSERT_GT(host, 0);
-    pid_t client = run(folder + "/ctl2");
-    Control control;
-    ASSERT_TRUE(control.connect(folder + "/ctl2"));
-    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
-    control.ask("play 0");
-    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
-    ASSERT_TRUE(
-        waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+    enterWorld(control);
+    if (HasFatalFailure()) return;
 
     auto clickOn = [&](const std::string& widget) {
         const std::string at = control.ask("where " + widget);
