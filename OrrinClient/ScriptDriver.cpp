@@ -15,6 +15,7 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/screens/ScreenScripts.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
@@ -536,13 +537,41 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: play slot\"}"));
         return true;
     }
+    if (cmd == "merchant") {
+        int npc = 0, x = 0, y = 0;
+        in >> npc >> x >> y;
+        const bool ok = !in.fail();
+        if (ok) screen_scripts::talkToMerchant(npc, x, y);
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: merchant npc x y\"}"));
+        return true;
+    }
+    if (cmd == "where") {
+        std::string name;
+        int n = 0, x = 0, y = 0;
+        in >> name >> n;
+        const bool ok = screen_scripts::widgetMiddle(name, n, x, y);
+        // And where that is on the desktop, by the game-screens window's client area.
+        int ox = 0, oy = 0;
+        if (HostWindow* host = isGraphicsLibraryUp() ? graphicsSystemFor(2)->getWindowHandle() : nullptr)
+            host->clientOrigin(ox, oy);
+        reply(head + "\"ok\":" + (ok ? "true" : "false") + ",\"x\":" + std::to_string(x) +
+              ",\"y\":" + std::to_string(y) + ",\"screen\":[" + std::to_string(ox + x) + "," +
+              std::to_string(oy + y) + "]}");
+        return true;
+    }
+    if (cmd == "rows") {
+        reply(head + "\"ok\":true," + screen_scripts::merchantRowsJson() + "}");
+        return true;
+    }
     if (cmd == "front") {
         reply(head + "\"ok\":true," + frontScreensJson(g) + "}");
         return true;
     }
     if (cmd == "match") {
+        int window = 0;
+        in >> window;
         reply(head + "\"ok\":true,\"mismatches\":" +
-              std::to_string(screenMismatches ? screenMismatches() : -1) + "}");
+              std::to_string(screenMismatches ? screenMismatches(window) : -1) + "}");
         return true;
     }
     if (cmd == "pixel") {

@@ -323,15 +323,18 @@ int main(int argc, char** argv) {
                 return "\"title\":" + ScriptDriver::jsonString(window.title()) + ",\"frame\":[" +
                        std::to_string(w) + "," + std::to_string(h) + "],\"menus\":[" + menus + "]";
             };
-            driver->screenMismatches = [&window] {
-                MGL_GraphicsSystem* gs = isGraphicsLibraryUp() ? graphicsSystemFor(0) : nullptr;
+            driver->screenMismatches = [&window](int which) {
+                MGL_GraphicsSystem* gs = isGraphicsLibraryUp() ? graphicsSystemFor(which) : nullptr;
                 Surface* render = gs ? gs->getRenderDC() : nullptr;
-                if (!render) return -1;
+                // The main view's window, or the window the system is attached to.
+                const WxHostWindow* shown =
+                    which == 0 ? &window : dynamic_cast<const WxHostWindow*>(gs ? gs->getWindowHandle() : nullptr);
+                if (!render || !shown) return -1;
                 int w = 0, h = 0;
-                window.clientSize(w, h);
+                shown->clientSize(w, h);
                 w = std::min(w, render->width()), h = std::min(h, render->height());
                 std::vector<uint32_t> shot(static_cast<size_t>(w) * h);
-                if (w <= 0 || h <= 0 || !window.capture(shot.data(), w, h)) return -1;
+                if (w <= 0 || h <= 0 || !shown->capture(shot.data(), w, h)) return -1;
                 int bad = 0;
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)

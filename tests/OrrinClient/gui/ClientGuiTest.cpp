@@ -32,6 +32,7 @@
 #include "server/heroes/CharacterStore.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/Treasure.h"
+#include "server/heroes/items/Gold.h"
 #include "server/heroes/items/ItemTypes.h"
 #include "tests/OrrinClient/gui/XDisplay.h"
 #include "tests/support/GoldenImage.h"
@@ -614,7 +615,7 @@ void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
     std::vector<std::string> args = {"--user", user, "--password-file", folder + "/pw", "--base", assets,
-                                     "--seed", "7",   "--control",       folder + "/ctl"};
+                                     "--seed", "7",  "--control",       folder + "/ctl"};
     if (single) {
         // The client runs the server itself; a small script gives it the seed and the trace.
         const std::string script = folder + "/host.sh";
@@ -1155,3 +1156,91 @@ TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
 }
 
 }  // namespace
+
+// The game-screens window under the desktop's pointer: a hero with two level-ups and a purse
+// buys from Tobin by clicking a row and YES, then clicks the stats screen's points button, a plus
+// and done; the server's trace has each request, and the window's surface shows the stats screen.
+TEST_F(LoginRoadTest, TheGameScreensWindowTradesAndSpendsPointsUnderThePointer) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client);
+    if (HasFatalFailure()) return;
+    Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    {
+        CharacterRecord record;
+        ASSERT_TRUE(readCharacterFile(annFile(), record, true));
+        record.levelsUp = 2;
+        for (Treasure*& slot : record.backpack)
+            if (!slot) {
+                slot = Gold::pile(5000);
+                break;
+            }
+        ASSERT_TRUE(writeCharacterFile(annFile(), record, record.version));
+    }
+    enterWorld(control);
+    if (HasFatalFailure()) return;
+
+    auto clickOn = [&](const std::string& widget) {
+        const std::string at = control.ask("where " + widget);
+        const std::vector<int> p = intsOf(at, "screen");
+        if (at.find("\"ok\":true") == std::string::npos || p.size() != 2) return false;
+        return xdotool("mousemove " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " click 1") == 0;
+    };
+    auto traced = [&](const std::string& name) {
+        return countLines(readText(folder + "/trace.txt"), " " + name);
+    };
+
+    control.ask("merchant 0 14 26");
+    ASSERT_NE(control.ask("wait screen ScrMerchant", 30000).find("\"ok\":true"), std::string::npos);
+    std::vector<int> prices;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            prices = intsOf(control.ask("rows"), "prices");
+            return prices.size() == 18 && std::count(prices.begin(), prices.end(), 0) == 0;
+        },
+        30000));
+    const int cheapest = static_cast<int>(std::min_element(prices.begin(), prices.end()) - prices.begin());
+    // The pointer's move in lights the row; the click asks; YES buys.
+    ASSERT_TRUE(clickOn("row " + std::to_string(cheapest)));
+    sleepMs(300);
+    ASSERT_TRUE(clickOn("yes"));
+    ASSERT_TRUE(waitFor([&] { return traced("BUY_ITEM") == 1; }, 20000)) << readText(folder + "/trace.txt");
+    ASSERT_TRUE(waitFor([&] { return intsOf(control.ask("rows"), "pending")[cheapest] == 1; }, 10000));
+
+    // S on the game-screens window shows the stats screen with its points button; the plus of
+    // Strength spends one point, done applies (the box about the points left is answered yes).
+    ASSERT_EQ(xdotool("search --name 'Orrindel Game Screens' windowfocus --sync key s"), 0);
+    ASSERT_NE(control.ask("wait screen ScrCharStats", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(clickOn("points"));
+    ASSERT_NE(control.ask("wait screen StatSkillScr", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(clickOn("plus 1"));
+    ASSERT_TRUE(waitFor([&] { return traced("ADD_STAT_POINT") == 1; }, 20000));
+    ASSERT_TRUE(clickOn("done"));
+    ASSERT_NE(control.ask("wait message stat points left", 20000).find("\"ok\":true"), std::string::npos);
+    control.ask("answer yes");
+    ASSERT_TRUE(waitFor([&] { return traced("APPLY_POINTS") == 2; }, 20000));
+    ASSERT_NE(control.ask("wait screen ScrCharStats", 20000).find("\"ok\":true"), std::string::npos);
+
+    // What the window shows is its surface, pixel for pixel, once it has been painted.
+    const std::string png = folder + "/screens.png";
+    ASSERT_NE(control.ask("png 2 " + png).find("\"ok\":true"), std::string::npos);
+    std::vector<uint16_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng565(png, pixels, w, h));
+    EXPECT_EQ(w, 646);
+    EXPECT_EQ(h, 506);
+    std::string answer;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            answer = control.ask("match 2");
+            return answer.find("\"mismatches\":0}") != std::string::npos;
+        },
+        20000))
+        << answer;
+
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+}
