@@ -93,20 +93,20 @@ void ClientGlobals::initScreens() {
     dlgControl = std::make_unique<PlaceholderDialog>("CDlgControl");
     dlgScreens = std::make_unique<CDlgScreens>();
     dlgLoadingMap = std::make_unique<PlaceholderDialog>("CdlgLoadingMap");
-    dlgFamily = std::make_unique<PlaceholderDialog>("CDlgFamily");
+    dlgFamily = std::make_unique<CDlgFamily>();
     dlgGameInfo = std::make_unique<CDlgGameInfo>();
-    dlgPassword = std::make_unique<PlaceholderDialog>("CDlgPassword");
+    dlgPassword = std::make_unique<CDlgPassword>();
     dlgChat = std::make_unique<CDlgChat>();
-    dlgRiddle = std::make_unique<PlaceholderDialog>("CDlgRiddle");
-    dlgQuestAssign = std::make_unique<PlaceholderDialog>("CDlgQuetAssign");
-    dlgOptions = std::make_unique<PlaceholderDialog>("CDlgOptions");
-    dlgTeleport = std::make_unique<PlaceholderDialog>("CDlgTeleport");
+    dlgRiddle = std::make_unique<CDlgRiddle>();
+    dlgQuestAssign = std::make_unique<CDlgQuetAssign>();
+    dlgOptions = std::make_unique<CDlgOptions>();
+    dlgTeleport = std::make_unique<CDlgTeleport>();
     dlgInformation = std::make_unique<PlaceholderDialog>("CdlgInformation");
-    dlgReaverCheck = std::make_unique<PlaceholderDialog>("CDlgReaverCheck");
-    dlgGoldAmount = std::make_unique<PlaceholderDialog>("CDlgGoldAmount");
-    dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");
-    dlgCharGameInfo = std::make_unique<PlaceholderDialog>("CDlgCharGameInfo");
-    dlgChangeCharClass = std::make_unique<PlaceholderDialog>("CDlgChangeCharClass");
+    dlgReaverCheck = std::make_unique<CDlgReaverCheck>();
+    dlgGoldAmount = std::make_unique<CDlgGoldAmount>();
+    dlgSpellSelection = std::make_unique<CDlgSpellSelection>();
+    dlgCharGameInfo = std::make_unique<CDlgCharGameInfo>();
+    dlgChangeCharClass = std::make_unique<CDlgChangeCharClass>();
 }
 
 void ClientGlobals::setCurrentScreen(QEL_Screen* screen) {

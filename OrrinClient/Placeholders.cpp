@@ -171,6 +171,20 @@ void ScrBackpack::setItemCount(int slot, int count) {
     slots[slot].buildTexts();
 }
 
+void ScrBackpack::dropItem(int row, int column) {
+    if (row < 0 || row >= ROWS || column < 0 || column >= COLUMNS) return;
+    int x = 0, y = 0;
+    clientMap().getHeroPosition(x, y);
+    MsgBuffer& out = clientGlobals().outBuffer;
+    out.putByte(ClientMsgType::DROP_ITEM);
+    out.pushInt(x);
+    out.pushInt(y);
+    out.pushInt(1);
+    out.pushInt(row * COLUMNS + column);
+    out.send();
+    hubCall("ScrBackpack.dropItem" + numbers({row, column}));
+}
+
 int ScrBackpack::totalGold() const {
     int total = 0;
     for (const Slot& s : slots)
@@ -201,25 +215,19 @@ bool PlaceholderDialog::create() {
     if (open_) return false;
     open_ = true;
     hubCall(name_ + ".create");
+    initDialog();
     return true;
 }
 
 void PlaceholderDialog::close() {
     if (!open_) return;
+    endDialog();
     open_ = false;
     hubCall(name_ + ".close");
 }
 
 void PlaceholderDialog::runModal() {
     hubCall(name_ + ".runModal");
-}
-
-void CDlgChat::typeChar(int key) {
-    hubCall("CDlgChat.typeChar " + std::to_string(key));
-}
-
-void CDlgGameInfo::saveToRegistry() {
-    hubCall("CDlgGameInfo.saveToRegistry");
 }
 
 bool ClientWorld::isNearClosedLink(int x, int y) const {

@@ -118,6 +118,8 @@ public:
     void emptySlot(int slot);
     // Gold in the slots that show a picture.
     int totalGold() const;
+    // Sends DROP_ITEM for the slot with the own hero's cell.
+    void dropItem(int row, int column);
     // Puts a new entry first unless the book is full.
     void addSpell(int itemId, int spell, int element, int manaCost, int kind, int figure1, int figure2);
     void clearSpells();
@@ -157,6 +159,9 @@ public:
     std::string caption, text;
 
 protected:
+    // The dialog's own start when its window is made, and its own end before the window goes.
+    virtual void initDialog() {}
+    virtual void endDialog() {}
     std::string name_;
     bool open_ = false;
 };
@@ -166,30 +171,6 @@ class CDlgScreens : public PlaceholderDialog {
 public:
     CDlgScreens() : PlaceholderDialog("CDlgScreens") {}
     int page = -1;
-};
-
-class CDlgChat : public PlaceholderDialog {
-public:
-    CDlgChat() : PlaceholderDialog("CDlgChat") {}
-    bool isShown() const { return open_; }
-    void typeChar(int key);
-    int lineCount = 0;
-};
-
-class CDlgGameInfo : public PlaceholderDialog {
-public:
-    CDlgGameInfo() : PlaceholderDialog("CDlgGameInfo") {}
-    void refresh() { hubCall("CDlgGameInfo.refresh"); }
-    void saveToRegistry();
-    std::string saveTime;
-};
-
-// The key-help dialog on its keys page (0) or its icons page (1).
-class CDLGKeys : public PlaceholderDialog {
-public:
-    CDLGKeys() : PlaceholderDialog("CDLGKeys") {}
-    void setPage(int p) { page = p; }
-    int page = 0;
 };
 
 // The world view the walk step and the hot keys ask.

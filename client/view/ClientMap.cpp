@@ -348,7 +348,10 @@ int ClientMap::startMapLoad(const unsigned char* message, int available) {
     readByte(c, type);
     if (!readInts(c, {&width, &height, &value}) || !readString(c, name) || !readInt(c, count)) return 0;
     mapName = name;
-    if (g.dlgGameInfo && g.dlgGameInfo->isOpen()) g.dlgGameInfo->refresh();
+    if (g.dlgGameInfo && g.dlgGameInfo->isOpen()) {
+        g.dlgGameInfo->mapName = name.getText();
+        g.dlgGameInfo->refresh();
+    }
     if (g.dlgLoadingMap && !g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->create();
     tickRequest.cancel();
     deleteNpcs();
@@ -568,14 +571,7 @@ int ClientMap::finishMapLoad(const unsigned char* message, int available) {
     else
         loadingMap->setCornerIcon(0, interfaceShape(PEACE_ICON));
     showLoadedMap();
-    if (g.playerKillingMap == 1 && g.showPK == 1 && g.singlePlayer == 0) {
-        int w = 0, h = 0, top = 0, left = 0;
-        if (g.mainFrame) g.mainFrame->clientSize(w, h);
-        (void)left;
-        isoMap->setIconB(w / 2 - 80, top + 10, 1, interfaceShape(PK_ICON));
-    } else {
-        isoMap->setIconB(0, 0, 0, interfaceShape(PK_ICON));
-    }
+    updatePlayerKillerIcon();
     if (g.shapeTables) {
         for (int slot : g.shownMapTables)
             if (std::find(g.loadingMapTables.begin(), g.loadingMapTables.end(), slot) ==
@@ -630,6 +626,19 @@ int ClientMap::finishMapLoad(const unsigned char* message, int available) {
     }
     g.mapLoading = 0;
     return n;
+}
+
+void ClientMap::updatePlayerKillerIcon() {
+    if (!isoMap) return;
+    ClientGlobals& g = clientGlobals();
+    if (g.playerKillingMap == 1 && g.showPK == 1 && g.singlePlayer == 0) {
+        int w = 0, h = 0;
+        const int top = 0;
+        if (g.mainFrame) g.mainFrame->clientSize(w, h);
+        isoMap->setIconB(w / 2 - 80, top + 10, 1, interfaceShape(PK_ICON));
+    } else {
+        isoMap->setIconB(0, 0, 0, interfaceShape(PK_ICON));
+    }
 }
 
 void ClientMap::updatePeaceIcon() {

@@ -100,6 +100,8 @@ public:
     void blockShapeCells(QEL_MapShape* shape, int x, int y, int loading);
     void setCellLayer(int layer, int shapeTable, int shape, int cell);
     void updatePeaceIcon();
+    // The player-killer icon over the shown map when the map allows killing and the option asks.
+    void updatePlayerKillerIcon();
     const std::vector<mapChunk>& getPendingTiles() const { return pendingTiles; }
     // Whether the download under way was refused (its records are acknowledged, placed nowhere).
     bool isDownloadRefused() const { return refused_; }

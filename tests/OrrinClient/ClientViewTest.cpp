@@ -412,8 +412,7 @@ TEST_F(KeyTest, WithChatKeyTheLettersGoToTheShownChatAndArrowsAndDigitsStillAct)
     for (int vk : {'B', 'C', 'H', 'I', 'K', 'M', 'S', 'X'}) key(vk);
     key(37);
     key(39);
-    for (int vk : {'B', 'C', 'H', 'I', 'K', 'M', 'S', 'X'})
-        EXPECT_TRUE(logged("CDlgChat.typeChar " + std::to_string(vk))) << vk;
+    EXPECT_EQ(f.g().dlgChat->outgoingText, "bchikmsx");
     EXPECT_TRUE(logged("ScrMain.selectPreviousSpell"));
     EXPECT_TRUE(logged("ScrMain.selectNextSpell"));
     EXPECT_FALSE(f.g().dlgScreens->isOpen());

@@ -1,0 +1,51 @@
+// "Game Info": the current map's name, the own hero's fine cell and the time of the last
+// character save. The window's rectangle and the save time are stored (dialog position 1), so a
+// restarted client opens it where it was, showing the last save. The members outlive the
+// window; writers change them only while it is open.
+//
+// "Game Key Help": a modal window showing the keys (page 0) or the icons (page 1).
+// User-interface thread only.
+#pragma once
+
+#include <string>
+
+#include "OrrinClient/Placeholders.h"
+#include "client/dialogs/DialogRect.h"
+
+class CDlgGameInfo : public PlaceholderDialog {
+public:
+    static constexpr int POSITION_NUMBER = 1;
+    // The longest save time kept (the stored text may be longer).
+    static constexpr size_t SAVE_TIME_MAX = 127;
+    static constexpr int CLIENT_WIDTH = 275, CLIENT_HEIGHT = 179;
+
+    CDlgGameInfo() : PlaceholderDialog("CDlgGameInfo") {}
+
+    void setSaveTime(const std::string& text) { saveTime = text.substr(0, SAVE_TIME_MAX); }
+    // The members into the window while it is open.
+    void refresh();
+    // Stores the window's rectangle and the save time, then refresh.
+    void saveToRegistry();
+    void ok() { close(); }
+
+    std::string mapName;
+    int mapX = 0, mapY = 0;
+    std::string saveTime;
+    // Where the window stands on the screen (the view keeps it current while open).
+    DialogRect windowRect;
+    int revision = 0;
+
+protected:
+    void initDialog() override;
+    void endDialog() override { saveToRegistry(); }
+};
+
+class CDLGKeys : public PlaceholderDialog {
+public:
+    static constexpr int KEYS_PICTURE = 207, ICONS_PICTURE = 212;
+    CDLGKeys() : PlaceholderDialog("CDLGKeys") {}
+    void setPage(int p) { page = p; }
+    const char* title() const { return page == 1 ? "Game Icon Help" : "Game Key Help"; }
+    int picture() const { return page == 1 ? ICONS_PICTURE : KEYS_PICTURE; }
+    int page = 0;
+};
