@@ -4,7 +4,7 @@
 #include "client/view/ClientMap.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/Quest.h"
-#include "tests/client/dialogs/DialogFixture.h"
+#include "tests/client/dialogs/GameDialogFixture.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/ScriptedRandom.h"
 

@@ -5,7 +5,7 @@
 
 #include "OrrinClient/CRegKey.h"
 #include "OrrinClient/ClientView.h"
-#include "tests/client/dialogs/DialogFixture.h"
+#include "tests/client/dialogs/GameDialogFixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/client/dialogs/DialogFixture.h"
+#include "tests/client/dialogs/GameDialogFixture.h"
 
 #include "tests/support/SoundFiles.h"
 
