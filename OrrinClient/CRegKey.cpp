@@ -92,3 +92,20 @@ int CRegKey::queryBinary(const char* name, void* buffer, int& size) {
     size = static_cast<int>(got);
     return rc;
 }
+
+int CRegKey::queryType(const char* name, ConfigType& type) {
+    if (!key_) return REG_ERROR_INVALID_HANDLE;
+    auto it = key_->values.find(name ? name : "");
+    if (it == key_->values.end()) return REG_ERROR_NOT_FOUND;
+    type = it->second.type;
+    return REG_OK;
+}
+
+int CRegKey::deleteValue(const char* name) {
+    if (!key_) return REG_ERROR_INVALID_HANDLE;
+    ConfigValues next = key_->values;
+    if (next.erase(name ? name : "") == 0) return REG_ERROR_NOT_FOUND;
+    if (!key_->file.save(next)) return REG_ERROR_WRITE_FAULT;
+    key_->values = std::move(next);
+    return REG_OK;
+}

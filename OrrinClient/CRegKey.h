@@ -42,6 +42,10 @@ public:
     int queryCString(const char* name, std::string& text);
     // size: in the buffer's capacity, out the bytes read (or needed, with REG_ERROR_MORE_DATA).
     int queryBinary(const char* name, void* buffer, int& size);
+    // The kind of a stored value; unchanged on failure.
+    int queryType(const char* name, ConfigType& type);
+    // Removes a value; REG_ERROR_NOT_FOUND when there is none.
+    int deleteValue(const char* name);
 
 private:
     int store(const char* name, ConfigType type, const void* bytes, size_t count);

@@ -147,10 +147,15 @@ void MainFrame::run(const std::string& program) {
         operatorUi().messageBox("Unable to run application!", "Error", BoxButtons::Ok);
 }
 
-void MainFrame::openPage(const std::string& address) {
+bool openWebPage(const std::string& address) {
     // The desktop's opener takes the address as one argument: nothing in it reaches a shell.
-    if (!startProgram({"xdg-open", address}))
-        operatorUi().messageBox("Unable to run application!", "Error", BoxButtons::Ok);
+    if (startProgram({"xdg-open", address})) return true;
+    operatorUi().messageBox("Unable to run application!", "Error", BoxButtons::Ok);
+    return false;
+}
+
+void MainFrame::openPage(const std::string& address) {
+    openWebPage(address);
 }
 
 void MainFrame::command(int id) {

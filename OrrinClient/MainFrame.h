@@ -53,6 +53,9 @@ enum MenuCommand : int {
 using ProgramStarter = bool (*)(const std::vector<std::string>& argv);
 ProgramStarter setProgramStarter(ProgramStarter starter);
 bool startProgram(const std::vector<std::string>& argv);
+// Opens a web page with the desktop's opener ("xdg-open", address: nothing reaches a shell);
+// "Unable to run application!" when it cannot be started. False then.
+bool openWebPage(const std::string& address);
 
 class MainFrame {
 public:

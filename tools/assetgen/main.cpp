@@ -1,5 +1,6 @@
 // assetgen <folder>: writes the placeholder asset set under the folder.
 #include "platform/log/Diag.h"
+#include "tools/assetgen/DialogAssets.h"
 #include "tools/assetgen/PictureAssets.h"
 #include "tools/assetgen/SoundAssets.h"
 
@@ -8,5 +9,7 @@ int main(int argc, char** argv) {
         diagErr("usage: assetgen <folder>\n");
         return 2;
     }
-    return writeSoundAssets(argv[1]) && assets::writePictureAssets(argv[1]) ? 0 : 1;
+    return writeSoundAssets(argv[1]) && assets::writePictureAssets(argv[1]) && assets::writeDialogAssets(argv[1])
+               ? 0
+               : 1;
 }

@@ -1,0 +1,327 @@
+#include "OrrinClient/wx/WxDialogView.h"
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/gauge.h>
+#include <wx/image.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/valtext.h>
+
+#include <vector>
+
+#include "client/dialogs/DialogPainter.h"
+#include "platform/ui/wx/WxControls.h"
+#include "platform/ui/wx/WxHostWindow.h"
+#include "qel/graphics/Surface.h"
+
+namespace {
+
+wxColour colourOf(DlgRgb c) {
+    return wxColour(c.r, c.g, c.b);
+}
+
+// The fonts of a dialog class, made once per process: the template font, then the dialog's own.
+const std::vector<wxFont>& classFonts(const DialogTemplate& t) {
+    static std::map<int, std::vector<wxFont>> fonts;
+    auto it = fonts.find(t.id);
+    if (it != fonts.end()) return it->second;
+    std::vector<wxFont> made;
+    auto make = [](const DialogFont& f) {
+        const DesktopFace d = desktopFace(f.face);
+        return wxFont(wxFontInfo(f.points).FaceName(d.face).Italic(d.italic).Bold(f.bold));
+    };
+    made.push_back(make(t.font));
+    for (const DialogFont& f : t.fonts) made.push_back(make(f));
+    return fonts.emplace(t.id, std::move(made)).first->second;
+}
+
+ControlKind kindOf(ControlType type) {
+    switch (type) {
+        case ControlType::Edit:
+        case ControlType::ComboBox:
+            return ControlKind::Edit;
+        case ControlType::Label:
+            return ControlKind::Static;
+        default:
+            return ControlKind::Button;
+    }
+}
+
+// A picture button: shows its part of the painted frame, presses on a click.
+class PictureButton : public wxWindow {
+public:
+    PictureButton(WxDialogView* owner, int id, const PixelRect& r)
+        : wxWindow(owner, wxIdOf(id), wxPoint(r.x, r.y), wxSize(r.width, r.height), wxBORDER_NONE),
+          owner_(owner),
+          id_(id) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+            wxPaintDC dc(this);
+            const wxPoint at = GetPosition();
+            owner_->drawFrame(dc, at.x, at.y, GetSize().x, GetSize().y);
+        });
+        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
+            if (!IsEnabled()) return;
+            CaptureMouse();
+            owner_->dialog().setPressed(id_, true);
+        });
+        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+            if (!HasCapture()) return;
+            ReleaseMouse();
+            const bool inside = wxRect(GetSize()).Contains(e.GetPosition());
+            DialogFrame& d = owner_->dialog();
+            d.setPressed(id_, false);
+            if (inside) d.onCommand(id_);
+        });
+        Bind(wxEVT_MOUSE_CAPTURE_LOST,
+             [this](wxMouseCaptureLostEvent&) { owner_->dialog().setPressed(id_, false); });
+    }
+
+private:
+    WxDialogView* owner_;
+    int id_;
+};
+
+}  // namespace
+
+WxDialogView::WxDialogView(DialogFrame& dialog, wxWindow* parent) : dialog_(dialog) {
+    const DialogTemplate& t = dialog.dialogTemplate();
+    long style = t.caption ? wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX : wxBORDER_SIMPLE;
+    Create(parent, wxID_ANY, toWx(dialog.title()), wxDefaultPosition, wxDefaultSize, style);
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetClientSize(t.widthPixels(), t.heightPixels());
+    SetFont(classFonts(t)[0]);
+    build();
+    Bind(wxEVT_PAINT, &WxDialogView::onPaint, this);
+    Bind(wxEVT_CHAR_HOOK, &WxDialogView::onCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &WxDialogView::onClose, this);
+    if (const auto& p = dialog.placement()) {
+        const wxPoint origin = GetClientAreaOrigin();
+        Move(p->x - origin.x, p->y - origin.y);
+    } else if (t.placement == Placement::FrameworkCentre) {
+        CentreOnParent();
+    }
+    dialog.setView(this);
+    refresh();
+    if (wxWindow* w = controlWindow(dialog.initialFocus())) w->SetFocus();
+}
+
+WxDialogView::~WxDialogView() {
+    if (dialog_.view() == this) dialog_.setView(nullptr);
+}
+
+void WxDialogView::build() {
+    const DialogTemplate& t = dialog_.dialogTemplate();
+    const auto& fonts = classFonts(t);
+    for (const ControlSpec& c : t.controls) {
+        const PixelRect r = controlRect(t, c.id);
+        const wxPoint at(r.x, r.y);
+        const wxSize size(r.width, r.height);
+        const int id = wxIdOf(c.id);
+        wxWindow* w = nullptr;
+        switch (c.type) {
+            case ControlType::Label:
+                w = new wxStaticText(
+                    this, id, toWx(c.text ? c.text : ""), at, size,
+                    wxST_NO_AUTORESIZE | (c.style & ctl_style::CENTRED ? wxALIGN_CENTRE_HORIZONTAL : 0));
+                break;
+            case ControlType::Edit: {
+                long s = 0;
+                if (c.style & ctl_style::PASSWORD) s |= wxTE_PASSWORD;
+                if (c.style & ctl_style::READ_ONLY) s |= wxTE_READONLY;
+                if (c.style & ctl_style::MULTI_LINE) s |= wxTE_MULTILINE;
+                if (c.style & ctl_style::CENTRED) s |= wxTE_CENTRE;
+                if (c.style & ctl_style::NO_BORDER) s |= wxBORDER_NONE;
+                if (c.style & ctl_style::VSCROLL) s |= wxVSCROLL;
+                auto* e = new wxTextCtrl(this, id, wxEmptyString, at, size, s);
+                if (c.style & ctl_style::DIGITS) e->SetValidator(wxTextValidator(wxFILTER_DIGITS));
+                e->Bind(wxEVT_TEXT, [this, e, cid = c.id](wxCommandEvent&) {
+                    dialog_.typeText(cid, fromWx(e->GetValue()));
+                });
+                w = e;
+                break;
+            }
+            case ControlType::CheckBox: {
+                auto* b = new wxCheckBox(this, id, toWx(c.text ? c.text : ""), at, size);
+                b->Bind(wxEVT_CHECKBOX, [this, b, cid = c.id](wxCommandEvent&) {
+                    dialog_.control(cid).check = b->GetValue() ? 1 : 0;
+                    dialog_.onCommand(cid);
+                });
+                w = b;
+                break;
+            }
+            case ControlType::ComboBox: {
+                // The template's height is the dropped list's; the box itself is one line.
+                auto* b = new wxComboBox(this, id, wxEmptyString, at, wxSize(r.width, -1));
+                b->Bind(wxEVT_COMBOBOX,
+                        [this, b, cid = c.id](wxCommandEvent&) { dialog_.select(cid, b->GetSelection()); });
+                b->Bind(wxEVT_TEXT, [this, b, cid = c.id](wxCommandEvent&) {
+                    dialog_.typeText(cid, fromWx(b->GetValue()));
+                });
+                w = b;
+                break;
+            }
+            case ControlType::ProgressBar:
+                w = new wxGauge(this, id, 1, at, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
+                break;
+            case ControlType::PictureButton:
+                w = new PictureButton(this, c.id, r);
+                break;
+        }
+        if (c.type != ControlType::PictureButton) {
+            const size_t f = c.font < 0 ? 0 : static_cast<size_t>(c.font) + 1;
+            if (f < fonts.size()) w->SetFont(fonts[f]);
+            applyLook(w, c);
+        }
+        controls_[c.id] = w;
+    }
+}
+
+void WxDialogView::applyLook(wxWindow* w, const ControlSpec& spec) {
+    const ControlColours c = dialog_.ctlColor(spec.id, kindOf(spec.type));
+    if (c.text) w->SetForegroundColour(colourOf(*c.text));
+    if (c.brush == BrushKind::Own)
+        w->SetBackgroundColour(colourOf(dialog_.dialogTemplate().brush));
+    else if (!c.transparent && c.background)
+        w->SetBackgroundColour(colourOf(*c.background));
+}
+
+wxWindow* WxDialogView::controlWindow(int id) const {
+    auto it = controls_.find(id);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+void WxDialogView::paintFrame() {
+    auto s = paintDialogFrame(dialog_);
+    const int w = s ? s->width() : 1, h = s ? s->height() : 1;
+    wxImage image(w, h, false);
+    if (s) {
+        std::vector<uint16_t> pixels(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y) std::copy_n(s->row16(y), w, pixels.data() + static_cast<size_t>(y) * w);
+        WxHostWindow::convertRect(pixels.data(), w, w, h, image.GetData(), w * 3);
+    }
+    frame_ = std::make_unique<wxBitmap>(image);
+}
+
+void WxDialogView::drawFrame(wxDC& dc, int x, int y, int width, int height) const {
+    if (!frame_) return;
+    wxMemoryDC src;
+    src.SelectObjectAsSource(*frame_);
+    dc.Blit(0, 0, width, height, &src, x, y);
+}
+
+void WxDialogView::refresh() {
+    if (closing_) return;
+    SetTitle(toWx(dialog_.title()));
+    for (auto& [id, w] : controls_) {
+        const ControlState& s = dialog_.control(id);
+        const ControlSpec* spec = dialog_.dialogTemplate().control(id);
+        if (w->IsEnabled() != s.enabled) w->Enable(s.enabled);
+        switch (spec->type) {
+            case ControlType::CheckBox:
+                if (static_cast<wxCheckBox*>(w)->GetValue() != (s.check != 0))
+                    static_cast<wxCheckBox*>(w)->SetValue(s.check != 0);
+                pushControlText(w, s.text);
+                break;
+            case ControlType::ComboBox: {
+                auto* b = static_cast<wxComboBox*>(w);
+                bool same = b->GetCount() == s.items.size();
+                for (size_t i = 0; same && i < s.items.size(); ++i)
+                    same = fromWx(b->GetString(i)) == s.items[i];
+                if (!same) {
+                    b->Clear();
+                    for (const std::string& item : s.items) b->Append(toWx(item));
+                }
+                pushControlText(w, s.text);
+                break;
+            }
+            case ControlType::ProgressBar: {
+                auto* g = static_cast<wxGauge*>(w);
+                const int range = s.rangeMax > 0 ? s.rangeMax : 1;
+                if (g->GetRange() != range) g->SetRange(range);
+                const int value = s.rangeMax > 0 ? std::min(std::max(s.position, 0), range) : 0;
+                if (g->GetValue() != value) g->SetValue(value);
+                break;
+            }
+            case ControlType::PictureButton:
+                break;
+            default:
+                pushControlText(w, s.text);
+        }
+    }
+    for (const Tooltip& t : dialog_.tooltips())
+        if (wxWindow* w = controlWindow(t.controlId)) w->SetToolTip(toWx(t.text));
+    paintFrame();
+    Refresh(false);
+    for (auto& [id, w] : controls_)
+        if (dialog_.dialogTemplate().button(id)) w->Refresh(false);
+}
+
+void WxDialogView::repaint() {
+    refresh();
+    Update();
+    for (auto& [id, w] : controls_) w->Update();
+    wxYieldIfNeeded();
+}
+
+void WxDialogView::closeWindow() {
+    if (closing_) return;
+    closing_ = true;
+    if (IsModal())
+        EndModal(dialog_.result());
+    else
+        Destroy();
+}
+
+void WxDialogView::onPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (frame_) dc.DrawBitmap(*frame_, 0, 0);
+}
+
+void WxDialogView::onCharHook(wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if (key == WXK_ESCAPE) {
+        dialog_.onCancel();
+        return;
+    }
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
+        // Enter in a multi-line edit is a new line; elsewhere the dialog's default command.
+        auto* edit = wxDynamicCast(FindFocus(), wxTextCtrl);
+        if (!edit || !edit->IsMultiLine()) {
+            dialog_.onOk();
+            return;
+        }
+    }
+    e.Skip();
+}
+
+void WxDialogView::onClose(wxCloseEvent& e) {
+    if (e.CanVeto()) e.Veto();
+    dialog_.onClose();
+}
+
+int WxDialogRunner::runModal(DialogFrame& dialog) {
+    dialog.initDialog();
+    if (dialog.hasEnded()) return dialog.result();
+    auto* view = new WxDialogView(dialog, parent);
+    wxTimer timer;
+    if (tick) {
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
+        timer.Start(10);
+    }
+    view->ShowModal();
+    timer.Stop();
+    if (dialog.view() == view) dialog.setView(nullptr);
+    view->Destroy();
+    return dialog.result();
+}
+
+void WxDialogRunner::showModeless(DialogFrame& dialog) {
+    if (!dialog.isOpen()) return;
+    auto* view = new WxDialogView(dialog, parent);
+    view->Show();
+}
