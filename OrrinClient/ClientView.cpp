@@ -486,9 +486,8 @@ void ClientView::hotKey(int vk) {
             break;
         case 73:
         case 75: {
-            CDLGKeys keys;
-            keys.setPage(vk == 73 ? 1 : 0);
-            keys.runModal();
+            CDLGKeys keys(vk == 73 ? 1 : 0);
+            keys.doModal();
             hubCall("CDLGKeys.page " + std::to_string(keys.page));
             break;
         }

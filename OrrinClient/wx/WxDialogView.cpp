@@ -6,6 +6,8 @@
 #include <wx/dcclient.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -46,6 +48,10 @@ ControlKind kindOf(ControlType type) {
             return ControlKind::Edit;
         case ControlType::Label:
             return ControlKind::Static;
+        case ControlType::ListBox:
+            return ControlKind::ListBox;
+        case ControlType::Slider:
+            return ControlKind::ScrollBar;
         default:
             return ControlKind::Button;
     }
@@ -106,11 +112,21 @@ WxDialogView::WxDialogView(DialogFrame& dialog, wxWindow* parent) : dialog_(dial
         CentreOnParent();
     }
     dialog.setView(this);
+    for (auto [timerId, ms] : dialog.windowTimers()) {
+        auto* timer = new wxTimer(this, wxID_ANY);
+        Bind(wxEVT_TIMER, [this, timerId](wxTimerEvent&) { dialog_.onTimer(timerId); }, timer->GetId());
+        timer->Start(ms);
+        timers_.push_back(timer);
+    }
     refresh();
     if (wxWindow* w = controlWindow(dialog.initialFocus())) w->SetFocus();
 }
 
 WxDialogView::~WxDialogView() {
+    for (wxTimer* t : timers_) {
+        t->Stop();
+        delete t;
+    }
     if (dialog_.view() == this) dialog_.setView(nullptr);
 }
 
@@ -171,6 +187,20 @@ void WxDialogView::build() {
             case ControlType::PictureButton:
                 w = new PictureButton(this, c.id, r);
                 break;
+            case ControlType::ListBox: {
+                auto* b = new wxListBox(this, id, at, size, 0, nullptr, wxLB_SINGLE | wxLB_NEEDED_SB);
+                b->Bind(wxEVT_LISTBOX,
+                        [this, b, cid = c.id](wxCommandEvent&) { dialog_.select(cid, b->GetSelection()); });
+                b->Bind(wxEVT_LISTBOX_DCLICK, [this, cid = c.id](wxCommandEvent&) { dialog_.onDoubleClick(cid); });
+                w = b;
+                break;
+            }
+            case ControlType::Slider: {
+                auto* b = new wxSlider(this, id, 0, 0, 1, at, size, wxSL_HORIZONTAL | wxSL_AUTOTICKS);
+                b->Bind(wxEVT_SLIDER, [this, b, cid = c.id](wxCommandEvent&) { dialog_.scroll(cid, b->GetValue()); });
+                w = b;
+                break;
+            }
         }
         if (c.type != ControlType::PictureButton) {
             const size_t f = c.font < 0 ? 0 : static_cast<size_t>(c.font) + 1;
@@ -249,6 +279,30 @@ void WxDialogView::refresh() {
             }
             case ControlType::PictureButton:
                 break;
+            case ControlType::ListBox: {
+                auto* b = static_cast<wxListBox*>(w);
+                bool same = b->GetCount() == s.items.size();
+                for (size_t i = 0; same && i < s.items.size(); ++i) same = fromWx(b->GetString(i)) == s.items[i];
+                if (!same) {
+                    b->Clear();
+                    for (const std::string& item : s.items) b->Append(toWx(item));
+                }
+                if (b->GetSelection() != s.selection) {
+                    if (s.selection >= 0 && s.selection < static_cast<int>(b->GetCount()))
+                        b->SetSelection(s.selection);
+                    else
+                        b->SetSelection(wxNOT_FOUND);
+                }
+                break;
+            }
+            case ControlType::Slider: {
+                auto* b = static_cast<wxSlider*>(w);
+                const int range = s.rangeMax > 0 ? s.rangeMax : 1;
+                if (b->GetMax() != range) b->SetRange(0, range);
+                if (s.step > 0) b->SetTickFreq(s.step);
+                if (b->GetValue() != s.position) b->SetValue(s.position);
+                break;
+            }
             default:
                 pushControlText(w, s.text);
         }
@@ -271,6 +325,7 @@ void WxDialogView::repaint() {
 void WxDialogView::closeWindow() {
     if (closing_) return;
     closing_ = true;
+    for (wxTimer* t : timers_) t->Stop();
     if (IsModal())
         EndModal(dialog_.result());
     else

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "client/dialogs/DialogFrame.h"
 
@@ -54,6 +55,7 @@ private:
     std::map<int, wxWindow*> controls_;
     std::unique_ptr<wxBitmap> frame_;
     bool closing_ = false;
+    std::vector<class wxTimer*> timers_;
 };
 
 // Runs the dialogs as desktop windows. While a modal dialog is open, tick runs every 10 ms

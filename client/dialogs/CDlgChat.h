@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "OrrinClient/Placeholders.h"
 #include "client/dialogs/ChoiceList.h"
+#include "client/dialogs/DialogFrame.h"
 
-class CDlgChat : public PlaceholderDialog {
+class CDlgChat : public DialogFrame {
 public:
     static constexpr int TARGET_ALL = -1, TARGET_GAME_MASTER = -2, TARGET_PLAYER = 0;
     static constexpr int MAX_LINES = 51;
@@ -24,9 +24,12 @@ public:
     // The target boxes: "Send to All Players", "Private Message", "Send to Game Master".
     static constexpr int BOX_ALL = 1044, BOX_PRIVATE = 1045, BOX_MASTER = 1046;
 
-    CDlgChat() : PlaceholderDialog("CDlgChat") {}
+    static constexpr int INCOMING = 1004, OUTGOING = 1005, PLAYERS = 1038, SEND = 1054, CLEAR = 1053;
 
-    bool isShown() const { return open_; }
+    CDlgChat();
+    static const DialogTemplate& dialogTemplateOf();
+
+    bool isShown() const { return isOpen() != 0; }
     int lineCount() const { return static_cast<int>(lines.size()); }
     // A received line ("sender->text").
     void addLine(const std::string& line);
@@ -40,6 +43,16 @@ public:
     // A target box clicked, now checked or not.
     void targetClicked(int box, bool checked);
     void timerTick(int id);
+
+    // The window's handlers.
+    void onOk() override { send(); }
+    void onCommand(int id) override;
+    void onSelChange(int id) override;
+    void onTextChange(int id) override;
+    std::vector<std::pair<int, int>> windowTimers() const override {
+        return {{TIMER_PLAYERS, TIMER_PLAYERS_MS}, {TIMER_LINES, TIMER_LINES_MS}};
+    }
+    void onTimer(int id) override { timerTick(id); }
 
     int target = TARGET_ALL;
     int shownLineCount = 0;
@@ -64,7 +77,9 @@ public:
     int revision = 0;
 
 protected:
-    void initDialog() override;
+    void onInitDialog() override;
+    void exchange(bool save) override;
+    std::optional<ControlColours> namedColours(int id, ControlKind kind) const override;
 
 private:
     bool firstOpening_ = true;

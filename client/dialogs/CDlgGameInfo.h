@@ -9,24 +9,25 @@
 
 #include <string>
 
-#include "OrrinClient/Placeholders.h"
+#include "client/dialogs/DialogFrame.h"
 #include "client/dialogs/DialogRect.h"
 
-class CDlgGameInfo : public PlaceholderDialog {
+class CDlgGameInfo : public DialogFrame {
 public:
     static constexpr int POSITION_NUMBER = 1;
     // The longest save time kept (the stored text may be longer).
     static constexpr size_t SAVE_TIME_MAX = 127;
-    static constexpr int CLIENT_WIDTH = 275, CLIENT_HEIGHT = 179;
+    static constexpr int MAP_EDIT = 1004, X_EDIT = 1011, Y_EDIT = 1012, TIME_EDIT = 1005;
 
-    CDlgGameInfo() : PlaceholderDialog("CDlgGameInfo") {}
+    CDlgGameInfo();
+    static const DialogTemplate& dialogTemplateOf();
 
     void setSaveTime(const std::string& text) { saveTime = text.substr(0, SAVE_TIME_MAX); }
     // The members into the window while it is open.
     void refresh();
     // Stores the window's rectangle and the save time, then refresh.
     void saveToRegistry();
-    void ok() { close(); }
+    void destroyWindow() override;
 
     std::string mapName;
     int mapX = 0, mapY = 0;
@@ -36,16 +37,22 @@ public:
     int revision = 0;
 
 protected:
-    void initDialog() override;
-    void endDialog() override { saveToRegistry(); }
+    void onInitDialog() override;
+    void exchange(bool save) override;
 };
 
-class CDLGKeys : public PlaceholderDialog {
+class CDLGKeys : public DialogFrame {
 public:
     static constexpr int KEYS_PICTURE = 207, ICONS_PICTURE = 212;
-    CDLGKeys() : PlaceholderDialog("CDLGKeys") {}
-    void setPage(int p) { page = p; }
-    const char* title() const { return page == 1 ? "Game Icon Help" : "Game Key Help"; }
+    explicit CDLGKeys(int page = 0);
+    static const DialogTemplate& dialogTemplateOf(int page);
+    const char* pageTitle() const { return page == 1 ? "Game Icon Help" : "Game Key Help"; }
     int picture() const { return page == 1 ? ICONS_PICTURE : KEYS_PICTURE; }
-    int page = 0;
+    // OK, Cancel and the close box all end it with 1.
+    void onOk() override { endDialog(1); }
+    void onCancel() override { endDialog(1); }
+    const int page;
+
+protected:
+    void onInitDialog() override { setTitle(pageTitle()); }
 };

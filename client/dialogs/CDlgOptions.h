@@ -5,11 +5,11 @@
 // Cancel and the close box store nothing. User-interface thread only.
 #pragma once
 
-#include "OrrinClient/Placeholders.h"
+#include "client/dialogs/DialogFrame.h"
 
 class ClientGlobals;
 
-class CDlgOptions : public PlaceholderDialog {
+class CDlgOptions : public DialogFrame {
 public:
     // Check boxes.
     static constexpr int BOX_SOUND = 1044, BOX_MUSIC = 1045, BOX_AUTO_SAVE = 1046;
@@ -18,14 +18,20 @@ public:
     // Unticking the effects box leaves them this loud (not silent).
     static constexpr int SOUND_OFF_VOLUME = 5;
 
-    CDlgOptions() : PlaceholderDialog("CDlgOptions") {}
+    static constexpr int EFFECTS_SLIDER = 1026, MUSIC_SLIDER = 1029, MINUTES_EDIT = 1004;
+
+    CDlgOptions();
+    static const DialogTemplate& dialogTemplateOf();
 
     // A check box clicked: the view gives the box's new state.
     void boxClicked(int box, bool nowChecked);
     // Either slider moved: both positions.
     void slidersMoved(int effects, int music);
     void ok();
-    void cancel() { close(); }
+    void cancel() { destroyWindow(); }
+    void onOk() override { ok(); }
+    void onCommand(int id) override;
+    void onScroll(int id) override;
 
     // The controls' values.
     int soundOn = 0, musicOn = 0, autoSaveOn = 0, minutes = 0;
@@ -36,7 +42,9 @@ public:
     int revision = 0;
 
 protected:
-    void initDialog() override;
+    void onInitDialog() override;
+    void exchange(bool save) override;
+    std::optional<ControlColours> namedColours(int id, ControlKind kind) const override;
 
 private:
     static int ClientGlobals::*screenOption(int box);

@@ -11,17 +11,20 @@
 
 #include <string>
 
-#include "OrrinClient/Placeholders.h"
 #include "client/dialogs/ChoiceList.h"
+#include "client/dialogs/DialogFrame.h"
 
-class CDlgSpellSelection : public PlaceholderDialog {
+class CDlgSpellSelection : public DialogFrame {
 public:
     static constexpr int BOXES = 6;
     // Control ids of the boxes (keys 1..5, then the right button) and of the list.
     static constexpr int BOX_IDS[BOXES] = {1030, 1031, 1032, 1033, 1034, 1035};
     static constexpr int LIST_ID = 1038;
 
-    CDlgSpellSelection() : PlaceholderDialog("CDlgSpellSelection") {}
+    static constexpr int ELEMENT_EDIT = 1011, COST_EDIT = 1012, DESCRIPTION_EDIT = 1013;
+
+    CDlgSpellSelection();
+    static const DialogTemplate& dialogTemplateOf();
 
     // The received description (SPELL_DESCRIPTION), then refresh.
     void setDescription(const char* text);
@@ -33,7 +36,10 @@ public:
     void listDoubleClicked() { refresh(); }
     void boxSelectionChanged(int box, int position);
     void ok();
-    void cancel() { close(); }
+    void cancel() { destroyWindow(); }
+    void onOk() override { ok(); }
+    void onSelChange(int id) override;
+    void onDoubleClick(int id) override;
 
     ChoiceList boxes[BOXES];
     ChoiceList list;
@@ -43,7 +49,9 @@ public:
     int revision = 0;
 
 protected:
-    void initDialog() override;
+    void onInitDialog() override;
+    void exchange(bool save) override;
+    std::optional<ControlColours> namedColours(int id, ControlKind kind) const override;
 
 private:
     void requestDescription(int spell);

@@ -1,19 +1,26 @@
-// User-interface thread only.
+// "Teleport Cheat": a map name and a cell sent as TELEPORT. User-interface thread only.
 #pragma once
 
 #include <string>
 
-#include "OrrinClient/Placeholders.h"
+#include "client/dialogs/DialogFrame.h"
 
-// "Teleport Cheat": a map name and a cell sent as TELEPORT. Nothing in the client opens it; the
-// server takes a teleport only to a place it sent.
-class CDlgTeleport : public PlaceholderDialog {
+// Nothing in the client opens it; the server takes a teleport only to a place it sent.
+class CDlgTeleport : public DialogFrame {
 public:
-    CDlgTeleport() : PlaceholderDialog("CDlgTeleport") {}
+    static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, MAP_EDIT = 1004, X_EDIT = 1011,
+                         Y_EDIT = 1012;
+    CDlgTeleport();
+    static const DialogTemplate& dialogTemplateOf();
     // The OK picture button.
     void teleport();
     // Enter, Cancel, Escape and the close box.
-    void cancel() { close(); }
+    void cancel() { destroyWindow(); }
+    void onOk() override { destroyWindow(); }
+    void onCommand(int id) override;
     std::string mapName = "Startmap";
     int x = 10, y = 10;
+
+protected:
+    void exchange(bool save) override;
 };

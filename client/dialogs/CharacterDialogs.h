@@ -10,16 +10,19 @@
 
 #include <string>
 
-#include "OrrinClient/Placeholders.h"
+#include "client/dialogs/DialogFrame.h"
 
-class CDlgCharGameInfo : public PlaceholderDialog {
+class CDlgCharGameInfo : public DialogFrame {
 public:
     static constexpr int BUTTON_QUEST = 1006, BUTTON_LOG = 1008, BUTTON_CHANGE = 1009, BUTTON_FAMILY = 1010;
-    CDlgCharGameInfo() : PlaceholderDialog("CDlgCharGameInfo") {}
+    CDlgCharGameInfo();
+    static const DialogTemplate& dialogTemplateOf();
     void buttonClicked(int id);
+    void onCommand(int id) override { buttonClicked(id); }
+    void onOk() override { destroyWindow(); }
 };
 
-class CDlgChangeCharClass : public PlaceholderDialog {
+class CDlgChangeCharClass : public DialogFrame {
 public:
     static constexpr int BOXES = 8;
     // Boxes in the template's order with their classes; the last ("Mrem") never takes a click.
@@ -30,11 +33,15 @@ public:
     static constexpr int ACTIVE_BOXES = 7;
     static constexpr int MREM = 9, MIN_LEVEL = 21;
 
-    CDlgChangeCharClass() : PlaceholderDialog("CDlgChangeCharClass") {}
+    static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, WARNING = 1024;
+    CDlgChangeCharClass();
+    static const DialogTemplate& dialogTemplateOf();
     // The box of that id clicked, now checked or not.
     void boxClicked(int id, bool nowChecked);
     void ok();
-    void cancel() { close(); }
+    void cancel() { destroyWindow(); }
+    void onOk() override { ok(); }
+    void onCommand(int id) override;
     static int boxIndex(int id);
 
     int newClass = -1;
@@ -44,17 +51,24 @@ public:
     int revision = 0;
 
 protected:
-    void initDialog() override;
+    void onInitDialog() override;
+    void exchange(bool save) override;
 };
 
-class CDlgFamily : public PlaceholderDialog {
+class CDlgFamily : public DialogFrame {
 public:
-    CDlgFamily() : PlaceholderDialog("CDlgFamily") {}
+    static constexpr int YES = 1005, NO = 1007, FAMILY_EDIT = 1015, COST = 1022, WARNING = 1024;
+    CDlgFamily();
+    static const DialogTemplate& dialogTemplateOf();
     void yes();
-    void no() { close(); }
+    void no() { destroyWindow(); }
+    void onOk() override { yes(); }
+    void onCommand(int id) override;
     std::string familyText, costText;
     int revision = 0;
 
 protected:
-    void initDialog() override;
+    void onInitDialog() override;
+    void exchange(bool save) override;
+    std::optional<ControlColours> namedColours(int id, ControlKind kind) const override;
 };

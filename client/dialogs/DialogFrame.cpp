@@ -281,6 +281,12 @@ void DialogFrame::select(int id, int index) {
     onSelChange(id);
 }
 
+void DialogFrame::scroll(int id, int position) {
+    ControlState& s = control(id);
+    s.position = position < 0 ? 0 : position > s.rangeMax ? s.rangeMax : position;
+    onScroll(id);
+}
+
 void DialogFrame::setPressed(int id, bool pressed) {
     control(id).pressed = pressed;
     refreshView();

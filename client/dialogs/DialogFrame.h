@@ -93,7 +93,9 @@ struct PixelRect {
 // Dialog units to pixels: x × base x / 4, y × base y / 8, each coordinate rounded on its own.
 PixelRect dialogToPixels(const BaseUnits& units, int x, int y, int width, int height);
 
-enum class ControlType { Label, Edit, CheckBox, PictureButton, ComboBox, ProgressBar };
+// A list box keeps its rows in items (sorted when the template says so), a slider its range in
+// rangeMax and step (the distance of its tick marks, 0 none) and its place in position.
+enum class ControlType { Label, Edit, CheckBox, PictureButton, ComboBox, ProgressBar, ListBox, Slider };
 
 namespace ctl_style {
 constexpr int CENTRED = 1, PASSWORD = 2, READ_ONLY = 4, MULTI_LINE = 8, VSCROLL = 16, DIGITS = 32,
@@ -214,8 +216,15 @@ public:
     virtual void onClose();          // the close box: by default as Cancel
     virtual void onCommand(int id);  // a button or check box clicked
     virtual void onSelChange(int id) { (void)id; }
+    // A list box row double-clicked; a slider moved (its position is in the control state).
+    virtual void onDoubleClick(int id) { (void)id; }
+    virtual void onScroll(int id) { (void)id; }
+    // The dialog's own timers, which run while its window is open: (id, period in ms).
+    virtual std::vector<std::pair<int, int>> windowTimers() const { return {}; }
+    virtual void onTimer(int id) { (void)id; }
     virtual void onTextChange(int id) { (void)id; }
-    void destroyWindow();
+    // The window goes (the open flag first); dialogs that keep something per window free it first.
+    virtual void destroyWindow();
     void endDialog(int result);
     bool hasEnded() const { return ended_; }
     int result() const { return result_; }
@@ -225,6 +234,8 @@ public:
     void click(int id);
     void select(int id, int index);
     void setPressed(int id, bool pressed);
+    // A slider moved to a position (kept in its range).
+    void scroll(int id, int position);
 
     bool hasControl(int id) const { return controls_.count(id) != 0; }
     ControlState& control(int id);
@@ -273,6 +284,8 @@ protected:
         return std::nullopt;
     }
     void refreshView();
+    // A dialog that places itself (a stored rectangle): where its client area goes.
+    void setPlacement(const PixelRect& where) { placement_ = where; }
 
     // DDX helpers.
     void exchangeText(bool save, int id, std::string& value);

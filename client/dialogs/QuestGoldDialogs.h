@@ -11,42 +11,62 @@
 #include <array>
 #include <string>
 
-#include "OrrinClient/Placeholders.h"
+#include "client/dialogs/DialogFrame.h"
 
 class Quest;
 
-class CDlgQuetAssign : public PlaceholderDialog {
+class CDlgQuetAssign : public DialogFrame {
 public:
     static constexpr int MODE_OFFER = 0, MODE_CURRENT = 1;
-    CDlgQuetAssign() : PlaceholderDialog("CDlgQuetAssign") {}
+    static constexpr int YES = 1005, NO = 1007, TEXT = 1004, GIVER = 1009, RECEIVER = 1014, ITEM = 1015,
+                         REWARD = 1013, QUESTION = 1021;
+    CDlgQuetAssign();
+    static const DialogTemplate& dialogTemplateOf();
 
     // Before the window is made.
     void setQuest(const std::string& text, const Quest& quest, int mode);
     void yes();
     // No and Escape.
     void no();
+    void onCommand(int id) override;
+    void onOk() override { destroyWindow(); }
+    void onCancel() override { no(); }
+    void onClose() override { destroyWindow(); }
 
     int questNumber = -1;
     int mode = MODE_OFFER;
     std::string questText, giverText, itemText, receiverText, questionText;
     int rewardValue = 0;
     std::string questCaption;
+
+protected:
+    void onInitDialog() override { setTitle(questCaption); }
+    void exchange(bool save) override;
+    std::optional<ControlColours> namedColours(int id, ControlKind kind) const override;
 };
 
-class CDlgGoldAmount : public PlaceholderDialog {
+class CDlgGoldAmount : public DialogFrame {
 public:
     static constexpr int SLOTS = 36, COLUMNS = 9;
     static constexpr int TICK_DIVISIONS = 12;
     using Piles = std::array<int, SLOTS>;
 
-    CDlgGoldAmount() : PlaceholderDialog("CDlgGoldAmount") {}
+    static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, IN_PACK = 1004, TO_DROP = 1011,
+                         SLIDER = 1026;
+    CDlgGoldAmount();
+    static const DialogTemplate& dialogTemplateOf();
 
     // The opener's part: the hero's cell and the selected piles per backpack slot; the window
     // is made when it is not open. False when it was.
     bool open(int x, int y, const Piles& selected);
     void sliderMoved(int position);
     void ok();
-    void cancel() { close(); }
+    void cancel() { destroyWindow(); }
+    void onOk() override { ok(); }
+    void onCommand(int id) override;
+    void onScroll(int id) override;
+    // The piles go with the window.
+    void destroyWindow() override;
     // Tick marks of the slider: a mark every tickStep gold up to the first multiple above the
     // total; none below a total of 12.
     int tickStep() const { return totalGold / TICK_DIVISIONS; }
@@ -58,7 +78,7 @@ public:
     int revision = 0;
 
 protected:
-    void initDialog() override;
-    // The piles go with the window.
-    void endDialog() override { piles.fill(0); }
+    void onInitDialog() override;
+    void exchange(bool save) override;
+    std::optional<ControlColours> namedColours(int id, ControlKind kind) const override;
 };

@@ -461,8 +461,9 @@ TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
     key('I');
     EXPECT_TRUE(logged("CDLGKeys.page 1"));
     key('X');
-    key('X');
-    EXPECT_EQ(std::count(hubLog().begin(), hubLog().end(), "CDlgSpellSelection.create"), 1);
+    EXPECT_TRUE(f.g().dlgSpellSelection->isOpen());
+    key('X');  // open already: no second window
+    EXPECT_TRUE(f.g().dlgSpellSelection->isOpen());
 }
 
 TEST(ClientViewTest, CursorSizeAndFocus) {

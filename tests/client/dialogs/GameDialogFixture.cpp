@@ -1,12 +1,22 @@
 #include "tests/client/dialogs/GameDialogFixture.h"
 
-#include "tests/support/SoundFiles.h"
+#include <limits.h>
+#include <unistd.h>
 
-std::vector<uint32_t> DialogTest::pauses;
+#include "client/dialogs/DialogPictures.h"
+#include "tests/support/SoundFiles.h"
+#include "tools/assetgen/DialogAssets.h"
+
+std::vector<int> DialogTest::pauses;
 
 DialogTest::DialogTest() {
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here)) previousFolder_ = here;
+    clearDialogPictures();
+    EXPECT_TRUE(assets::writeDialogAssets(f.gfx.base().path()));
+    EXPECT_EQ(chdir(f.gfx.base().path().c_str()), 0);
     pauses.clear();
-    previousSleeper_ = setVerdictSleeper([](uint32_t ms) { pauses.push_back(ms); });
+    previousSleeper_ = DialogFrame::setSleeper([](int ms) { pauses.push_back(ms); });
     // The sound engine takes its format from this file: without it the client has no sound.
     writeSoundFile(f.gfx.base(), "support/test.wav", testSoundFormat(),
                    toneData(testSoundFormat(), 2000, 440, 0.5));
@@ -19,5 +29,7 @@ DialogTest::DialogTest() {
 }
 
 DialogTest::~DialogTest() {
-    setVerdictSleeper(previousSleeper_);
+    DialogFrame::setSleeper(previousSleeper_);
+    clearDialogPictures();
+    if (!previousFolder_.empty()) EXPECT_EQ(chdir(previousFolder_.c_str()), 0);
 }

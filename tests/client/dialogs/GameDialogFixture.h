@@ -1,5 +1,6 @@
-// A headless client with its start-up run for the dialogs' tests; what it sent before the test
-// is taken away, and the lock dialogs' verdict pause does not wait.
+// A headless client in the game for the in-game dialogs' tests: the dialogs' pictures and
+// tooltip files in its base folder, which is also the current folder; what the client sent before
+// the test is taken away; the verdict pauses are recorded, not slept.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "client/dialogs/LockDialogs.h"
 #include "tests/OrrinClient/ClientFixture.h"
+#include "tests/client/dialogs/DialogFixture.h"
 
 class DialogTest : public ::testing::Test {
 protected:
@@ -19,8 +20,9 @@ protected:
     using Lines = std::vector<std::string>;
 
     ClientFixture f;
-    static std::vector<uint32_t> pauses;
+    static std::vector<int> pauses;
 
 private:
-    VerdictSleeper previousSleeper_;
+    std::string previousFolder_;
+    DialogFrame::Sleeper previousSleeper_;
 };

@@ -76,7 +76,7 @@ TEST_F(DialogTest, FamilyShowsTheCostAndYesLeaves) {
     g().dlgFamily->create();
     EXPECT_EQ(g().dlgFamily->costText, "15000 Gold");
     EXPECT_EQ(g().dlgFamily->familyText, "No Family Joined");
-    g().dlgFamily->close();
+    g().dlgFamily->destroyWindow();
     g().hero->familyValue = 1;
     g().hero->familyName = "Ravens";
     g().dlgFamily->create();
@@ -248,28 +248,30 @@ TEST_F(LockTest, AnswersAreComparedWithoutLetterCase) {
         CDlgPassword& p = *g().dlgPassword;
         p.setLock(c.expected, &link);
         p.create();
-        EXPECT_EQ(p.caption, "Answer Password");
-        p.typedAnswer = c.typed;
-        p.ok();
-        EXPECT_EQ(p.caption, c.right ? "Correct Answer" : "Incorrect Answer") << c.typed;
+        EXPECT_EQ(p.title(), "Answer Password");
+        p.typeText(CDlgPassword::ANSWER, c.typed);
+        p.click(CDlgPassword::OK_BUTTON);
+        EXPECT_EQ(p.title(), c.right ? "Correct Answer" : "Incorrect Answer") << c.typed;
         EXPECT_EQ(opener.calls, c.right ? Lines{"open 6"} : Lines{}) << c.typed;
-        EXPECT_EQ(pauses, std::vector<uint32_t>{1000});
+        EXPECT_EQ(pauses, std::vector<int>{1000});
         EXPECT_FALSE(p.isOpen());
     }
     CDlgRiddle& r = *g().dlgRiddle;
     opener.calls.clear();
     r.setRiddle("Fire", "What eats wood?", &link);
     r.create();
-    EXPECT_EQ(r.answerLabel, "");
-    r.typedAnswer = "fIRE";
-    r.ok();
+    EXPECT_EQ(r.control(CDlgRiddle::LABEL).text, "");
+    EXPECT_EQ(r.control(CDlgRiddle::RIDDLE).text, "What eats wood?");
+    r.typeText(CDlgRiddle::ANSWER, "fIRE");
+    r.click(CDlgRiddle::OK_BUTTON);
     EXPECT_EQ(opener.calls, Lines{"open 6"});
-    EXPECT_EQ(r.typedAnswer, "");
+    EXPECT_EQ(r.control(CDlgRiddle::ANSWER).text, "");
     // Cancel leaves the link locked.
     opener.calls.clear();
     r.create();
-    r.typedAnswer = "fire";
-    r.cancel();
+    r.typeText(CDlgRiddle::ANSWER, "fire");
+    r.onOk();  // Enter closes without an answer
+    EXPECT_FALSE(r.isOpen());
     EXPECT_TRUE(opener.calls.empty());
     EXPECT_TRUE(sent().empty());
 }
@@ -290,15 +292,15 @@ TEST_F(LockTest, TheReaverRollsAgainstTheLock) {
         opener.calls.clear();
         d.setTarget(&link, c.difficulty, 50, 3, 4, 7, 8);
         d.create();
-        EXPECT_EQ(d.question, "Do you want to try to disarm this tile?");
-        d.yes();
+        EXPECT_EQ(d.control(CDlgReaverCheck::QUESTION).text, "Do you want to try to disarm this tile?");
+        d.click(CDlgReaverCheck::YES);
         EXPECT_EQ(opener.calls, Lines{c.call}) << c.difficulty << " " << c.roll;
         EXPECT_FALSE(d.isOpen());
     }
     EXPECT_NE(diag.out().find("skill  50, modifier  0,  score  76\n"), std::string::npos);
     opener.calls.clear();
     d.create();
-    d.no();
+    d.click(CDlgReaverCheck::NO);
     EXPECT_EQ(opener.calls, Lines{"prompt 3 4 7 8"});
 }
 
@@ -307,10 +309,11 @@ TEST_F(LockTest, TheReaverRollsAgainstTheLock) {
 TEST_F(DialogTest, TeleportSendsOnlyFromItsButton) {
     CDlgTeleport& d = *g().dlgTeleport;
     d.create();
-    d.cancel();
+    d.onOk();  // Enter
+    EXPECT_FALSE(d.isOpen());
     EXPECT_TRUE(sent().empty());
     d.create();
-    d.teleport();
+    d.click(CDlgTeleport::OK_BUTTON);
     EXPECT_EQ(sent(), (Lines{"TELEPORT 10 10 \"Startmap\""}));
     EXPECT_EQ(g().pendingAction, 153);
     EXPECT_EQ(g().pendingX, 10);

@@ -5,6 +5,7 @@
 
 #include "OrrinClient/CRegKey.h"
 #include "OrrinClient/ClientView.h"
+#include "qel/foundation/Quest.h"
 #include "tests/client/dialogs/GameDialogFixture.h"
 
 namespace {
@@ -138,18 +139,18 @@ TEST_F(ChatTest, TheGameMasterTargetStaysAfterItsBoxIsUnchecked) {
     d().create();
     EXPECT_TRUE(d().checked[0]);
     EXPECT_FALSE(d().boxEnabled[1] || d().boxEnabled[2] || d().listEnabled);
-    d().targetClicked(CDlgChat::BOX_ALL, false);
-    d().targetClicked(CDlgChat::BOX_MASTER, true);
+    d().click(CDlgChat::BOX_ALL);
+    d().click(CDlgChat::BOX_MASTER);
     EXPECT_FALSE(d().boxEnabled[0] || d().boxEnabled[1] || d().listEnabled);
-    d().outgoingText = "hi";
-    d().send();
+    d().typeText(CDlgChat::OUTGOING, "hi");
+    d().click(CDlgChat::SEND);
     EXPECT_EQ(sent(), (Lines{"CHAT -2 \"hi\""}));
-    EXPECT_EQ(d().outgoingText, "");
-    d().targetClicked(CDlgChat::BOX_MASTER, false);
+    EXPECT_EQ(d().control(CDlgChat::OUTGOING).text, "");
+    d().click(CDlgChat::BOX_MASTER);
     EXPECT_TRUE(d().boxEnabled[0] && d().boxEnabled[1] && d().boxEnabled[2] && d().listEnabled);
     EXPECT_FALSE(d().defaultButtonEnabled);
-    d().outgoingText = "hi";
-    d().send();
+    d().typeText(CDlgChat::OUTGOING, "hi");
+    d().onOk();  // Enter
     EXPECT_EQ(sent(), (Lines{"CHAT -2 \"hi\""}));
 }
 
@@ -159,15 +160,15 @@ TEST_F(ChatTest, APrivateLineNeedsAChosenPlayer) {
     d().timerTick(CDlgChat::TIMER_PLAYERS);
     ASSERT_EQ(d().players.count(), 2);
     EXPECT_EQ(d().players.rows[0].text, "ann");  // sorted, letter case aside
-    d().targetClicked(CDlgChat::BOX_ALL, false);
-    d().targetClicked(CDlgChat::BOX_PRIVATE, true);
+    d().click(CDlgChat::BOX_ALL);
+    d().click(CDlgChat::BOX_PRIVATE);
     EXPECT_TRUE(d().listEnabled);
     d().players.select(-1);
-    d().outgoingText = "psst";
+    d().typeText(CDlgChat::OUTGOING, "psst");
     d().send();
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(d().outgoingText, "psst");
-    d().playerSelected(1);
+    d().select(CDlgChat::PLAYERS, 1);
     d().send();
     EXPECT_EQ(sent(), (Lines{"CHAT 7 \"psst\""}));
     // The chosen row number survives the list's refresh, whatever the rows are now.
@@ -246,16 +247,17 @@ protected:
 };
 
 TEST_F(OptionsTest, OkArmsTheAutoSaveAndStoresEveryOptionCancelNone) {
+    g().autoSaveOn = 0;
     d().create();
-    d().minutes = 3;
-    d().boxClicked(CDlgOptions::BOX_AUTO_SAVE, true);
+    d().typeText(CDlgOptions::MINUTES_EDIT, "3");
+    d().click(CDlgOptions::BOX_AUTO_SAVE);
     d().cancel();
     EXPECT_EQ(storedCount(), 0);
 
     d().create();
-    d().minutes = 3;
-    d().boxClicked(CDlgOptions::BOX_AUTO_SAVE, true);
-    d().ok();
+    d().typeText(CDlgOptions::MINUTES_EDIT, "3");
+    d().click(CDlgOptions::BOX_AUTO_SAVE);
+    d().click(CDlgOptions::IDOK);
     EXPECT_EQ(storedCount(), 13);
     EXPECT_EQ(storedMinutes(), 3);
     ASSERT_TRUE(f.view->isTimerArmed(TIMER_AUTOSAVE));
@@ -288,31 +290,32 @@ TEST_F(OptionsTest, MinutesOfZeroOrOffKillTheTimerAndTooManyAreBounded) {
     for (const Case& c : cases) {
         f.view->setTimer(TIMER_AUTOSAVE, 60000);
         d().create();
-        d().minutes = c.minutes;
-        d().autoSaveOn = c.on;
-        d().ok();
+        d().typeText(CDlgOptions::MINUTES_EDIT, std::to_string(c.minutes));
+        if (d().control(CDlgOptions::BOX_AUTO_SAVE).check != c.on) d().click(CDlgOptions::BOX_AUTO_SAVE);
+        d().onOk();
         EXPECT_EQ(f.view->isTimerArmed(TIMER_AUTOSAVE), c.armed) << c.minutes;
         EXPECT_EQ(g().autoSaveTime, c.stored) << c.minutes;
     }
     // Unticking "On" kills the timer at once.
     f.view->setTimer(TIMER_AUTOSAVE, 60000);
     d().create();
-    d().boxClicked(CDlgOptions::BOX_AUTO_SAVE, false);
+    d().click(CDlgOptions::BOX_AUTO_SAVE);
     EXPECT_FALSE(f.view->isTimerArmed(TIMER_AUTOSAVE));
-    EXPECT_FALSE(d().minutesEnabled);
+    EXPECT_FALSE(d().control(CDlgOptions::MINUTES_EDIT).enabled);
 }
 
 TEST_F(OptionsTest, SoundBoxesAndSlidersSetTheVolumesAtOnce) {
     g().soundOn = g().musicOn = 1;
     d().create();
-    d().slidersMoved(20, 20);
+    d().scroll(CDlgOptions::EFFECTS_SLIDER, 20);
+    d().scroll(CDlgOptions::MUSIC_SLIDER, 25);  // kept in the range
     EXPECT_EQ(g().sound->getVolume(), 100);
     EXPECT_EQ(g().sound->getStreamVolume(), 100);  // 200 asked, the engine's bound
-    d().boxClicked(CDlgOptions::BOX_SOUND, false);
+    d().click(CDlgOptions::BOX_SOUND);
     EXPECT_EQ(g().sound->getVolume(), CDlgOptions::SOUND_OFF_VOLUME);
-    d().boxClicked(CDlgOptions::BOX_MUSIC, false);
+    d().click(CDlgOptions::BOX_MUSIC);
     EXPECT_EQ(g().sound->getStreamVolume(), 0);
-    d().slidersMoved(10, 10);  // both off: the volumes stay
+    d().scroll(CDlgOptions::EFFECTS_SLIDER, 10);  // both off: the volumes stay
     EXPECT_EQ(g().sound->getVolume(), CDlgOptions::SOUND_OFF_VOLUME);
     EXPECT_EQ(g().sound->getStreamVolume(), 0);
     // The switches hold only at OK: cancelled, the client still has them on.
@@ -326,8 +329,8 @@ TEST_F(OptionsTest, OnScreenBoxesActAtOnceAndShowAtTheNextOpening) {
     g().chatKey = 1;
     d().create();
     EXPECT_EQ(d().screenBoxes[1], 1);
-    d().boxClicked(1048, false);
-    d().boxClicked(1053, false);
+    d().click(1048);
+    d().click(1053);
     EXPECT_EQ(g().showMon, 0);
     EXPECT_EQ(g().chatKey, 0);
     d().cancel();
@@ -351,7 +354,8 @@ TEST(GameInfoRestartTest, TheRectangleAndSaveTimeSurviveARestart) {
         d.setSaveTime(std::string(200, 'x'));
         EXPECT_EQ(d.saveTime.size(), 127u);
         d.setSaveTime("March 03 2027 10:00:00");
-        d.close();
+        d.refresh();
+        d.destroyWindow();
     }
     {
         ClientFixture second(false, settings);
@@ -395,12 +399,50 @@ TEST_F(DialogTest, AnAutoSaveShowsItsTimeOnlyWhileGameInfoIsOpen) {
 }
 
 TEST_F(DialogTest, KeyHelpPagesDifferInPictureAndTitleOnly) {
-    CDLGKeys keys;
-    EXPECT_STREQ(keys.title(), "Game Key Help");
-    EXPECT_EQ(keys.picture(), 207);
-    keys.setPage(1);
-    EXPECT_STREQ(keys.title(), "Game Icon Help");
-    EXPECT_EQ(keys.picture(), 212);
+    CDLGKeys keys(0), icons(1);
+    EXPECT_EQ(keys.doModal(), 1);  // headless: ended as Escape ends it
+    EXPECT_EQ(keys.title(), std::string("Game Key Help"));
+    EXPECT_EQ(keys.dialogTemplate().background, 207);
+    EXPECT_EQ(icons.doModal(), 1);
+    EXPECT_EQ(icons.title(), std::string("Game Icon Help"));
+    EXPECT_EQ(icons.dialogTemplate().background, 212);
+    EXPECT_EQ(keys.dialogTemplate().widthPixels(), icons.dialogTemplate().widthPixels());
+    EXPECT_EQ(frameGolden("dialog_keys.png", keys), "");
+    EXPECT_EQ(frameGolden("dialog_icons.png", icons), "");
+}
+
+TEST_F(DialogTest, EveryDialogsFrameMatchesItsGolden) {
+    Quest quest;
+    quest.giverName = "Mira";
+    const std::pair<const char*, DialogFrame*> dialogs[] = {
+        {"dialog_spell_selection.png", g().dlgSpellSelection.get()},
+        {"dialog_chat.png", g().dlgChat.get()},
+        {"dialog_options.png", g().dlgOptions.get()},
+        {"dialog_game_info.png", g().dlgGameInfo.get()},
+        {"dialog_char_game_info.png", g().dlgCharGameInfo.get()},
+        {"dialog_change_class.png", g().dlgChangeCharClass.get()},
+        {"dialog_family.png", g().dlgFamily.get()},
+        {"dialog_gold.png", g().dlgGoldAmount.get()},
+        {"dialog_password.png", g().dlgPassword.get()},
+        {"dialog_riddle.png", g().dlgRiddle.get()},
+        {"dialog_reaver.png", g().dlgReaverCheck.get()},
+        {"dialog_teleport.png", g().dlgTeleport.get()},
+    };
+    for (auto [name, d] : dialogs) {
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_TRUE(d->picturesLoaded()) << name;
+        d->create();
+        EXPECT_EQ(frameGolden(name, *d), "") << name;
+    }
+    // Both quest windows share one frame; the chat's Send held down.
+    for (int mode : {CDlgQuetAssign::MODE_OFFER, CDlgQuetAssign::MODE_CURRENT}) {
+        g().dlgQuestAssign->setQuest("Find my lantern.", quest, mode);
+        g().dlgQuestAssign->create();
+        EXPECT_EQ(frameGolden("dialog_quest.png", *g().dlgQuestAssign), "") << mode;
+        g().dlgQuestAssign->destroyWindow();
+    }
+    g().dlgChat->setPressed(CDlgChat::SEND, true);
+    EXPECT_EQ(frameGolden("dialog_chat_send_down.png", *g().dlgChat), "");
 }
 
 }  // namespace
