@@ -215,13 +215,11 @@ bool PlaceholderDialog::create() {
     if (open_) return false;
     open_ = true;
     hubCall(name_ + ".create");
-    initDialog();
     return true;
 }
 
 void PlaceholderDialog::close() {
     if (!open_) return;
-    endDialog();
     open_ = false;
     hubCall(name_ + ".close");
 }

@@ -159,9 +159,6 @@ public:
     std::string caption, text;
 
 protected:
-    // The dialog's own start when its window is made, and its own end before the window goes.
-    virtual void initDialog() {}
-    virtual void endDialog() {}
     std::string name_;
     bool open_ = false;
 };
