@@ -84,10 +84,7 @@ void forgetSpell(ClientGlobals& g, const ClientGem* gem) {
 
 // Shows a text in the information window unless that window is open already.
 static void showInformation(ClientGlobals& g, const char* caption, const char* text) {
-    if (!g.dlgInformation || g.dlgInformation->isOpen()) return;
-    g.dlgInformation->caption = caption;
-    g.dlgInformation->text = text;
-    g.dlgInformation->create();
+    if (g.dlgInformation) g.dlgInformation->show(caption, text);
 }
 
 void ServerMessageHandlers::equipmentItem(ClientGlobals& g, const MsgFields& f) {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "OrrinClient/ClientTables.h"
+#include "OrrinClient/ClientView.h"
 #include "client/view/CharAnimSet.h"
 #include "client/view/ClientMap.h"
-#include "OrrinClient/ClientView.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/MsgTypes.h"
@@ -92,21 +92,21 @@ void ClientGlobals::initScreens() {
 
     dlgControl = std::make_unique<PlaceholderDialog>("CDlgControl");
     dlgScreens = std::make_unique<CDlgScreens>();
-    dlgLoadingMap = std::make_unique<PlaceholderDialog>("CdlgLoadingMap");
-    dlgFamily = std::make_unique<CDlgFamily>();
-    dlgGameInfo = std::make_unique<CDlgGameInfo>();
-    dlgPassword = std::make_unique<CDlgPassword>();
-    dlgChat = std::make_unique<CDlgChat>();
-    dlgRiddle = std::make_unique<CDlgRiddle>();
-    dlgQuestAssign = std::make_unique<CDlgQuetAssign>();
-    dlgOptions = std::make_unique<CDlgOptions>();
-    dlgTeleport = std::make_unique<CDlgTeleport>();
-    dlgInformation = std::make_unique<PlaceholderDialog>("CdlgInformation");
-    dlgReaverCheck = std::make_unique<CDlgReaverCheck>();
-    dlgGoldAmount = std::make_unique<CDlgGoldAmount>();
-    dlgSpellSelection = std::make_unique<CDlgSpellSelection>();
-    dlgCharGameInfo = std::make_unique<CDlgCharGameInfo>();
-    dlgChangeCharClass = std::make_unique<CDlgChangeCharClass>();
+    dlgLoadingMap = makeDialog<CdlgLoadingMap>();
+    dlgFamily = makeDialog<CDlgFamily>();
+    dlgGameInfo = makeDialog<CDlgGameInfo>();
+    dlgPassword = makeDialog<CDlgPassword>();
+    dlgChat = makeDialog<CDlgChat>();
+    dlgRiddle = makeDialog<CDlgRiddle>();
+    dlgQuestAssign = makeDialog<CDlgQuetAssign>();
+    dlgOptions = makeDialog<CDlgOptions>();
+    dlgTeleport = makeDialog<CDlgTeleport>();
+    dlgInformation = makeDialog<CdlgInformation>();
+    dlgReaverCheck = makeDialog<CDlgReaverCheck>();
+    dlgGoldAmount = makeDialog<CDlgGoldAmount>();
+    dlgSpellSelection = makeDialog<CDlgSpellSelection>();
+    dlgCharGameInfo = makeDialog<CDlgCharGameInfo>();
+    dlgChangeCharClass = makeDialog<CDlgChangeCharClass>();
 }
 
 void ClientGlobals::setCurrentScreen(QEL_Screen* screen) {

@@ -18,10 +18,12 @@
 #include "client/dialogs/CDlgChat.h"
 #include "client/dialogs/CDlgGameInfo.h"
 #include "client/dialogs/CDlgOptions.h"
-#include "client/dialogs/DialogRect.h"
 #include "client/dialogs/CDlgSpellSelection.h"
 #include "client/dialogs/CDlgTeleport.h"
 #include "client/dialogs/CharacterDialogs.h"
+#include "client/dialogs/DialogRect.h"
+#include "client/dialogs/InformationDialog.h"
+#include "client/dialogs/LoadingMapDialog.h"
 #include "client/dialogs/LockDialogs.h"
 #include "client/dialogs/QuestGoldDialogs.h"
 #include "qel/foundation/ClientHeroRecord.h"
@@ -242,8 +244,11 @@ public:
     std::string currentScreenName;
 
     // --- Framework dialogs ---
-    std::unique_ptr<PlaceholderDialog> dlgControl, dlgLoadingMap, dlgInformation;
+    std::unique_ptr<PlaceholderDialog> dlgControl;
     std::unique_ptr<CDlgScreens> dlgScreens;
+    // Null when their button pictures could not be loaded (then never shown).
+    std::unique_ptr<CdlgLoadingMap> dlgLoadingMap;
+    std::unique_ptr<CdlgInformation> dlgInformation;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
     std::unique_ptr<CDlgFamily> dlgFamily;

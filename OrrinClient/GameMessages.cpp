@@ -5,6 +5,8 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/dialogs/ServerPasswordDialog.h"
+#include "client/dialogs/WorldInfoDialog.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
@@ -89,12 +91,13 @@ int serverInfo(const unsigned char* m, int n) {
         sendVersion();
         return done(c, m);
     }
-    hubCall("CDLGWorldInfo.runModal");
+    showWorldInfo();
     if (password.length() > 0) {
-        // The server password is the player's to know; it is checked here and kept nowhere.
-        BoxAnswer a = operatorUi().messageBox("This server asks for its password.", "Server Password",
-                                              BoxButtons::OkCancel);
-        if (a == BoxAnswer::Cancel) {
+        // The server password is checked here, by the client, and kept nowhere: the server
+        // sends it with its information and is never asked about an answer.
+        DLGServerPass ask;
+        ask.serverPassword = password.getText();
+        if (!ask.picturesLoaded() || ask.doModal() == 2) {
             g.endGame();
             return done(c, m);
         }
@@ -166,7 +169,7 @@ int loadingGameData(const unsigned char* m, int n) {
     }
     g.skillCount = count;
     skillsReceived = 0;
-    if (!g.singlePlayer && g.dlgLoadingMap && !g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->create();
+    if (!g.singlePlayer && g.dlgLoadingMap) g.dlgLoadingMap->start(count, "Loading Game Data", "Please Wait");
     return done(c, m);
 }
 
@@ -184,8 +187,9 @@ int skillRecord(const unsigned char* m, int n) {
     s.valid = 1;
     CSkill::addReceived(std::move(skill));
     ++skillsReceived;
+    if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->step();
     if (skillsReceived == g.skillCount) {
-        if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->close();
+        if (!g.singlePlayer && g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->destroyWindow();
         hubCall("StartScr.showButtons");
     }
     return done(c, m);

@@ -5,6 +5,7 @@
 #include "OrrinClient/CRegKey.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/dialogs/WorldInfoDialog.h"
 #include "platform/ui/HostWindow.h"
 #include "platform/ui/OperatorUi.h"
 #include "qel/foundation/ClientMsgTypes.h"
@@ -201,8 +202,7 @@ void MainFrame::command(int id) {
                 operatorUi().messageBox("This is a MultiPlayer Option Only", "MultiPlayer Option",
                                         BoxButtons::Ok);
             } else {
-                PlaceholderDialog info("CDLGWorldInfo");
-                info.runModal();
+                showWorldInfo();
             }
             break;
         case CMD_640:

@@ -19,10 +19,7 @@ constexpr int ORDINARY_QUEST = 0, SPECIAL_QUEST = 999;
 constexpr int MESSAGE_BOX_LINES = 5;
 
 void showText(ClientGlobals& g, const char* caption, const std::string& text) {
-    if (text.empty() || !g.dlgInformation || g.dlgInformation->isOpen()) return;
-    g.dlgInformation->caption = caption;
-    g.dlgInformation->text = text;
-    g.dlgInformation->create();
+    if (!text.empty() && g.dlgInformation) g.dlgInformation->show(caption, text);
 }
 
 // Sends a teleport to the cell and map and keeps it as the action to repeat after the next map.

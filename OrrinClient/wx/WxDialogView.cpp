@@ -247,6 +247,7 @@ void WxDialogView::drawFrame(wxDC& dc, int x, int y, int width, int height) cons
 void WxDialogView::refresh() {
     if (closing_) return;
     SetTitle(toWx(dialog_.title()));
+    if (dialog_.isHidden() && IsShown()) Hide();
     for (auto& [id, w] : controls_) {
         const ControlState& s = dialog_.control(id);
         const ControlSpec* spec = dialog_.dialogTemplate().control(id);

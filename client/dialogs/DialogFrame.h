@@ -227,6 +227,8 @@ public:
     virtual void destroyWindow();
     void endDialog(int result);
     bool hasEnded() const { return ended_; }
+    // A window hidden while the dialog stays open.
+    virtual bool isHidden() const { return false; }
     int result() const { return result_; }
 
     // The player's hand: type into a control, tick or untick, pick a list entry, press a button.

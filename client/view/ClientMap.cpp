@@ -352,7 +352,9 @@ int ClientMap::startMapLoad(const unsigned char* message, int available) {
         g.dlgGameInfo->mapName = name.getText();
         g.dlgGameInfo->refresh();
     }
-    if (g.dlgLoadingMap && !g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->create();
+    if (g.dlgLoadingMap)
+        g.dlgLoadingMap->start(count, g.showMapName == 1 ? mapName.getText() : "",
+                               g.dlgLoadingMap->loadTitle);
     tickRequest.cancel();
     deleteNpcs();
     // Records a failed download left are not carried into the next one.
@@ -379,9 +381,12 @@ int ClientMap::addTile(const unsigned char* message, int available) {
         return consumed(c, message);
     }
     if (layer == END_OF_TILES) {
-        if (g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->close();
+        if (g.dlgLoadingMap && g.dlgLoadingMap->isOpen()) g.dlgLoadingMap->destroyWindow();
         return consumed(c, message);
     }
+    if (g.dlgLoadingMap && g.dlgLoadingMap->isOpen() &&
+        g.dlgLoadingMap->position() < g.dlgLoadingMap->progressMax)
+        g.dlgLoadingMap->step();
     // A refused download's records are placed nowhere.
     if (!loadingMap) return consumed(c, message);
     const long cells = static_cast<long>(loadingMap->getFineColumns()) * loadingMap->getFineRows();

@@ -162,21 +162,21 @@ TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
 
 TEST_F(BelongingsTest, TheInformationWindowKeepsTheTextItShows) {
     feed(Writer(BACKPACK_FULL).s("Your backpack is full."));
-    PlaceholderDialog& info = *f.g().dlgInformation;
+    CdlgInformation& info = *f.g().dlgInformation;
     EXPECT_TRUE(info.isOpen());
-    EXPECT_EQ(info.caption, "BackPack Information");
-    EXPECT_EQ(info.text, "Your backpack is full.");
+    EXPECT_EQ(info.infoCaption, "BackPack Information");
+    EXPECT_EQ(info.infoText, "Your backpack is full.");
     feed(Writer(BACKPACK_FULL).s("Another text"));
-    EXPECT_EQ(info.text, "Your backpack is full.");
+    EXPECT_EQ(info.infoText, "Your backpack is full.");
 
     // No room in the spellbook while the window is open: nothing changes, nothing is sent.
     feed(Writer(SPELLBOOK_SPACE).i(0).i(3).i(0).i(3));
-    EXPECT_EQ(info.text, "Your backpack is full.");
+    EXPECT_EQ(info.infoText, "Your backpack is full.");
     EXPECT_TRUE(f.takeSent().empty());
-    info.close();
+    info.destroyWindow();
     feed(Writer(SPELLBOOK_SPACE).i(0).i(3).i(0).i(3));
-    EXPECT_EQ(info.caption, "Spell Information");
-    EXPECT_EQ(info.text, "You can't carry anymore Spells in the SpellBook.");
+    EXPECT_EQ(info.infoCaption, "Spell Information");
+    EXPECT_EQ(info.infoText, "You can't carry anymore Spells in the SpellBook.");
 }
 
 TEST_F(BelongingsTest, SlotsAndIndexesOutOfRangeAreReadAndDropped) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "client/dialogs/DialogPictures.h"
 #include "platform/config/ConfigStore.h"
 #include "platform/sound/VirtualSoundDevice.h"
 #include "qel/foundation/TimeReq.h"
 #include "tests/support/SentMessages.h"
+#include "tools/assetgen/DialogAssets.h"
 
 int RecordingComm::send(const unsigned char* frame, int length, int) {
     sent.push_back({false, std::vector<unsigned char>(frame, frame + length)});
@@ -39,6 +41,9 @@ ClientFixture::ClientFixture(bool singlePlayer, const std::string& configFolder)
     previousOpener_ = setSoundDeviceOpener(virtualDevice);
     setConfigFolder(configFolder.empty() ? gfx.base().pathOf("config") : configFolder);
     hubLog().clear();
+    // The dialogs' pictures, read anew from this base.
+    assets::writeDialogAssets(gfx.base().path());
+    clearDialogPictures();
     resetClientGlobals();
     ClientGlobals& cg = clientGlobals();
     cg.logoutDelayMs = 0;
@@ -57,6 +62,7 @@ ClientFixture::~ClientFixture() {
     frame.reset();
     resetClientGlobals();
     QEL_TimeReq::resetForTests();
+    clearDialogPictures();
     setConfigFolder("");
     setSoundDeviceOpener(previousOpener_);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "client/dialogs/DialogFrame.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
 
@@ -87,17 +88,33 @@ TEST_F(MainFrameTest, FullScreenOnceThenWindowedWithAFreshMenu) {
     }
 }
 
+// Records the modal dialogs run and ends each as Escape would.
+struct RecordingRunner : DialogRunner {
+    RecordingRunner() { previous = setDialogRunner(this); }
+    ~RecordingRunner() override { setDialogRunner(previous); }
+    int runModal(DialogFrame& d) override {
+        ran.push_back(d.templateId());
+        d.initDialog();
+        d.onCancel();
+        return d.result();
+    }
+    void showModeless(DialogFrame&) override {}
+    std::vector<int> ran;
+    DialogRunner* previous = nullptr;
+};
+
 TEST_F(MainFrameTest, ServerInfoIsForMultiplayerOnly) {
+    RecordingRunner runner;
     f.g().singlePlayer = 1;
     f.frame->command(CMD_SERVER_INFO);
     ASSERT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_EQ(f.ui.boxes[0].text, "This is a MultiPlayer Option Only");
     EXPECT_EQ(f.ui.boxes[0].caption, "MultiPlayer Option");
-    EXPECT_TRUE(std::find(hubLog().begin(), hubLog().end(), "CDLGWorldInfo.runModal") == hubLog().end());
+    EXPECT_TRUE(runner.ran.empty());
     f.g().singlePlayer = 0;
     f.frame->command(CMD_SERVER_INFO);
     EXPECT_EQ(f.ui.boxes.size(), 1u);
-    EXPECT_FALSE(std::find(hubLog().begin(), hubLog().end(), "CDLGWorldInfo.runModal") == hubLog().end());
+    EXPECT_EQ(runner.ran, std::vector<int>{203}) << "the world information";
 }
 
 TEST_F(MainFrameTest, ModelessDialogsOpenOnce) {

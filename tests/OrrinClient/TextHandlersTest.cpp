@@ -67,7 +67,7 @@ protected:
                   static_cast<int>(m.size()))
             << "type " << int(m[0]);
     }
-    PlaceholderDialog& info() { return *f.g().dlgInformation; }
+    CdlgInformation& info() { return *f.g().dlgInformation; }
     CDlgQuetAssign& questWindow() { return *f.g().dlgQuestAssign; }
     ServerMessageHandlers& h() { return *f.g().handlers; }
     ClientFixture f;
@@ -83,17 +83,17 @@ TEST_F(TextHandlersTest, TextPiecesMakeOneWindowAndAQuestTextWithoutOfferIsDropp
     feed(Writer(TEXT_LINE).i(0).i(0).s("traveller. ").bytes());
     EXPECT_FALSE(info().isOpen());
     feed(Writer(TEXT_LINE).i(1).i(0).s("Rest here.").bytes());
-    EXPECT_EQ(count("CdlgInformation.create"), 1);
-    EXPECT_EQ(info().caption, "NPC Text Information");
-    EXPECT_EQ(info().text, "Well met, traveller. Rest here.");
+    EXPECT_TRUE(info().isOpen());
+    EXPECT_EQ(info().infoCaption, "NPC Text Information");
+    EXPECT_EQ(info().infoText, "Well met, traveller. Rest here.");
 }
 
 TEST_F(TextHandlersTest, AQuestTooHighIsRefusedAndAnOfferOpensTheQuestWindowWithItsText) {
     f.g().hero->stats[ClientHero::LEVEL] = 4;
     f.g().hero->questNumber = 7;
     feed(quest(0, 10));
-    EXPECT_EQ(info().caption, "NPC Quest Text Information");
-    EXPECT_EQ(info().text,
+    EXPECT_EQ(info().infoCaption, "NPC Quest Text Information");
+    EXPECT_EQ(info().infoText,
               "You need to be at least level 10. To begin this quest. Come back and see me when you reach "
               "this level");
     EXPECT_EQ(f.takeSentTypes(), std::vector<int>{C::CANCEL_QUEST});
@@ -123,10 +123,10 @@ TEST_F(TextHandlersTest, MessageBoxesJoinTheirLinesAndShowNothingEmpty) {
     feed(Writer(MESSAGE_BOX).s("", 5).s("Caption").bytes());
     EXPECT_FALSE(info().isOpen());
     feed(Writer(MESSAGE_BOX).s("One\n").s("Two\n").s("", 3).s("Notice").bytes());
-    EXPECT_EQ(info().caption, "Notice");
-    EXPECT_EQ(info().text, "One\nTwo\n");
+    EXPECT_EQ(info().infoCaption, "Notice");
+    EXPECT_EQ(info().infoText, "One\nTwo\n");
     feed(Writer(NPC_TEXT_BOX).s("Later").i(0, 3).bytes());
-    EXPECT_EQ(info().text, "One\nTwo\n");  // the open window keeps its text
+    EXPECT_EQ(info().infoText, "One\nTwo\n");  // the open window keeps its text
 
     feed(Writer(NO_QUEST).bytes());
     feed(Writer(MAP_LINK_ERROR).s("Caves").bytes());
