@@ -71,20 +71,22 @@ public:
             owner_->drawFrame(dc, at.x, at.y, GetSize().x, GetSize().y);
         });
         Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) {
-            if (!IsEnabled()) return;
+            if (!IsEnabled() || owner_->isClosing()) return;
             CaptureMouse();
             owner_->dialog().setPressed(id_, true);
         });
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
             if (!HasCapture()) return;
             ReleaseMouse();
+            if (owner_->isClosing()) return;
             const bool inside = wxRect(GetSize()).Contains(e.GetPosition());
             DialogFrame& d = owner_->dialog();
             d.setPressed(id_, false);
             if (inside) d.onCommand(id_);
         });
-        Bind(wxEVT_MOUSE_CAPTURE_LOST,
-             [this](wxMouseCaptureLostEvent&) { owner_->dialog().setPressed(id_, false); });
+        Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+            if (!owner_->isClosing()) owner_->dialog().setPressed(id_, false);
+        });
     }
 
 private:
@@ -105,12 +107,15 @@ WxDialogView::WxDialogView(DialogFrame& dialog, wxWindow* parent) : dialog_(dial
     Bind(wxEVT_PAINT, &WxDialogView::onPaint, this);
     Bind(wxEVT_CHAR_HOOK, &WxDialogView::onCharHook, this);
     Bind(wxEVT_CLOSE_WINDOW, &WxDialogView::onClose, this);
-    if (const auto& p = dialog.placement()) {
-        const wxPoint origin = GetClientAreaOrigin();
-        Move(p->x - origin.x, p->y - origin.y);
-    } else if (t.placement == Placement::FrameworkCentre) {
-        CentreOnParent();
-    }
+    place();
+    // Placed again once shown: without a window manager a window keeps the place it is mapped at.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown())
+            CallAfter([this] {
+                if (!closing_) place();
+            });
+    });
     dialog.setView(this);
     for (auto [timerId, ms] : dialog.windowTimers()) {
         auto* timer = new wxTimer(this, wxID_ANY);
@@ -122,12 +127,22 @@ WxDialogView::WxDialogView(DialogFrame& dialog, wxWindow* parent) : dialog_(dial
     if (wxWindow* w = controlWindow(dialog.initialFocus())) w->SetFocus();
 }
 
+void WxDialogView::place() {
+    if (const auto& p = dialog_.placement()) {
+        const wxPoint origin = ClientToScreen(wxPoint(0, 0)) - GetScreenPosition();
+        Move(p->x - origin.x, p->y - origin.y);
+    } else if (dialog_.dialogTemplate().placement == Placement::FrameworkCentre) {
+        CentreOnParent();
+    }
+}
+
 WxDialogView::~WxDialogView() {
     for (wxTimer* t : timers_) {
         t->Stop();
         delete t;
     }
-    if (dialog_.view() == this) dialog_.setView(nullptr);
+    // Once closed, the dialog has let go of this window (and may be gone).
+    if (!closing_ && dialog_.view() == this) dialog_.setView(nullptr);
 }
 
 void WxDialogView::build() {
@@ -156,7 +171,7 @@ void WxDialogView::build() {
                 auto* e = new wxTextCtrl(this, id, wxEmptyString, at, size, s);
                 if (c.style & ctl_style::DIGITS) e->SetValidator(wxTextValidator(wxFILTER_DIGITS));
                 e->Bind(wxEVT_TEXT, [this, e, cid = c.id](wxCommandEvent&) {
-                    dialog_.typeText(cid, fromWx(e->GetValue()));
+                    if (!closing_) dialog_.typeText(cid, fromWx(e->GetValue()));
                 });
                 w = e;
                 break;
@@ -164,6 +179,7 @@ void WxDialogView::build() {
             case ControlType::CheckBox: {
                 auto* b = new wxCheckBox(this, id, toWx(c.text ? c.text : ""), at, size);
                 b->Bind(wxEVT_CHECKBOX, [this, b, cid = c.id](wxCommandEvent&) {
+                    if (closing_) return;
                     dialog_.control(cid).check = b->GetValue() ? 1 : 0;
                     dialog_.onCommand(cid);
                 });
@@ -173,10 +189,11 @@ void WxDialogView::build() {
             case ControlType::ComboBox: {
                 // The template's height is the dropped list's; the box itself is one line.
                 auto* b = new wxComboBox(this, id, wxEmptyString, at, wxSize(r.width, -1));
-                b->Bind(wxEVT_COMBOBOX,
-                        [this, b, cid = c.id](wxCommandEvent&) { dialog_.select(cid, b->GetSelection()); });
+                b->Bind(wxEVT_COMBOBOX, [this, b, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.select(cid, b->GetSelection());
+                });
                 b->Bind(wxEVT_TEXT, [this, b, cid = c.id](wxCommandEvent&) {
-                    dialog_.typeText(cid, fromWx(b->GetValue()));
+                    if (!closing_) dialog_.typeText(cid, fromWx(b->GetValue()));
                 });
                 w = b;
                 break;
@@ -339,6 +356,7 @@ void WxDialogView::onPaint(wxPaintEvent&) {
 }
 
 void WxDialogView::onCharHook(wxKeyEvent& e) {
+    if (closing_) return;
     const int key = e.GetKeyCode();
     if (key == WXK_ESCAPE) {
         dialog_.onCancel();
@@ -357,7 +375,7 @@ void WxDialogView::onCharHook(wxKeyEvent& e) {
 
 void WxDialogView::onClose(wxCloseEvent& e) {
     if (e.CanVeto()) e.Veto();
-    dialog_.onClose();
+    if (!closing_) dialog_.onClose();
 }
 
 int WxDialogRunner::runModal(DialogFrame& dialog) {

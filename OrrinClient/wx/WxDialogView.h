@@ -36,6 +36,8 @@ public:
     void closeWindow() override;
 
     DialogFrame& dialog() { return dialog_; }
+    // Closed: the dialog has let go of the window, which only waits to be deleted.
+    bool isClosing() const { return closing_; }
     // The window of a template control; null for an unknown id.
     wxWindow* controlWindow(int id) const;
     // The painted frame as shown (24-bit).
@@ -45,6 +47,8 @@ public:
 
 private:
     void build();
+    // Where the dialog's placement puts the window.
+    void place();
     void paintFrame();
     void onPaint(wxPaintEvent& e);
     void onCharHook(wxKeyEvent& e);

@@ -21,6 +21,8 @@
 #include "OrrinClient/MainFrame.h"
 #include "OrrinClient/ScriptDriver.h"
 #include "OrrinClient/TcpComm.h"
+#include "OrrinClient/wx/WxDialogView.h"
+#include "client/dialogs/LoginDialog.h"
 #include "client/view/ClientMap.h"
 #include "platform/config/ConfigStore.h"
 #include "platform/config/InstanceLock.h"
@@ -267,6 +269,30 @@ int main(int argc, char** argv) {
     setSoundDeviceOpener(SdlSoundDevice::open);
     initGraphicsLibrary(CLIENT_CONFIG_FILE);
     int rc = 0;
+    ClientGlobals& globals = clientGlobals();
+    globals.listenPort = flags.listenPort;
+    globals.acceptAnyPeer = flags.allowOtherPeers ? 1 : 0;
+    globals.serverProgram = flags.serverProgram;
+    globals.worldFolder = flags.world;
+    // The dialogs are desktop windows, except under a script: there a modal dialog ends as
+    // Escape ends it, so nothing waits for a window the script cannot answer.
+    WxDialogRunner dialogs;
+    if (!driver) setDialogRunner(&dialogs);
+    // Without a player named on the command line, the log-on dialog asks for one and opens the
+    // connection before the main window exists; closing it ends the program.
+    bool connected = false;
+    if (flags.user.empty()) {
+        std::unique_ptr<CDLGLOGIN> login = makeDialog<CDLGLOGIN>();
+        if (!login || login->doModal() != DialogFrame::IDOK) {
+            setDialogRunner(nullptr);
+            resetClientGlobals();
+            shutdownGraphicsLibrary();
+            setOperatorUi(nullptr);
+            WxSession::stop();
+            return login ? 0 : 1;
+        }
+        connected = true;
+    }
     {
         WxHostWindow window(CLIENT_TITLE, FRAME_WIDTH, FRAME_HEIGHT);
         window.setFixedFrame();
@@ -301,25 +327,26 @@ int main(int argc, char** argv) {
         };
 
         ClientGlobals& g = clientGlobals();
-        g.listenPort = flags.listenPort;
-        g.acceptAnyPeer = flags.allowOtherPeers ? 1 : 0;
-        g.serverProgram = flags.serverProgram;
-        g.worldFolder = flags.world;
         if (!flags.user.empty()) g.userName = flags.user.c_str();
         if (!password.empty()) g.password = password.c_str();
-        view.connect = [&flags] {
-            if (connectToServer(flags.server, flags.port, flags.single) != 0) clientGlobals().endGame();
+        view.connect = [&flags, connected] {
+            if (!connected && connectToServer(flags.server, flags.port, flags.single) != 0)
+                clientGlobals().endGame();
         };
+        dialogs.parent = wxGetTopLevelParent(window.clientWindow());
+        dialogs.tick = [&view] { view.nestedStep(0, false); };
         view.initialUpdate();
         frame.paint();
         view.run();
         desktopUi.view = nullptr;
+        dialogs.tick = nullptr;
         if (driver) driver->attach(nullptr);
         window.setEvents(nullptr);
         window.hide();
     }
     destroyClientMap();
     resetClientGlobals();
+    setDialogRunner(nullptr);
     shutdownGraphicsLibrary();
     setOperatorUi(nullptr);
     WxSession::stop();

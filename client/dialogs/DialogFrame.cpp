@@ -160,7 +160,10 @@ DialogFrame::DialogFrame(const DialogTemplate& t) : template_(t) {
 }
 
 DialogFrame::~DialogFrame() {
-    if (view_) view_->closeWindow();
+    if (DialogView* v = view_) {
+        view_ = nullptr;
+        v->closeWindow();
+    }
 }
 
 ControlState& DialogFrame::control(int id) {

@@ -167,6 +167,11 @@ protected:
     pid_t startClient(const std::vector<std::string>& extra) {
         std::vector<std::string> argv = {ORRIN_CLIENT_PROGRAM, "--config-dir", folder + "/config"};
         argv.insert(argv.end(), extra.begin(), extra.end());
+        // A player named on the command line: no log-on dialog.
+        if (std::find(extra.begin(), extra.end(), "--user") == extra.end()) {
+            argv.push_back("--user");
+            argv.push_back("tester");
+        }
         pid_t pid = spawnIn(folder, argv);
         if (pid > 0) children.push_back(pid);
         return pid;

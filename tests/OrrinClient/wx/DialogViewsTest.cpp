@@ -1,0 +1,241 @@
+// The dialogs' desktop windows on a virtual display (ctest label gui): each window shows the
+// painted frame the headless painter draws wherever no native control covers it, its controls
+// stand at their template rectangles, the fixed dialog units agree with the desktop's fonts, and
+// a log-on typed with xdotool reaches the connection; Enter answers the server password.
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <memory>
+
+#include "OrrinClient/ClientGlobals.h"
+#include "OrrinClient/wx/WxDialogView.h"
+#include "client/dialogs/DialogPainter.h"
+#include "client/dialogs/InformationDialog.h"
+#include "client/dialogs/LoadingMapDialog.h"
+#include "client/dialogs/LoginDialog.h"
+#include "client/dialogs/ServerPasswordDialog.h"
+#include "client/dialogs/WorldInfoDialog.h"
+#include "client/dialogs/YesNoDialog.h"
+#include "platform/config/ConfigStore.h"
+#include "platform/ui/wx/WxControls.h"
+#include "platform/ui/wx/WxHostWindow.h"
+#include "qel/graphics/Surface.h"
+#include "tests/client/dialogs/DialogFixture.h"
+#include "tests/support/wx/GuiTestKit.h"
+
+namespace {
+
+::testing::Environment* const session = ::testing::AddGlobalTestEnvironment(new WxSessionEnvironment);
+
+class DialogViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setConfigFolder(fx.base.pathOf("config"));
+        setenv("XDG_CONFIG_HOME", fx.base.pathOf("home").c_str(), 1);
+        resetClientGlobals();
+        previous_ = setDialogRunner(&runner);
+    }
+    void TearDown() override {
+        setDialogRunner(previous_);
+        resetClientGlobals();
+        setConfigFolder("");
+    }
+    // The window of an open dialog, once it is on the screen and painted.
+    WxDialogView* shown(DialogFrame& d) {
+        auto* v = dynamic_cast<WxDialogView*>(d.view());
+        if (!v) return nullptr;
+        EXPECT_TRUE(waitFor([&] { return v->IsShownOnScreen(); }));
+        for (int i = 0; i < 20; ++i) waitFor([] { return false; }, 10);
+        return v;
+    }
+    // The client area as the window shows it (native controls included), 0x00RRGGBB.
+    std::vector<uint32_t> capture(wxWindow* w) {
+        const wxSize size = w->GetClientSize();
+        wxBitmap shot(size.x, size.y, 24);
+        {
+            wxClientDC shown(w);
+            wxMemoryDC into(shot);
+            into.Blit(0, 0, size.x, size.y, &shown, 0, 0);
+            into.SelectObject(wxNullBitmap);
+        }
+        wxImage image = shot.ConvertToImage();
+        std::vector<uint32_t> out(static_cast<size_t>(size.x) * size.y);
+        const unsigned char* p = image.GetData();
+        for (size_t i = 0; i < out.size(); ++i, p += 3) out[i] = (p[0] << 16) | (p[1] << 8) | p[2];
+        return out;
+    }
+    void checkLook(DialogFrame& d, const std::string& what) {
+        WxDialogView* v = shown(d);
+        ASSERT_TRUE(v) << what;
+        const DialogTemplate& t = d.dialogTemplate();
+        EXPECT_EQ(v->GetClientSize(), wxSize(t.widthPixels(), t.heightPixels())) << what;
+        std::vector<wxRect> native;
+        for (const ControlSpec& c : t.controls) {
+            wxWindow* w = v->controlWindow(c.id);
+            ASSERT_TRUE(w) << what << " " << c.id;
+            const PixelRect r = controlRect(t, c.id);
+            EXPECT_EQ(w->GetPosition(), wxPoint(r.x, r.y)) << what << " " << c.id;
+            if (c.type == ControlType::ComboBox)
+                EXPECT_EQ(w->GetSize().x, r.width) << what << " " << c.id;
+            else
+                EXPECT_EQ(w->GetSize(), wxSize(r.width, r.height)) << what << " " << c.id;
+            if (c.type != ControlType::PictureButton) native.push_back(w->GetRect().Inflate(1));
+        }
+        auto frame = paintDialogFrame(d);
+        const std::vector<uint32_t> shot = capture(v);
+        int compared = 0, differ = 0;
+        for (int y = 0; y < frame->height(); ++y)
+            for (int x = 0; x < frame->width(); ++x) {
+                bool covered = false;
+                for (const wxRect& r : native) covered = covered || r.Contains(x, y);
+                if (covered) continue;
+                ++compared;
+                const uint32_t want = WxHostWindow::rgb888(frame->row16(y)[x]);
+                const uint32_t got = shot[static_cast<size_t>(y) * frame->width() + x];
+                if (got != want && differ++ < 3)
+                    ADD_FAILURE() << what << " differs at " << x << "," << y << ": " << std::hex << got
+                                  << " for " << want << std::dec;
+            }
+        EXPECT_EQ(differ, 0) << what;
+        EXPECT_GT(compared, frame->width() * frame->height() / 5) << what;
+    }
+
+    DialogFixture fx;
+    WxDialogRunner runner;
+
+private:
+    DialogRunner* previous_ = nullptr;
+};
+
+TEST_F(DialogViewsTest, EachWindowShowsItsFrameUnderControlsAtTheirPlaces) {
+    {
+        CDLGLOGIN d;
+        d.create();
+        checkLook(d, "login");
+        d.onCancel();
+    }
+    {
+        DLGServerPass d;
+        d.create();
+        EXPECT_EQ(fromWx(d.view() ? dynamic_cast<WxDialogView*>(d.view())->GetTitle() : wxString()),
+                  "Answer Password");
+        checkLook(d, "server password");
+        d.onCancel();
+    }
+    {
+        CDLGWorldInfo d;
+        d.serverName = "Serverhost";
+        d.create();
+        checkLook(d, "world information");
+        d.onCancel();
+    }
+    {
+        CdlgLoadingMap d;
+        d.start(10, "Town", "Loading Map Data");
+        d.step();
+        checkLook(d, "loading");
+        d.destroyWindow();
+    }
+    {
+        CdlgInformation d;
+        d.show("Notice", "A text");
+        checkLook(d, "information");
+        d.onCancel();
+    }
+    {
+        CDlgYesNo d;
+        d.question = "Join Family";
+        d.questionText = "Do you want to Join the Family Oak.";
+        d.create();
+        d.setPressed(1005, true);
+        checkLook(d, "yes no pressed");
+        d.onCancel();
+    }
+}
+
+TEST_F(DialogViewsTest, TheFixedDialogUnitsAreTheDesktopFonts) {
+    wxFrame* probe = new wxFrame(nullptr, wxID_ANY, "probe");
+    for (DialogFont f : {DialogFont{"MS Sans Serif", 8}, DialogFont{"Elixir", 10}}) {
+        const DesktopFace face = desktopFace(f.face);
+        wxClientDC dc(probe);
+        dc.SetFont(wxFont(wxFontInfo(f.points).FaceName(face.face).Italic(face.italic)));
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &w, &h);
+        EXPECT_EQ(baseUnits(f).x, (w / 26 + 1) / 2) << f.face;
+        EXPECT_EQ(baseUnits(f).y, h) << f.face;
+    }
+    probe->Destroy();
+}
+
+std::vector<std::string> typedLogons;
+int recordLogon(const std::string& address, int port, bool single) {
+    ClientGlobals& g = clientGlobals();
+    typedLogons.push_back(std::string(g.userName.getText()) + "|" + g.password.getText() + "|" + address +
+                          "|" + std::to_string(port) + "|" + (single ? "single" : "multi"));
+    return 0;
+}
+
+TEST_F(DialogViewsTest, ALogOnTypedOnTheKeyboardReachesTheConnection) {
+    typedLogons.clear();
+    CDLGLOGIN d;
+    d.connect = recordLogon;
+    d.create();
+    WxDialogView* v = shown(d);
+    ASSERT_TRUE(v);
+    ASSERT_EQ(xdotool("search --name 'Orrindel Game Logon' windowfocus --sync"), 0);
+    v->controlWindow(1027)->SetFocus();
+    ASSERT_TRUE(waitFor([&] { return wxWindow::FindFocus() == v->controlWindow(1027); }));
+    auto* name = static_cast<wxTextCtrl*>(v->controlWindow(1027));
+    name->SelectAll();
+    ASSERT_EQ(xdotoolPumping("type --delay 20 ann"), 0);
+    ASSERT_EQ(xdotoolPumping("key Tab"), 0);
+    ASSERT_EQ(xdotoolPumping("type --delay 20 pw9"), 0);
+    ASSERT_TRUE(waitFor([&] { return d.control(1005).text == "pw9"; })) << d.control(1005).text;
+    EXPECT_EQ(d.control(1027).text, "ann");
+    // A click on the painted OK button.
+    ASSERT_TRUE(clickWindow(v->controlWindow(1003)));
+    ASSERT_TRUE(waitFor([&] { return !typedLogons.empty(); }));
+    EXPECT_EQ(typedLogons,
+              std::vector<std::string>{"ann|pw9|" + std::string(CDLGLOGIN::FINDER_ENTRY) + "|3010|single"});
+    EXPECT_EQ(d.result(), DialogFrame::IDOK);
+    EXPECT_EQ(d.view(), nullptr) << "the window went";
+}
+
+TEST_F(DialogViewsTest, EnterAnswersTheServerPasswordAndEscapeLeaves) {
+    DLGServerPass d;
+    d.serverPassword = "abc";
+    d.create();
+    WxDialogView* v = shown(d);
+    ASSERT_TRUE(v);
+    ASSERT_EQ(xdotool("search --name 'Answer Password' windowfocus --sync"), 0);
+    v->controlWindow(1004)->SetFocus();
+    ASSERT_TRUE(waitFor([&] { return wxWindow::FindFocus() == v->controlWindow(1004); }));
+    ASSERT_EQ(xdotoolPumping("type --delay 20 ABC"), 0);
+    ASSERT_TRUE(waitFor([&] { return d.control(1004).text == "ABC"; }));
+    ASSERT_EQ(xdotoolPumping("key Return"), 0);
+    ASSERT_TRUE(waitFor([&] { return d.hasEnded(); }));
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(d.title(), "Correct Answer");
+    EXPECT_EQ(DialogFixture::pauses(), std::vector<int>{1000});
+
+    DLGServerPass again;
+    again.serverPassword = "abc";
+    again.create();
+    v = shown(again);
+    ASSERT_TRUE(v);
+    // The close box does nothing; Escape ends with 2.
+    v->Close();
+    waitFor([] { return false; }, 100);
+    EXPECT_FALSE(again.hasEnded());
+    ASSERT_EQ(xdotool("search --name 'Answer Password' windowfocus --sync"), 0);
+    ASSERT_EQ(xdotoolPumping("key Escape"), 0);
+    ASSERT_TRUE(waitFor([&] { return again.hasEnded(); }));
+    EXPECT_EQ(again.result(), 2);
+}
+
+}  // namespace
