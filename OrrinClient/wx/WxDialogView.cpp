@@ -350,6 +350,12 @@ void WxDialogView::closeWindow() {
         Destroy();
 }
 
+std::optional<PixelRect> WxDialogView::screenRect() const {
+    const wxPoint at = ClientToScreen(wxPoint(0, 0));
+    const wxSize size = GetClientSize();
+    return PixelRect{at.x, at.y, size.x, size.y};
+}
+
 void WxDialogView::onPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (frame_) dc.DrawBitmap(*frame_, 0, 0);

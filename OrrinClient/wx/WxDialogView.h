@@ -34,6 +34,7 @@ public:
     void refresh() override;
     void repaint() override;
     void closeWindow() override;
+    std::optional<PixelRect> screenRect() const override;
 
     DialogFrame& dialog() { return dialog_; }
     // Closed: the dialog has let go of the window, which only waits to be deleted.

@@ -42,7 +42,7 @@ void CDlgGameInfo::onInitDialog() {
         int left = 0, top = 0;
         if (g.mainFrame) g.mainFrame->clientOrigin(left, top);
         const WindowPlace p = ClientGlobals::centerWindow(left, top, t.widthPixels(), t.heightPixels());
-        windowRect = {p.x, p.y, p.x + p.width, p.y + p.height};
+        windowRect = {p.x, p.y, p.x + t.widthPixels(), p.y + t.heightPixels()};
         setPlacement({p.x, p.y, t.widthPixels(), t.heightPixels()});
     } else {
         windowRect = *stored;
@@ -67,6 +67,9 @@ void CDlgGameInfo::refresh() {
 
 void CDlgGameInfo::saveToRegistry() {
     if (isOpen()) updateData(true);
+    // Where the player has put the window.
+    if (DialogView* v = view())
+        if (auto r = v->screenRect()) windowRect = {r->x, r->y, r->x + r->width, r->y + r->height};
     clientGlobals().saveDialogPosition(POSITION_NUMBER, windowRect);
     refresh();
 }

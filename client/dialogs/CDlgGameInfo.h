@@ -1,5 +1,6 @@
 // "Game Info": the current map's name, the own hero's fine cell and the time of the last
-// character save. The window's rectangle and the save time are stored (dialog position 1), so a
+// character save. The window's rectangle (its client area, so that it reopens exactly there
+// whatever the desktop's frames) and the save time are stored (dialog position 1), so a
 // restarted client opens it where it was, showing the last save. The members outlive the
 // window; writers change them only while it is open.
 //
@@ -32,7 +33,8 @@ public:
     std::string mapName;
     int mapX = 0, mapY = 0;
     std::string saveTime;
-    // Where the window stands on the screen (the view keeps it current while open).
+    // Where the window's client area stands on the screen, as stored: the one it opened at, or
+    // where the player moved it when it closes.
     DialogRect windowRect;
     int revision = 0;
 

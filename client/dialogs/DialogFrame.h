@@ -160,6 +160,8 @@ public:
     virtual void repaint() = 0;
     // The window goes: a modeless dialog was destroyed, a modal one ended.
     virtual void closeWindow() = 0;
+    // Where the window's client area stands on the screen; none without a window.
+    virtual std::optional<PixelRect> screenRect() const { return std::nullopt; }
 };
 
 class DialogFrame;

@@ -390,4 +390,24 @@ TEST_F(GameDialogViewsTest, ChatTypedOnTheKeyboardGoesOutAndItsTimersShowTheLine
     chat.destroyWindow();
 }
 
+TEST_F(GameDialogViewsTest, GameInfoReopensWhereThePlayerLeftIt) {
+    CDlgGameInfo info;
+    info.create();
+    WxDialogView* v = shown(info);
+    ASSERT_TRUE(v);
+    v->Move(v->GetPosition() + wxPoint(37, 21));
+    const wxPoint moved = v->ClientToScreen(wxPoint(0, 0));
+    info.destroyWindow();
+    ASSERT_TRUE(waitFor([&] { return info.view() == nullptr; }));
+    EXPECT_EQ(info.windowRect.left, moved.x);
+    EXPECT_EQ(info.windowRect.top, moved.y);
+
+    CDlgGameInfo again;
+    again.create();
+    v = shown(again);
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(waitFor([&] { return v->ClientToScreen(wxPoint(0, 0)) == moved; }));
+    again.destroyWindow();
+}
+
 }  // namespace
