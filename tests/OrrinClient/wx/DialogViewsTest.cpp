@@ -381,11 +381,11 @@ TEST_F(GameDialogViewsTest, ChatTypedOnTheKeyboardGoesOutAndItsTimersShowTheLine
     v->controlWindow(CDlgChat::OUTGOING)->SetFocus();
     ASSERT_TRUE(waitFor([&] { return wxWindow::FindFocus() == v->controlWindow(CDlgChat::OUTGOING); }));
     static_cast<wxTextCtrl*>(v->controlWindow(CDlgChat::OUTGOING))->SelectAll();
-    ASSERT_EQ(xdotoolPumping("type --delay 20 hi"), 0);
-    ASSERT_TRUE(waitFor([&] { return chat.outgoingText == "hi"; })) << chat.outgoingText;
+    ASSERT_EQ(xdotoolPumping("type --delay 20 'hi all'"), 0);
+    ASSERT_TRUE(waitFor([&] { return chat.outgoingText == "hi all"; })) << chat.outgoingText;
     press(chat, CDlgChat::SEND);
     ASSERT_TRUE(waitFor([&] { return !sent->frames.empty(); }));
-    EXPECT_EQ(sent->take(), std::vector<std::string>{"CHAT -1 \"hi\""});
+    EXPECT_EQ(sent->take(), std::vector<std::string>{"CHAT -1 \"hi all\""});
     EXPECT_TRUE(chat.isOpen()) << "sending keeps the window";
     chat.destroyWindow();
 }
