@@ -17,6 +17,7 @@
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
+#include "tests/OrrinClient/TapComm.h"
 #include "tests/support/FrameDecoder.h"
 #include "tests/support/PlayerRoad.h"
 #include "tests/support/SentMessages.h"
@@ -31,32 +32,6 @@ struct TempFolder {
     }
     ~TempFolder() { std::filesystem::remove_all(path); }
     std::string path;
-};
-
-// The transport with the message types of every packet taken (each message of it).
-class Tap : public QEL_ClientComm {
-public:
-    explicit Tap(std::unique_ptr<QEL_ClientComm> inner) : inner_(std::move(inner)) {}
-    int send(const unsigned char* f, int n, int t) override {
-        sentFrames.emplace_back(f, f + n);
-        return inner_->send(f, n, t);
-    }
-    std::vector<std::vector<unsigned char>> sentFrames;
-    int receive(unsigned char* buffer, int max) override {
-        int n = inner_->receive(buffer, max);
-        if (n > 0) {
-            DecodedFrame d = decodeFrame(buffer, n);
-            if (d.ok && !d.payload.empty()) first.push_back(d.payload[0]);
-        }
-        return n;
-    }
-    bool isLost() const override { return inner_->isLost(); }
-    void shutdown() override { inner_->shutdown(); }
-    bool saw(int type) const { return std::find(first.begin(), first.end(), type) != first.end(); }
-    std::vector<int> first;
-
-private:
-    std::unique_ptr<QEL_ClientComm> inner_;
 };
 
 // Runs the client's receiving until the condition holds; false after ms.
@@ -115,14 +90,14 @@ TEST(InGameOverTcpTest, ChatComesBackThroughTheServerAndSavesShowTheirTime) {
     g.userName = "ann";
     g.password = "pw";
     sendMessage(g, roadVersionMsg());
-    ASSERT_TRUE(pumpUntil(g, [&] { return t->saw(MsgType::VERSION_CHECK); }));
+    ASSERT_TRUE(pumpUntil(g, [&] { return 0 < t->seen(MsgType::VERSION_CHECK); }));
     sendMessage(g, roadCreateMsg("ann", "Ann"));
     sendMessage(g, roadAccountMsg(ClientMsgType::LIST_CHARACTERS, "ann"));
-    ASSERT_TRUE(pumpUntil(g, [&] { return t->saw(MsgType::CHARACTER_SLOT); }));
+    ASSERT_TRUE(pumpUntil(g, [&] { return 0 < t->seen(MsgType::CHARACTER_SLOT); }));
     std::vector<unsigned char> data{static_cast<unsigned char>(ClientMsgType::REQUEST_GAME_DATA)};
     pushTestInt(data, 0);
     sendMessage(g, data);
-    ASSERT_TRUE(pumpUntil(g, [&] { return t->saw(MsgType::LOADING_GAME_DATA); }));
+    ASSERT_TRUE(pumpUntil(g, [&] { return 0 < t->seen(MsgType::LOADING_GAME_DATA); }));
     playCharacter(0);
     ASSERT_TRUE(pumpUntil(
         g, [&] { return g.inGame == 1; }, 30000))
@@ -141,7 +116,7 @@ TEST(InGameOverTcpTest, ChatComesBackThroughTheServerAndSavesShowTheirTime) {
     g.autoSaveOn = 1;
     g.autoSaveTime = 1;
     f.view->armAutoSave();
-    const size_t before = t->first.size();
+    const size_t before = t->types.size();
     f.advance(60000, 1000);
     const std::vector<std::string> saves = clientFramesText(t->sentFrames);
     EXPECT_EQ(std::count_if(saves.begin(), saves.end(),
@@ -153,8 +128,8 @@ TEST(InGameOverTcpTest, ChatComesBackThroughTheServerAndSavesShowTheirTime) {
     g.dlgGameInfo->setSaveTime("");
     f.frame->command(CMD_SAVE_CHARACTER);
     ASSERT_TRUE(pumpUntil(g, [&] {
-        return std::find(t->first.begin() + static_cast<long>(before), t->first.end(),
-                         MsgType::CHARACTER_SAVED) != t->first.end();
+        return std::find(t->types.begin() + static_cast<long>(before), t->types.end(),
+                         MsgType::CHARACTER_SAVED) != t->types.end();
     })) << "the confirmation";
     EXPECT_FALSE(g.dlgGameInfo->saveTime.empty());
 

@@ -21,6 +21,7 @@
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
+#include "tests/OrrinClient/TapComm.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FrameDecoder.h"
 #include "tests/support/ScriptedClient.h"
@@ -67,28 +68,6 @@ int tcpSocketsHeld() {
     return held;
 }
 
-// The transport with a record of the first message type of each packet taken.
-class Tap : public QEL_ClientComm {
-public:
-    explicit Tap(std::unique_ptr<QEL_ClientComm> inner) : inner_(std::move(inner)) {}
-    int send(const unsigned char* f, int n, int t) override { return inner_->send(f, n, t); }
-    int sendDirect(const unsigned char* f, int n) override { return inner_->sendDirect(f, n); }
-    int receive(unsigned char* buffer, int max) override {
-        int n = inner_->receive(buffer, max);
-        if (n > 0) {
-            DecodedFrame d = decodeFrame(buffer, n);
-            if (d.ok && !d.payload.empty()) types.push_back(d.payload[0]);
-        }
-        return n;
-    }
-    bool isLost() const override { return inner_->isLost(); }
-    void shutdown() override { inner_->shutdown(); }
-    int seen(int type) const { return static_cast<int>(std::count(types.begin(), types.end(), type)); }
-    std::vector<int> types;
-
-private:
-    std::unique_ptr<QEL_ClientComm> inner_;
-};
 
 }  // namespace
 

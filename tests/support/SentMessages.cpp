@@ -1,57 +1,31 @@
 #include "tests/support/SentMessages.h"
 
+#include "qel/foundation/ClientMsgFields.h"
 #include "qel/foundation/ClientMsgTypes.h"
-#include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/Path.h"
 #include "qel/foundation/QEL_String.h"
 #include "tests/support/FrameDecoder.h"
 
 namespace {
 
-bool decodeFields(std::string& out, MsgReadCursor& c, const char* fields) {
-    for (const char* f = fields; *f; ++f) {
-        int v = 0;
-        switch (*f) {
-            case 'i':
-                if (!readInt(c, v)) return false;
-                out += ' ' + std::to_string(v);
-                break;
-            case 'b':
-                if (!readByte(c, v)) return false;
-                out += ' ' + std::to_string(v);
-                break;
-            case 's': {
-                QEL_String s;
-                if (!readString(c, s)) return false;
-                out += " \"" + std::string(s.getText() ? s.getText() : "") + "\"";
-                break;
-            }
-            case 'I': {
-                int values[MSG_MAX_ARRAY_COUNT];
-                int count = 0;
-                if (!readIntArray(c, count, values, MSG_MAX_ARRAY_COUNT)) return false;
-                out += " [";
-                for (int k = 0; k < count; ++k) out += (k ? " " : "") + std::to_string(values[k]);
-                out += ']';
-                break;
-            }
-            case 'P': {
-                QEL_Path path;
-                if (!readPath(c, path)) return false;
-                out += " path(" + std::to_string(path.getCount()) + ")";
-                break;
-            }
-            case 'G':
-                if (!readInt(c, v)) return false;
-                out += ' ' + std::to_string(v);
-                if (!decodeFields(out, c, gameCommandFields(v))) return false;
-                break;
-            default:
-                return false;
-        }
+// Each field after a space: numbers as they are, strings in quotes, arrays in brackets.
+class TextFields : public ClientFieldVisitor {
+public:
+    explicit TextFields(std::string& out) : out_(out) {}
+    void onInt(int value) override { out_ += ' ' + std::to_string(value); }
+    void onString(const QEL_String& s) override {
+        out_ += " \"" + std::string(s.getText() ? s.getText() : "") + "\"";
     }
-    return true;
-}
+    void onIntArray(const int* values, int count) override {
+        out_ += " [";
+        for (int k = 0; k < count; ++k) out_ += (k ? " " : "") + std::to_string(values[k]);
+        out_ += ']';
+    }
+    void onPath(const QEL_Path& path) override { out_ += " path(" + std::to_string(path.getCount()) + ")"; }
+
+private:
+    std::string& out_;
+};
 
 }  // namespace
 
@@ -62,7 +36,8 @@ std::vector<std::string> clientMessagesText(const unsigned char* payload, int le
         const int type = *c.at++;
         const ClientMsgLayout* layout = clientMsgLayout(type);
         std::string line = layout ? layout->name : "TYPE_" + std::to_string(type);
-        if (!layout || !decodeFields(line, c, layout->fields)) {
+        TextFields text(line);
+        if (!layout || !readClientFields(c, layout->fields, text)) {
             out.push_back(line + " <malformed>");
             break;
         }
