@@ -61,8 +61,9 @@ void ServerMessageHandlers::textLine(ClientGlobals& g, const MsgFields& f) {
             g.dlgQuestAssign->isOpen())
             return;
         // The window shows a copy of the offer; the offer itself stays here.
-        g.dlgQuestAssign->setQuest(text, *pendingQuest_,
-                                   specialQuestPending_ ? CDlgQuetAssign::MODE_CURRENT : CDlgQuetAssign::MODE_OFFER);
+        g.dlgQuestAssign->setQuest(
+            text, *pendingQuest_,
+            specialQuestPending_ ? CDlgQuetAssign::MODE_CURRENT : CDlgQuetAssign::MODE_OFFER);
         g.dlgQuestAssign->create();
         specialQuestPending_ = 0;
     }

@@ -119,7 +119,8 @@ WxDialogView::WxDialogView(DialogFrame& dialog, wxWindow* parent) : dialog_(dial
     dialog.setView(this);
     for (auto [timerId, ms] : dialog.windowTimers()) {
         auto* timer = new wxTimer(this, wxID_ANY);
-        Bind(wxEVT_TIMER, [this, timerId](wxTimerEvent&) { dialog_.onTimer(timerId); }, timer->GetId());
+        Bind(
+            wxEVT_TIMER, [this, timerId](wxTimerEvent&) { dialog_.onTimer(timerId); }, timer->GetId());
         timer->Start(ms);
         timers_.push_back(timer);
     }
@@ -208,13 +209,15 @@ void WxDialogView::build() {
                 auto* b = new wxListBox(this, id, at, size, 0, nullptr, wxLB_SINGLE | wxLB_NEEDED_SB);
                 b->Bind(wxEVT_LISTBOX,
                         [this, b, cid = c.id](wxCommandEvent&) { dialog_.select(cid, b->GetSelection()); });
-                b->Bind(wxEVT_LISTBOX_DCLICK, [this, cid = c.id](wxCommandEvent&) { dialog_.onDoubleClick(cid); });
+                b->Bind(wxEVT_LISTBOX_DCLICK,
+                        [this, cid = c.id](wxCommandEvent&) { dialog_.onDoubleClick(cid); });
                 w = b;
                 break;
             }
             case ControlType::Slider: {
                 auto* b = new wxSlider(this, id, 0, 0, 1, at, size, wxSL_HORIZONTAL | wxSL_AUTOTICKS);
-                b->Bind(wxEVT_SLIDER, [this, b, cid = c.id](wxCommandEvent&) { dialog_.scroll(cid, b->GetValue()); });
+                b->Bind(wxEVT_SLIDER,
+                        [this, b, cid = c.id](wxCommandEvent&) { dialog_.scroll(cid, b->GetValue()); });
                 w = b;
                 break;
             }
@@ -300,7 +303,8 @@ void WxDialogView::refresh() {
             case ControlType::ListBox: {
                 auto* b = static_cast<wxListBox*>(w);
                 bool same = b->GetCount() == s.items.size();
-                for (size_t i = 0; same && i < s.items.size(); ++i) same = fromWx(b->GetString(i)) == s.items[i];
+                for (size_t i = 0; same && i < s.items.size(); ++i)
+                    same = fromWx(b->GetString(i)) == s.items[i];
                 if (!same) {
                     b->Clear();
                     for (const std::string& item : s.items) b->Append(toWx(item));
