@@ -189,7 +189,8 @@ void WxDialogView::build() {
             }
             case ControlType::ComboBox: {
                 // The template's height is the dropped list's; the box itself is one line.
-                auto* b = new wxComboBox(this, id, wxEmptyString, at, wxSize(r.width, -1));
+                auto* b = new wxComboBox(this, id, wxEmptyString, at, wxSize(r.width, -1), 0, nullptr,
+                                         c.style & ctl_style::READ_ONLY ? wxCB_READONLY : 0);
                 b->Bind(wxEVT_COMBOBOX, [this, b, cid = c.id](wxCommandEvent&) {
                     if (!closing_) dialog_.select(cid, b->GetSelection());
                 });
@@ -287,7 +288,15 @@ void WxDialogView::refresh() {
                     b->Clear();
                     for (const std::string& item : s.items) b->Append(toWx(item));
                 }
-                pushControlText(w, s.text);
+                // A drop-down list shows its selection; an editable box its text.
+                if (b->HasFlag(wxCB_READONLY)) {
+                    const int shown = s.selection >= 0 && s.selection < static_cast<int>(b->GetCount())
+                                          ? s.selection
+                                          : wxNOT_FOUND;
+                    if (b->GetSelection() != shown) b->SetSelection(shown);
+                } else {
+                    pushControlText(w, s.text);
+                }
                 break;
             }
             case ControlType::ProgressBar: {
@@ -373,9 +382,13 @@ void WxDialogView::onCharHook(wxKeyEvent& e) {
         return;
     }
     if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-        // Enter in a multi-line edit is a new line; elsewhere the dialog's default command.
+        // Enter in a multi-line edit is a new line (unless its template says otherwise); elsewhere
+        // the dialog's default command.
         auto* edit = wxDynamicCast(FindFocus(), wxTextCtrl);
-        if (!edit || !edit->IsMultiLine()) {
+        const ControlSpec* spec = nullptr;
+        for (const auto& [id, w] : controls_)
+            if (w == edit) spec = dialog_.dialogTemplate().control(id);
+        if (!edit || !edit->IsMultiLine() || (spec && (spec->style & ctl_style::ENTER_IS_DEFAULT))) {
             dialog_.onOk();
             return;
         }

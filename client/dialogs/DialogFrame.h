@@ -99,7 +99,9 @@ enum class ControlType { Label, Edit, CheckBox, PictureButton, ComboBox, Progres
 
 namespace ctl_style {
 constexpr int CENTRED = 1, PASSWORD = 2, READ_ONLY = 4, MULTI_LINE = 8, VSCROLL = 16, DIGITS = 32,
-              NO_BORDER = 64, DISABLED = 128, BORDER = 256, AUTO_SCROLL = 512;
+              NO_BORDER = 64, DISABLED = 128, BORDER = 256, AUTO_SCROLL = 512,
+              // A multi-line edit in which Enter runs the dialog's default command, not a new line.
+    ENTER_IS_DEFAULT = 1024;
 }
 
 struct ControlSpec {

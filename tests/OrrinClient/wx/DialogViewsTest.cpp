@@ -367,7 +367,7 @@ TEST_F(GameDialogViewsTest, EachInGameWindowShowsItsFrameAndTakesTheMouse) {
     }
 }
 
-TEST_F(GameDialogViewsTest, ChatTypedOnTheKeyboardGoesOutAndItsTimersShowTheLines) {
+TEST_F(GameDialogViewsTest, ChatTypedOnTheKeyboardGoesOutWithEnterAndItsTimersShowTheLines) {
     CDlgChat chat;
     clientGlobals().playerList = {{"Bob", 7}};
     chat.addLine("Bob->hello");
@@ -383,7 +383,8 @@ TEST_F(GameDialogViewsTest, ChatTypedOnTheKeyboardGoesOutAndItsTimersShowTheLine
     static_cast<wxTextCtrl*>(v->controlWindow(CDlgChat::OUTGOING))->SelectAll();
     ASSERT_EQ(xdotoolPumping("type --delay 20 'hi all'"), 0);
     ASSERT_TRUE(waitFor([&] { return chat.outgoingText == "hi all"; })) << chat.outgoingText;
-    press(chat, CDlgChat::SEND);
+    // Enter sends, as the Send button does.
+    ASSERT_EQ(xdotoolPumping("key Return"), 0);
     ASSERT_TRUE(waitFor([&] { return !sent->frames.empty(); }));
     EXPECT_EQ(sent->take(), std::vector<std::string>{"CHAT -1 \"hi all\""});
     EXPECT_TRUE(chat.isOpen()) << "sending keeps the window";
