@@ -96,11 +96,12 @@ void CDlgOptions::onCommand(int id) {
         boxClicked(id, control(id).check != 0);
         return;
     }
+    // Either slider moved.
+    if (id == EFFECTS_SLIDER || id == MUSIC_SLIDER) {
+        slidersMoved(control(EFFECTS_SLIDER).position, control(MUSIC_SLIDER).position);
+        return;
+    }
     DialogFrame::onCommand(id);
-}
-
-void CDlgOptions::onScroll(int) {
-    slidersMoved(control(EFFECTS_SLIDER).position, control(MUSIC_SLIDER).position);
 }
 
 void CDlgOptions::onInitDialog() {

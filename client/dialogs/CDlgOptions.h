@@ -31,7 +31,6 @@ public:
     void cancel() { destroyWindow(); }
     void onOk() override { ok(); }
     void onCommand(int id) override;
-    void onScroll(int id) override;
 
     // The controls' values.
     int soundOn = 0, musicOn = 0, autoSaveOn = 0, minutes = 0;

@@ -93,9 +93,21 @@ struct PixelRect {
 // Dialog units to pixels: x × base x / 4, y × base y / 8, each coordinate rounded on its own.
 PixelRect dialogToPixels(const BaseUnits& units, int x, int y, int width, int height);
 
-// A list box keeps its rows in items (sorted when the template says so), a slider its range in
-// rangeMax and step (the distance of its tick marks, 0 none) and its place in position.
-enum class ControlType { Label, Edit, CheckBox, PictureButton, ComboBox, ProgressBar, ListBox, Slider };
+// A list box keeps its rows in items, a slider its range in rangeMax and step (the distance of
+// its tick marks, 0 none) and its place in position. Radio buttons with the same group number
+// form one group: ticking one unticks the others.
+enum class ControlType {
+    Label,
+    Edit,
+    CheckBox,
+    PictureButton,
+    ComboBox,
+    ProgressBar,
+    ListBox,
+    RadioButton,
+    Slider,
+    PushButton
+};
 
 namespace ctl_style {
 constexpr int CENTRED = 1, PASSWORD = 2, READ_ONLY = 4, MULTI_LINE = 8, VSCROLL = 16, DIGITS = 32,
@@ -111,6 +123,7 @@ struct ControlSpec {
     int x, y, width, height;
     int style = 0;
     int font = -1;  // index into the template's fonts; -1 the template font
+    int group = 0;  // radio buttons: the group
 };
 
 struct PictureButtonSpec {
@@ -149,7 +162,7 @@ struct ControlState {
     bool pressed = false;            // a picture button held down
     std::vector<std::string> items;  // a combo box's list
     int selection = -1;
-    int position = 0, rangeMax = 0, step = 1;  // a progress bar
+    int position = 0, rangeMax = 0, step = 1;  // a progress bar or a slider (0..rangeMax)
 };
 
 // What shows a dialog.
@@ -220,9 +233,8 @@ public:
     virtual void onClose();          // the close box: by default as Cancel
     virtual void onCommand(int id);  // a button or check box clicked
     virtual void onSelChange(int id) { (void)id; }
-    // A list box row double-clicked; a slider moved (its position is in the control state).
+    // A list box row double-clicked.
     virtual void onDoubleClick(int id) { (void)id; }
-    virtual void onScroll(int id) { (void)id; }
     // The dialog's own timers, which run while its window is open: (id, period in ms).
     virtual std::vector<std::pair<int, int>> windowTimers() const { return {}; }
     virtual void onTimer(int id) { (void)id; }
@@ -239,9 +251,9 @@ public:
     void typeText(int id, const std::string& text);
     void click(int id);
     void select(int id, int index);
+    // A slider moved to the position (cut to its range).
+    void slide(int id, int position);
     void setPressed(int id, bool pressed);
-    // A slider moved to a position (kept in its range).
-    void scroll(int id, int position);
 
     bool hasControl(int id) const { return controls_.count(id) != 0; }
     ControlState& control(int id);
@@ -261,6 +273,8 @@ public:
     // GameWindow centred on the game area of the main frame (ClientGlobals::centerWindow);
     // otherwise none, the window places itself.
     const std::optional<PixelRect>& placement() const { return placement_; }
+    // A dialog that restores a stored rectangle sets it in its own initialisation.
+    void setPlacement(const PixelRect& place) { placement_ = place; }
 
     // The control that takes the keyboard focus when the window opens (0: the window's choice).
     int initialFocus() const { return initialFocus_; }
@@ -290,8 +304,6 @@ protected:
         return std::nullopt;
     }
     void refreshView();
-    // A dialog that places itself (a stored rectangle): where its client area goes.
-    void setPlacement(const PixelRect& where) { placement_ = where; }
 
     // DDX helpers.
     void exchangeText(bool save, int id, std::string& value);

@@ -158,16 +158,14 @@ void CDlgGoldAmount::exchange(bool save) {
 }
 
 void CDlgGoldAmount::onCommand(int id) {
-    if (id == OK_BUTTON)
+    if (id == SLIDER)
+        sliderMoved(control(SLIDER).position);
+    else if (id == OK_BUTTON)
         ok();
     else if (id == CANCEL_BUTTON)
         cancel();
     else
         DialogFrame::onCommand(id);
-}
-
-void CDlgGoldAmount::onScroll(int) {
-    sliderMoved(control(SLIDER).position);
 }
 
 void CDlgGoldAmount::destroyWindow() {

@@ -64,7 +64,6 @@ public:
     void cancel() { destroyWindow(); }
     void onOk() override { ok(); }
     void onCommand(int id) override;
-    void onScroll(int id) override;
     // The piles go with the window.
     void destroyWindow() override;
     // Tick marks of the slider: a mark every tickStep gold up to the first multiple above the

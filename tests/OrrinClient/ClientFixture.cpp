@@ -36,6 +36,29 @@ std::unique_ptr<SoundDevice> virtualDevice() {
 }
 }  // namespace
 
+int TapComm::send(const unsigned char* frame, int length, int target) {
+    DecodedFrame d = decodeFrame(frame, length);
+    if (d.ok && !d.payload.empty()) sent.push_back(d.payload[0]);
+    return inner_->send(frame, length, target);
+}
+
+int TapComm::receive(unsigned char* buffer, int max) {
+    const int n = inner_->receive(buffer, max);
+    if (n > 0) {
+        DecodedFrame d = decodeFrame(buffer, n);
+        if (d.ok && !d.payload.empty()) received.push_back(d.payload[0]);
+    }
+    return n;
+}
+
+int TapComm::seen(int type) const {
+    return static_cast<int>(std::count(received.begin(), received.end(), type));
+}
+
+bool TapComm::sentType(int type) const {
+    return std::find(sent.begin(), sent.end(), type) != sent.end();
+}
+
 ClientFixture::ClientFixture(bool singlePlayer, const std::string& configFolder) {
     QEL_TimeReq::resetForTests();
     previousOpener_ = setSoundDeviceOpener(virtualDevice);

@@ -36,6 +36,26 @@ public:
     std::function<void()> onSend;
 };
 
+// A real transport with a record of the first message type of each packet it sends and takes.
+class TapComm : public QEL_ClientComm {
+public:
+    explicit TapComm(std::unique_ptr<QEL_ClientComm> inner) : inner_(std::move(inner)) {}
+    int send(const unsigned char* frame, int length, int target) override;
+    int sendDirect(const unsigned char* frame, int length) override {
+        return inner_->sendDirect(frame, length);
+    }
+    int receive(unsigned char* buffer, int max) override;
+    bool isLost() const override { return inner_->isLost(); }
+    void shutdown() override { inner_->shutdown(); }
+    // How many packets of that type were taken; whether one was sent.
+    int seen(int type) const;
+    bool sentType(int type) const;
+    std::vector<int> sent, received;
+
+private:
+    std::unique_ptr<QEL_ClientComm> inner_;
+};
+
 // One sent message: its type byte and its int fields.
 struct SentMessage {
     int type = -1;

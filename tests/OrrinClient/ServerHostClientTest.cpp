@@ -83,8 +83,8 @@ TEST(ServerHostClientTest, TheServerInAChildProcessServesThroughThePipe) {
     auto pipe = std::make_unique<QEL_DLL_ClientComm>();
     ASSERT_TRUE(pipe->open(toolPath("serverhost"), world)) << d.out();
     const pid_t child = pipe->child();
-    auto tap = std::make_unique<Tap>(std::move(pipe));
-    Tap* t = tap.get();
+    auto tap = std::make_unique<TapComm>(std::move(pipe));
+    TapComm* t = tap.get();
     g.comm = std::move(tap);
 
     g.outBuffer.setConnect(1);
@@ -145,8 +145,8 @@ TEST(ServerHostClientTest, OverTcpTheServerConnectsBackAndItsHeartbeatsAreAnswer
     auto tcp = std::make_unique<QEL_SOCK_ClientComm>();
     ASSERT_EQ(connectWithRetry(*tcp, "127.0.0.1", port, 10000), 0);
     ASSERT_TRUE(tcp->start(backPort, false));
-    auto tap = std::make_unique<Tap>(std::move(tcp));
-    Tap* t = tap.get();
+    auto tap = std::make_unique<TapComm>(std::move(tcp));
+    TapComm* t = tap.get();
     g.comm = std::move(tap);
 
     g.outBuffer.setConnect(1);

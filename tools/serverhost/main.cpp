@@ -38,7 +38,8 @@ void usage(FILE* to = stderr) {
                  "usage: serverhost [--port N] [--connect-back-port N] [--base DIR] [--players N]\n"
                  "                  [--start-map NAME] [--listen-address A.B.C.D] [--max-lines N]\n"
                  "                  [--client-editing 0|1] [--debug-commands 0|1] [--directory HOST[:PORT]]\n"
-                 "                  [--accounts-per-day N] [--pipe-fd N] [--seed N] [--trace FILE]\n");
+                 "                  [--accounts-per-day N] [--pipe-fd N] [--seed N] [--trace FILE]\n"
+                 "                  [--server-password TEXT]\n");
 }
 
 // Every line may become a session with a connect-back socket: the descriptor limit must hold
@@ -87,6 +88,9 @@ void help() {
                  "  --seed N               seed every random draw with N (repeatable runs)\n"
                  "  --trace FILE           write a line per received client message to FILE\n"
                  "                         (passwords as ***)\n"
+                 "  --server-password TEXT the password clients ask their players for (none by\n"
+                 "                         default; every client is sent it with the server's\n"
+                 "                         information, so it keeps out no one)\n"
                  "Commands on standard input: players, chat [[@ID] TEXT], save ID, kill ID,\n"
                  "disconnect ID, help.\n"
                  "  --help                 this text\n");
@@ -114,7 +118,8 @@ int main(int argc, char** argv) {
                                         "--max-lines",      "--accounts-per-day",
                                         "--client-editing", "--debug-commands",
                                         "--directory",      "--pipe-fd",
-                                        "--seed",           "--trace"};
+                                        "--seed",           "--trace",
+                                        "--server-password"};
     for (int i = 1; i < argc; ++i) {
         std::string flag = argv[i];
         if (flag == "--help" || flag == "-h") {
@@ -153,6 +158,8 @@ int main(int argc, char** argv) {
             int seed = 0;
             ok = parseInt(value, 0, 2147483647, seed);
             if (ok) QEL_Random::setFixedSeed(static_cast<uint32_t>(seed));
+        } else if (flag == "--server-password") {
+            settings.serverPassword = value;
         } else if (flag == "--trace") {
             ok = openMessageTrace(value);
         } else if (flag == "--pipe-fd") {

@@ -22,12 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "client/dialogs/DialogPainter.h"
+#include "client/dialogs/LoginDialog.h"
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
 #include "server/heroes/CharacterFile.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
+#include "tools/assetgen/DialogAssets.h"
 #include "tools/assetgen/PictureAssets.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -164,11 +167,11 @@ protected:
                 waitpid(pid, nullptr, 0);
             }
     }
-    pid_t startClient(const std::vector<std::string>& extra) {
+    pid_t startClient(const std::vector<std::string>& extra, bool named = true) {
         std::vector<std::string> argv = {ORRIN_CLIENT_PROGRAM, "--config-dir", folder + "/config"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         // A player named on the command line: no log-on dialog.
-        if (std::find(extra.begin(), extra.end(), "--user") == extra.end()) {
+        if (named && std::find(extra.begin(), extra.end(), "--user") == extra.end()) {
             argv.push_back("--user");
             argv.push_back("tester");
         }
@@ -248,6 +251,46 @@ TEST_F(ClientGuiTest, StartsWithTheMainFrameAndOneConnectFrame) {
     std::vector<uint8_t> logout = receive(line, 25, 5000);
     ASSERT_EQ(logout.size(), 25u);
     EXPECT_EQ(logout[24], 2) << "LOGOUT";
+}
+
+// A click at the middle of a control of the log-on window (no window manager: the window's
+// origin is its client area's).
+int clickLogOn(int id) {
+    const PixelRect r = controlRect(CDLGLOGIN::dialogTemplateOf(), id);
+    return xdotool("search --name 'Orrindel Game Logon' mousemove --window %1 --sync " +
+                   std::to_string(r.x + std::min(r.width / 2, 40)) + " " + std::to_string(r.y + 8) +
+                   " click 1");
+}
+
+// Without a player on the command line the log-on dialog comes first; what the player types there
+// opens the connection.
+TEST_F(ClientGuiTest, ALogOnTypedInTheDialogConnects) {
+    // The dialog's pictures and tooltips in the client's folder.
+    ASSERT_TRUE(assets::writeDialogAssets(folder));
+    pid_t client = startClient({"--base", folder}, false);
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(waitFor([] { return xdotool("search --name 'Orrindel Game Logon'") == 0; }));
+    ASSERT_EQ(xdotool("search --name 'Orrindel Game Logon' windowfocus --sync"), 0);
+    ASSERT_EQ(clickLogOn(1027), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 ann"), 0);
+    ASSERT_EQ(clickLogOn(1005), 0);
+    ASSERT_EQ(xdotool("type --delay 20 pw"), 0);
+    ASSERT_EQ(clickLogOn(1029), 0);
+    ASSERT_EQ(clickLogOn(1051), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 127.0.0.1"), 0);
+    ASSERT_EQ(clickLogOn(1011), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 " + std::to_string(port)), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    net::TcpSocket line;
+    net::Ipv4 peer;
+    std::string error;
+    ASSERT_TRUE(waitFor([&] { return server.accept(line, peer, error) == net::IoStatus::Done; }));
+    std::vector<uint8_t> frame = receive(line, 24);
+    ASSERT_EQ(frame.size(), 24u);
+    EXPECT_EQ(frame[4 + 17], 1) << "the connect flag";
+    ASSERT_TRUE(waitFor([] { return xdotool("search --name 'Orrindel v1.24'") == 0; })) << "the main frame";
+    ::kill(client, SIGTERM);
+    EXPECT_EQ(waitExit(client, 20000), 0);
 }
 
 TEST_F(ClientGuiTest, AServerThatNeverAnswersIsRetriedUntilThePlayerSaysNo) {

@@ -307,15 +307,15 @@ TEST_F(OptionsTest, MinutesOfZeroOrOffKillTheTimerAndTooManyAreBounded) {
 TEST_F(OptionsTest, SoundBoxesAndSlidersSetTheVolumesAtOnce) {
     g().soundOn = g().musicOn = 1;
     d().create();
-    d().scroll(CDlgOptions::EFFECTS_SLIDER, 20);
-    d().scroll(CDlgOptions::MUSIC_SLIDER, 25);  // kept in the range
+    d().slide(CDlgOptions::EFFECTS_SLIDER, 20);
+    d().slide(CDlgOptions::MUSIC_SLIDER, 25);  // kept in the range
     EXPECT_EQ(g().sound->getVolume(), 100);
     EXPECT_EQ(g().sound->getStreamVolume(), 100);  // 200 asked, the engine's bound
     d().click(CDlgOptions::BOX_SOUND);
     EXPECT_EQ(g().sound->getVolume(), CDlgOptions::SOUND_OFF_VOLUME);
     d().click(CDlgOptions::BOX_MUSIC);
     EXPECT_EQ(g().sound->getStreamVolume(), 0);
-    d().scroll(CDlgOptions::EFFECTS_SLIDER, 10);  // both off: the volumes stay
+    d().slide(CDlgOptions::EFFECTS_SLIDER, 10);  // both off: the volumes stay
     EXPECT_EQ(g().sound->getVolume(), CDlgOptions::SOUND_OFF_VOLUME);
     EXPECT_EQ(g().sound->getStreamVolume(), 0);
     // The switches hold only at OK: cancelled, the client still has them on.

@@ -93,6 +93,32 @@ TEST_F(ClientMapTest, DownloadPlacesRecordsAcknowledgesBatchesAndSwapsAtCompleti
     EXPECT_EQ(map().getActiveView()->getMap(), loading);
 }
 
+// The loading window: the map's name when the option asks for it, one step a placed record up
+// to the announced count, kept as it is by a second start, closed by the last record.
+TEST_F(ClientMapTest, TheLoadingWindowCountsTheRecordsUpToTheAnnouncedNumber) {
+    f.writeTable(GROUND, 4);
+    ASSERT_TRUE(f.g().dlgLoadingMap);
+    CdlgLoadingMap& loading = *f.g().dlgLoadingMap;
+    f.g().showMapName = 1;
+    f.feed(mapStart(20, 20, 3));
+    ASSERT_EQ(loading.isOpen(), 1);
+    EXPECT_EQ(loading.loadName, "Field");
+    Payload batch = tile(1, 0, GROUND, 0);
+    for (int cell = 2; cell < 7; ++cell) batch.add(tile(cell, 0, GROUND, 0));
+    f.feed(batch);
+    EXPECT_EQ(loading.position(), 3);
+    f.feed(Payload().type(MsgType::MAP_START).ints({20, 20, 0}).s("Other").i(50));
+    EXPECT_EQ(loading.progressMax, 3);
+    EXPECT_EQ(loading.loadName, "Field");
+    f.feed(tile(0, 124, 0, 0));
+    EXPECT_EQ(loading.isOpen(), 0);
+    f.g().showMapName = 0;
+    f.feed(mapStart(20, 20, 0));
+    EXPECT_EQ(loading.loadName, "");
+    f.feed(tile(1, 0, GROUND, 0));
+    EXPECT_EQ(loading.position(), 0) << "a count of 0 keeps the bar empty";
+}
+
 TEST_F(ClientMapTest, SizesOutsideTheKitAreRefusedAndTheirDownloadEndsWithoutAMap) {
     f.download(12, 12);
     QEL_IsoMap* shown = map().getIsoMap();
