@@ -44,6 +44,22 @@ const std::vector<wxFont>& classFonts(const DialogTemplate& t) {
     return fonts.emplace(t.id, std::move(made)).first->second;
 }
 
+// The rows of a list or combo box as the control state has them (replaced only when they differ).
+void showItems(wxItemContainer* box, const ControlState& s) {
+    bool same = box->GetCount() == s.items.size();
+    for (size_t i = 0; same && i < s.items.size(); ++i) same = fromWx(box->GetString(i)) == s.items[i];
+    if (same) return;
+    box->Clear();
+    for (const std::string& item : s.items) box->Append(toWx(item));
+}
+
+// The selected row, none for a selection outside the rows.
+void showSelection(wxItemContainer* box, const ControlState& s) {
+    const int shown =
+        s.selection >= 0 && s.selection < static_cast<int>(box->GetCount()) ? s.selection : wxNOT_FOUND;
+    if (box->GetSelection() != shown) box->SetSelection(shown);
+}
+
 ControlKind kindOf(ControlType type) {
     switch (type) {
         case ControlType::Edit:
@@ -309,22 +325,12 @@ void WxDialogView::refresh() {
                 break;
             case ControlType::ComboBox: {
                 auto* b = static_cast<wxComboBox*>(w);
-                bool same = b->GetCount() == s.items.size();
-                for (size_t i = 0; same && i < s.items.size(); ++i)
-                    same = fromWx(b->GetString(i)) == s.items[i];
-                if (!same) {
-                    b->Clear();
-                    for (const std::string& item : s.items) b->Append(toWx(item));
-                }
+                showItems(b, s);
                 // A drop-down list shows its selection; an editable box its text.
-                if (b->HasFlag(wxCB_READONLY)) {
-                    const int shown = s.selection >= 0 && s.selection < static_cast<int>(b->GetCount())
-                                          ? s.selection
-                                          : wxNOT_FOUND;
-                    if (b->GetSelection() != shown) b->SetSelection(shown);
-                } else {
+                if (b->HasFlag(wxCB_READONLY))
+                    showSelection(b, s);
+                else
                     pushControlText(w, s.text);
-                }
                 break;
             }
             case ControlType::ProgressBar: {
@@ -337,19 +343,8 @@ void WxDialogView::refresh() {
             }
             case ControlType::ListBox: {
                 auto* b = static_cast<wxListBox*>(w);
-                bool same = b->GetCount() == s.items.size();
-                for (size_t i = 0; same && i < s.items.size(); ++i)
-                    same = fromWx(b->GetString(i)) == s.items[i];
-                if (!same) {
-                    b->Clear();
-                    for (const std::string& item : s.items) b->Append(toWx(item));
-                }
-                if (b->GetSelection() != s.selection) {
-                    if (s.selection >= 0 && s.selection < static_cast<int>(b->GetCount()))
-                        b->SetSelection(s.selection);
-                    else
-                        b->SetSelection(wxNOT_FOUND);
-                }
+                showItems(b, s);
+                showSelection(b, s);
                 break;
             }
             case ControlType::RadioButton:

@@ -48,3 +48,21 @@ bool readClientFields(MsgReadCursor& c, const char* fields, ClientFieldVisitor& 
     }
     return true;
 }
+
+void ClientFieldText::onInt(int value) {
+    out_ += ' ' + std::to_string(value);
+}
+
+void ClientFieldText::onString(const QEL_String& s) {
+    out_ += " \"" + std::string(s.getText() ? s.getText() : "") + "\"";
+}
+
+void ClientFieldText::onIntArray(const int* values, int count) {
+    out_ += " [";
+    for (int k = 0; k < count; ++k) out_ += (k ? " " : "") + std::to_string(values[k]);
+    out_ += ']';
+}
+
+void ClientFieldText::onPath(const QEL_Path& path) {
+    out_ += " path(" + std::to_string(path.getCount()) + ")";
+}

@@ -6,29 +6,6 @@
 #include "qel/foundation/QEL_String.h"
 #include "tests/support/FrameDecoder.h"
 
-namespace {
-
-// Each field after a space: numbers as they are, strings in quotes, arrays in brackets.
-class TextFields : public ClientFieldVisitor {
-public:
-    explicit TextFields(std::string& out) : out_(out) {}
-    void onInt(int value) override { out_ += ' ' + std::to_string(value); }
-    void onString(const QEL_String& s) override {
-        out_ += " \"" + std::string(s.getText() ? s.getText() : "") + "\"";
-    }
-    void onIntArray(const int* values, int count) override {
-        out_ += " [";
-        for (int k = 0; k < count; ++k) out_ += (k ? " " : "") + std::to_string(values[k]);
-        out_ += ']';
-    }
-    void onPath(const QEL_Path& path) override { out_ += " path(" + std::to_string(path.getCount()) + ")"; }
-
-private:
-    std::string& out_;
-};
-
-}  // namespace
-
 std::vector<std::string> clientMessagesText(const unsigned char* payload, int length) {
     std::vector<std::string> out;
     MsgReadCursor c(payload, length);
@@ -36,7 +13,7 @@ std::vector<std::string> clientMessagesText(const unsigned char* payload, int le
         const int type = *c.at++;
         const ClientMsgLayout* layout = clientMsgLayout(type);
         std::string line = layout ? layout->name : "TYPE_" + std::to_string(type);
-        TextFields text(line);
+        ClientFieldText text(line);
         if (!layout || !readClientFields(c, layout->fields, text)) {
             out.push_back(line + " <malformed>");
             break;

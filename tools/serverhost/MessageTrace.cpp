@@ -51,10 +51,9 @@ void quoted(std::string& out, const QEL_String& s) {
 }
 
 // The fields of a layout after spaces; the password field of the log-in messages as ***.
-class TraceFields : public ClientFieldVisitor {
+class TraceFields : public ClientFieldText {
 public:
-    TraceFields(std::string& out, int type) : out_(out), type_(type) {}
-    void onInt(int value) override { out_ += ' ' + std::to_string(value); }
+    TraceFields(std::string& out, int type) : ClientFieldText(out), type_(type) {}
     void onGameCommand(int sub) override {
         gameCommand_ = sub;
         onInt(sub);
@@ -66,15 +65,8 @@ public:
         else
             quoted(out_, s);
     }
-    void onIntArray(const int* values, int count) override {
-        out_ += " [";
-        for (int k = 0; k < count; ++k) out_ += (k ? " " : "") + std::to_string(values[k]);
-        out_ += ']';
-    }
-    void onPath(const QEL_Path& path) override { out_ += " path(" + std::to_string(path.getCount()) + ")"; }
 
 private:
-    std::string& out_;
     int type_;
     int strings_ = 0, gameCommand_ = -1;
 };
