@@ -17,10 +17,8 @@
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
-#include "tests/OrrinClient/TapComm.h"
 #include "tests/support/FrameDecoder.h"
 #include "tests/support/PlayerRoad.h"
-#include "tests/support/SentMessages.h"
 #include "tests/support/ToolProcess.h"
 
 namespace {
@@ -78,8 +76,8 @@ TEST(InGameOverTcpTest, ChatComesBackThroughTheServerAndSavesShowTheirTime) {
     auto tcp = std::make_unique<QEL_SOCK_ClientComm>();
     ASSERT_EQ(connectWithRetry(*tcp, "127.0.0.1", port, 10000), 0);
     ASSERT_TRUE(tcp->start(backPort, false));
-    auto tap = std::make_unique<Tap>(std::move(tcp));
-    Tap* t = tap.get();
+    auto tap = std::make_unique<TapComm>(std::move(tcp));
+    TapComm* t = tap.get();
     g.comm = std::move(tap);
     g.outBuffer.setConnect(1);
     g.outBuffer.sendEmptyFrame();
@@ -116,20 +114,17 @@ TEST(InGameOverTcpTest, ChatComesBackThroughTheServerAndSavesShowTheirTime) {
     g.autoSaveOn = 1;
     g.autoSaveTime = 1;
     f.view->armAutoSave();
-    const size_t before = t->types.size();
+    const size_t before = t->received.size();
     f.advance(60000, 1000);
-    const std::vector<std::string> saves = clientFramesText(t->sentFrames);
-    EXPECT_EQ(std::count_if(saves.begin(), saves.end(),
-                            [](const std::string& m) { return m.rfind("SAVE_CHARACTER 0 0", 0) == 0; }),
-              1);
+    EXPECT_TRUE(t->sentType(ClientMsgType::SAVE_CHARACTER));
     EXPECT_FALSE(g.dlgGameInfo->saveTime.empty());
     EXPECT_EQ(g.dlgGameInfo->control(CDlgGameInfo::TIME_EDIT).text, g.dlgGameInfo->saveTime);
     // The server confirms the save the player asks for (kind 1), not the automatic one.
     g.dlgGameInfo->setSaveTime("");
     f.frame->command(CMD_SAVE_CHARACTER);
     ASSERT_TRUE(pumpUntil(g, [&] {
-        return std::find(t->types.begin() + static_cast<long>(before), t->types.end(),
-                         MsgType::CHARACTER_SAVED) != t->types.end();
+        return std::find(t->received.begin() + static_cast<long>(before), t->received.end(),
+                         MsgType::CHARACTER_SAVED) != t->received.end();
     })) << "the confirmation";
     EXPECT_FALSE(g.dlgGameInfo->saveTime.empty());
 

@@ -21,7 +21,6 @@
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
 #include "tests/OrrinClient/ClientFixture.h"
-#include "tests/OrrinClient/TapComm.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FrameDecoder.h"
 #include "tests/support/ScriptedClient.h"
