@@ -202,9 +202,7 @@ void ServerMessageHandlers::spellPictures(ClientGlobals& g, const MsgFields& f) 
 }
 
 void ServerMessageHandlers::spellDescription(ClientGlobals& g, const MsgFields& f) {
-    if (!g.dlgSpellSelection) return;
-    g.dlgSpellSelection->text = f.strings[0].getText();
-    if (g.dlgSpellSelection->isOpen()) hubCall("CDlgSpellSelection.refresh");
+    if (g.dlgSpellSelection) g.dlgSpellSelection->setDescription(f.strings[0].getText());
 }
 
 void ServerMessageHandlers::spellCast(ClientGlobals& g, const MsgFields&) {

@@ -96,20 +96,23 @@ void ClientGlobals::initScreens() {
     dlgControl = std::make_unique<CDlgControl>();
     dlgScreens = std::make_unique<CDlgScreens>();
     dlgLoadingMap = makeDialog<CdlgLoadingMap>();
-    dlgFamily = std::make_unique<PlaceholderDialog>("CDlgFamily");
-    dlgGameInfo = std::make_unique<CDlgGameInfo>();
-    dlgPassword = std::make_unique<PlaceholderDialog>("CDlgPassword");
-    dlgChat = std::make_unique<CDlgChat>();
-    dlgRiddle = std::make_unique<PlaceholderDialog>("CDlgRiddle");
-    dlgQuestAssign = std::make_unique<PlaceholderDialog>("CDlgQuetAssign");
-    dlgOptions = std::make_unique<PlaceholderDialog>("CDlgOptions");
-    dlgTeleport = std::make_unique<PlaceholderDialog>("CDlgTeleport");
+    dlgFamily = makeDialog<CDlgFamily>();
+    dlgGameInfo = makeDialog<CDlgGameInfo>();
+    dlgPassword = makeDialog<CDlgPassword>();
+    dlgChat = makeDialog<CDlgChat>();
+    dlgRiddle = makeDialog<CDlgRiddle>();
+    dlgQuestAssign = makeDialog<CDlgQuetAssign>();
+    dlgOptions = makeDialog<CDlgOptions>();
+    dlgTeleport = makeDialog<CDlgTeleport>();
     dlgInformation = makeDialog<CdlgInformation>();
-    dlgReaverCheck = std::make_unique<PlaceholderDialog>("CDlgReaverCheck");
-    dlgGoldAmount = std::make_unique<CDlgGoldAmount>();
-    dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");
-    dlgCharGameInfo = std::make_unique<PlaceholderDialog>("CDlgCharGameInfo");
-    dlgChangeCharClass = std::make_unique<PlaceholderDialog>("CDlgChangeCharClass");
+    dlgReaverCheck = makeDialog<CDlgReaverCheck>();
+    dlgGoldAmount = makeDialog<CDlgGoldAmount>();
+    dlgSpellSelection = makeDialog<CDlgSpellSelection>();
+    dlgCharGameInfo = makeDialog<CDlgCharGameInfo>();
+    dlgChangeCharClass = makeDialog<CDlgChangeCharClass>();
+    for (LockDialog* lock : {static_cast<LockDialog*>(dlgPassword.get()), static_cast<LockDialog*>(dlgRiddle.get()),
+                             static_cast<LockDialog*>(dlgReaverCheck.get())})
+        if (lock) lock->setOpener(&shownMapLinks());
     dlgMessage = std::make_unique<DlgMessage>();
     dlgSpellSelect = std::make_unique<DlgSpellSelect>();
     dlgBuy = std::make_unique<DlgBuy>();

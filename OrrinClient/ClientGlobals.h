@@ -15,8 +15,17 @@
 #include "OrrinClient/ClientComm.h"
 #include "OrrinClient/Placeholders.h"
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "client/dialogs/CDlgChat.h"
+#include "client/dialogs/CDlgGameInfo.h"
+#include "client/dialogs/CDlgOptions.h"
+#include "client/dialogs/CDlgSpellSelection.h"
+#include "client/dialogs/CDlgTeleport.h"
+#include "client/dialogs/CharacterDialogs.h"
+#include "client/dialogs/DialogRect.h"
 #include "client/dialogs/InformationDialog.h"
 #include "client/dialogs/LoadingMapDialog.h"
+#include "client/dialogs/LockDialogs.h"
+#include "client/dialogs/QuestGoldDialogs.h"
 #include "client/screens/PointPool.h"
 #include "qel/foundation/ClientHeroRecord.h"
 #include "qel/foundation/HeapCheck.h"
@@ -48,11 +57,6 @@ constexpr int CONN_LEVEL_TOO_LOW = -5;
 // The options dialog's bound on the minutes between automatic saves.
 constexpr int AUTO_SAVE_MAX_MINUTES = 600;
 
-// Where a dialog's position is stored; top -99 when none is.
-struct DialogRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-constexpr int NO_STORED_POSITION = -99;
 
 struct WindowPlace {
     int x = 0, y = 0, width = 0, height = 0;
@@ -251,10 +255,7 @@ public:
 
     // --- Framework dialogs ---
     std::unique_ptr<CDlgControl> dlgControl;
-    std::unique_ptr<PlaceholderDialog> dlgFamily, dlgPassword, dlgRiddle, dlgQuestAssign, dlgOptions,
-        dlgTeleport, dlgReaverCheck, dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
     std::unique_ptr<CDlgScreens> dlgScreens;
-    std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
     // Null when their button pictures could not be loaded (then never shown).
     std::unique_ptr<CdlgLoadingMap> dlgLoadingMap;
     std::unique_ptr<CdlgInformation> dlgInformation;
@@ -264,6 +265,17 @@ public:
     std::unique_ptr<DlgMessage> dlgMessage;
     std::unique_ptr<DlgSpellSelect> dlgSpellSelect;
     std::unique_ptr<DlgBuy> dlgBuy;
+    std::unique_ptr<CDlgFamily> dlgFamily;
+    std::unique_ptr<CDlgPassword> dlgPassword;
+    std::unique_ptr<CDlgRiddle> dlgRiddle;
+    std::unique_ptr<CDlgQuetAssign> dlgQuestAssign;
+    std::unique_ptr<CDlgOptions> dlgOptions;
+    std::unique_ptr<CDlgTeleport> dlgTeleport;
+    std::unique_ptr<CDlgReaverCheck> dlgReaverCheck;
+    std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
+    std::unique_ptr<CDlgSpellSelection> dlgSpellSelection;
+    std::unique_ptr<CDlgCharGameInfo> dlgCharGameInfo;
+    std::unique_ptr<CDlgChangeCharClass> dlgChangeCharClass;
 
     QEL_HeapCheck heapCheck;
 

@@ -1,5 +1,6 @@
 // The thirteen options and the stored dialog positions, in the settings store.
 #include <algorithm>
+#include <cstring>
 
 #include "OrrinClient/CRegKey.h"
 #include "OrrinClient/ClientGlobals.h"
@@ -68,8 +69,11 @@ std::unique_ptr<DialogRect> ClientGlobals::loadDialogPosition(int dialog) {
     key.queryDword("Top", rect->top);
     key.queryDword("Right", rect->right);
     key.queryDword("Bottom", rect->bottom);
-    std::string text;
-    if (dlgGameInfo && key.queryCString("DateTime", text) == REG_OK) dlgGameInfo->saveTime = text;
+    // The time is stored up to 200 characters; the window keeps 127 of them.
+    char text[256] = {};
+    int size = sizeof text - 1;
+    if (dlgGameInfo && key.queryBinary("DateTime", text, size) == REG_OK)
+        dlgGameInfo->setSaveTime(std::string(text, strnlen(text, static_cast<size_t>(size))));
     return rect;
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 #include "OrrinClient/CRegKey.h"
 #include "OrrinClient/ClientGlobals.h"
@@ -356,12 +359,14 @@ void ClientView::autoSave(int kind) {
     for (int key : g.spellKeys) out.pushInt(key);
     out.send();
     if (g.dlgGameInfo && g.dlgGameInfo->isOpen()) {
-        char text[128];
+        // English month names and a 24-hour time whatever the desktop's language.
         std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        std::strftime(text, sizeof text, "%B %d %Y %X", &local);
-        g.dlgGameInfo->saveTime = text;
+        std::ostringstream text;
+        text.imbue(std::locale::classic());
+        text << std::put_time(&local, "%B %d %Y %X");
+        g.dlgGameInfo->setSaveTime(text.str());
         g.dlgGameInfo->refresh();
         g.dlgGameInfo->saveToRegistry();
     }
@@ -481,9 +486,8 @@ void ClientView::hotKey(int vk) {
             break;
         case 73:
         case 75: {
-            CDLGKeys keys;
-            keys.setPage(vk == 73 ? 1 : 0);
-            keys.runModal();
+            CDLGKeys keys(vk == 73 ? 1 : 0);
+            keys.doModal();
             hubCall("CDLGKeys.page " + std::to_string(keys.page));
             break;
         }

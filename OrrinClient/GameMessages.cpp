@@ -28,7 +28,6 @@ constexpr int CLIENT_VERSION_NUMBER = 124;
 constexpr int MAX_SKILL_RECORDS = 200;
 constexpr int LEVEL_SOUND = 90;
 constexpr int MAX_SKILLS_REACHED = 99;
-constexpr int CHAT_LINES = 50;
 constexpr int CHAT_ICON_TABLE = 180, CHAT_ICON = 15;
 
 // The received records since the last announcement.
@@ -274,10 +273,7 @@ int chatMessage(const unsigned char* m, int n) {
     int id = 0;
     QEL_String name, text;
     if (!readInt(c, id) || !readString(c, name) || !readString(c, text)) return 0;
-    if (g.dlgChat) {
-        if (g.dlgChat->lineCount > CHAT_LINES) --g.dlgChat->lineCount;
-        ++g.dlgChat->lineCount;
-    }
+    if (g.dlgChat) g.dlgChat->addLine(std::string(name.getText()) + "->" + text.getText());
     if (QEL_IsoMap* map = clientMap().getIsoMap()) {
         if (g.dlgChat && g.dlgChat->isShown()) {
             map->setIconA(0, 0, 0, nullptr);

@@ -1,7 +1,5 @@
 // The server's answers about locked map links: the riddle that guards a link, whether the hero
 // may try a link it clicked, and the outcome of a skill check at a link.
-#include <string>
-
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ServerMessageHandlers.h"
 #include "client/view/ClientMap.h"
@@ -9,11 +7,10 @@
 void ServerMessageHandlers::riddle(ClientGlobals& g, const MsgFields& f) {
     const int x = f.ints[0], y = f.ints[1];
     ClientMap* map = existingClientMap();
-    if (!map || !map->findLink(x, y) || !g.dlgRiddle || g.dlgRiddle->isOpen()) return;
+    MapLink* link = map ? map->findMapLinkAt(x, y) : nullptr;
+    if (!link || !g.dlgRiddle || g.dlgRiddle->isOpen()) return;
     // The window asks the riddle and compares the player's answer with the one received.
-    g.dlgRiddle->text = f.strings[0].getText();
-    hubCall(std::string("CDlgRiddle.setRiddle ") + f.strings[1].getText() + " " + std::to_string(x) + " " +
-            std::to_string(y));
+    g.dlgRiddle->setRiddle(f.strings[1].getText(), f.strings[0].getText(), link);
     g.dlgRiddle->create();
 }
 

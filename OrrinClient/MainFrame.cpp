@@ -236,9 +236,8 @@ void MainFrame::command(int id) {
             break;
         case CMD_GAME_KEYS:
         case CMD_GAME_ICONS: {
-            CDLGKeys keys;
-            keys.setPage(id == CMD_GAME_KEYS ? 0 : 1);
-            keys.runModal();
+            CDLGKeys keys(id == CMD_GAME_KEYS ? 0 : 1);
+            keys.doModal();
             hubCall("CDLGKeys.page " + std::to_string(keys.page));
             break;
         }

@@ -66,14 +66,6 @@ void PlaceholderDialog::runModal() {
     hubCall(name_ + ".runModal");
 }
 
-void CDlgChat::typeChar(int key) {
-    hubCall("CDlgChat.typeChar " + std::to_string(key));
-}
-
-void CDlgGameInfo::saveToRegistry() {
-    hubCall("CDlgGameInfo.saveToRegistry");
-}
-
 bool ClientWorld::isNearClosedLink(int x, int y) const {
     for (auto [cx, cy] : closedLinkCells)
         if (std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1) return true;

@@ -70,43 +70,6 @@ protected:
     bool open_ = false;
 };
 
-// The gold-amount dialog keeps the hero's cell and the table of selected gold it was given.
-class CDlgGoldAmount : public PlaceholderDialog {
-public:
-    CDlgGoldAmount() : PlaceholderDialog("CDlgGoldAmount") {}
-    void setGoldTable(int x, int y, const std::array<int, ScrBackpack::SLOTS>& table) {
-        heroX = x;
-        heroY = y;
-        amounts = table;
-    }
-    int heroX = 0, heroY = 0;
-    std::array<int, ScrBackpack::SLOTS> amounts{};
-};
-
-class CDlgChat : public PlaceholderDialog {
-public:
-    CDlgChat() : PlaceholderDialog("CDlgChat") {}
-    bool isShown() const { return open_; }
-    void typeChar(int key);
-    int lineCount = 0;
-};
-
-class CDlgGameInfo : public PlaceholderDialog {
-public:
-    CDlgGameInfo() : PlaceholderDialog("CDlgGameInfo") {}
-    void refresh() { hubCall("CDlgGameInfo.refresh"); }
-    void saveToRegistry();
-    std::string saveTime;
-};
-
-// The key-help dialog on its keys page (0) or its icons page (1).
-class CDLGKeys : public PlaceholderDialog {
-public:
-    CDLGKeys() : PlaceholderDialog("CDLGKeys") {}
-    void setPage(int p) { page = p; }
-    int page = 0;
-};
-
 // The world view the walk step and the hot keys ask.
 class ClientWorld {
 public:

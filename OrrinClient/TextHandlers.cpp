@@ -60,10 +60,10 @@ void ServerMessageHandlers::textLine(ClientGlobals& g, const MsgFields& f) {
         if (questPending_ != 1 || text.empty() || !pendingQuest_ || !g.dlgQuestAssign ||
             g.dlgQuestAssign->isOpen())
             return;
-        // The window shows the offer; the offer itself stays here.
-        g.dlgQuestAssign->text = text;
-        hubCall("CDlgQuetAssign.setQuest " + std::to_string(pendingQuest_->questNumber) + " " +
-                std::to_string(specialQuestPending_));
+        // The window shows a copy of the offer; the offer itself stays here.
+        g.dlgQuestAssign->setQuest(
+            text, *pendingQuest_,
+            specialQuestPending_ ? CDlgQuetAssign::MODE_CURRENT : CDlgQuetAssign::MODE_OFFER);
         g.dlgQuestAssign->create();
         specialQuestPending_ = 0;
     }

@@ -44,6 +44,22 @@ const std::vector<wxFont>& classFonts(const DialogTemplate& t) {
     return fonts.emplace(t.id, std::move(made)).first->second;
 }
 
+// The rows of a list or combo box as the control state has them (replaced only when they differ).
+void showItems(wxItemContainer* box, const ControlState& s) {
+    bool same = box->GetCount() == s.items.size();
+    for (size_t i = 0; same && i < s.items.size(); ++i) same = fromWx(box->GetString(i)) == s.items[i];
+    if (same) return;
+    box->Clear();
+    for (const std::string& item : s.items) box->Append(toWx(item));
+}
+
+// The selected row, none for a selection outside the rows.
+void showSelection(wxItemContainer* box, const ControlState& s) {
+    const int shown =
+        s.selection >= 0 && s.selection < static_cast<int>(box->GetCount()) ? s.selection : wxNOT_FOUND;
+    if (box->GetSelection() != shown) box->SetSelection(shown);
+}
+
 ControlKind kindOf(ControlType type) {
     switch (type) {
         case ControlType::Edit:
@@ -120,6 +136,13 @@ WxDialogView::WxDialogView(DialogFrame& dialog, wxWindow* parent) : dialog_(dial
             });
     });
     dialog.setView(this);
+    for (auto [timerId, ms] : dialog.windowTimers()) {
+        auto* timer = new wxTimer(this, wxID_ANY);
+        Bind(
+            wxEVT_TIMER, [this, timerId](wxTimerEvent&) { dialog_.onTimer(timerId); }, timer->GetId());
+        timer->Start(ms);
+        timers_.push_back(timer);
+    }
     refresh();
     if (wxWindow* w = controlWindow(dialog.initialFocus())) w->SetFocus();
 }
@@ -134,6 +157,10 @@ void WxDialogView::place() {
 }
 
 WxDialogView::~WxDialogView() {
+    for (wxTimer* t : timers_) {
+        t->Stop();
+        delete t;
+    }
     // Once closed, the dialog has let go of this window (and may be gone).
     if (!closing_ && dialog_.view() == this) dialog_.setView(nullptr);
 }
@@ -182,7 +209,8 @@ void WxDialogView::build() {
             }
             case ControlType::ComboBox: {
                 // The template's height is the dropped list's; the box itself is one line.
-                auto* b = new wxComboBox(this, id, wxEmptyString, at, wxSize(r.width, -1));
+                auto* b = new wxComboBox(this, id, wxEmptyString, at, wxSize(r.width, -1), 0, nullptr,
+                                         c.style & ctl_style::READ_ONLY ? wxCB_READONLY : 0);
                 b->Bind(wxEVT_COMBOBOX, [this, b, cid = c.id](wxCommandEvent&) {
                     if (!closing_) dialog_.select(cid, b->GetSelection());
                 });
@@ -201,6 +229,9 @@ void WxDialogView::build() {
                 b->Bind(wxEVT_LISTBOX, [this, b, cid = c.id](wxCommandEvent&) {
                     if (!closing_) dialog_.select(cid, b->GetSelection());
                 });
+                b->Bind(wxEVT_LISTBOX_DCLICK, [this, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.onDoubleClick(cid);
+                });
                 w = b;
                 break;
             }
@@ -216,7 +247,7 @@ void WxDialogView::build() {
                 break;
             }
             case ControlType::Slider: {
-                auto* b = new wxSlider(this, id, 0, 0, 1, at, size);
+                auto* b = new wxSlider(this, id, 0, 0, 1, at, size, wxSL_HORIZONTAL | wxSL_AUTOTICKS);
                 b->Bind(wxEVT_SLIDER, [this, b, cid = c.id](wxCommandEvent&) {
                     if (!closing_) dialog_.slide(cid, b->GetValue());
                 });
@@ -294,14 +325,12 @@ void WxDialogView::refresh() {
                 break;
             case ControlType::ComboBox: {
                 auto* b = static_cast<wxComboBox*>(w);
-                bool same = b->GetCount() == s.items.size();
-                for (size_t i = 0; same && i < s.items.size(); ++i)
-                    same = fromWx(b->GetString(i)) == s.items[i];
-                if (!same) {
-                    b->Clear();
-                    for (const std::string& item : s.items) b->Append(toWx(item));
-                }
-                pushControlText(w, s.text);
+                showItems(b, s);
+                // A drop-down list shows its selection; an editable box its text.
+                if (b->HasFlag(wxCB_READONLY))
+                    showSelection(b, s);
+                else
+                    pushControlText(w, s.text);
                 break;
             }
             case ControlType::ProgressBar: {
@@ -314,15 +343,8 @@ void WxDialogView::refresh() {
             }
             case ControlType::ListBox: {
                 auto* b = static_cast<wxListBox*>(w);
-                bool same = b->GetCount() == s.items.size();
-                for (size_t i = 0; same && i < s.items.size(); ++i)
-                    same = fromWx(b->GetString(i)) == s.items[i];
-                if (!same) {
-                    b->Clear();
-                    for (const std::string& item : s.items) b->Append(toWx(item));
-                }
-                if (b->GetSelection() != s.selection && s.selection < static_cast<int>(b->GetCount()))
-                    b->SetSelection(s.selection);
+                showItems(b, s);
+                showSelection(b, s);
                 break;
             }
             case ControlType::RadioButton:
@@ -335,6 +357,7 @@ void WxDialogView::refresh() {
                 auto* b = static_cast<wxSlider*>(w);
                 const int range = std::max(s.rangeMax, 1);
                 if (b->GetMax() != range) b->SetRange(0, range);
+                if (s.step > 0) b->SetTickFreq(s.step);
                 if (b->GetValue() != s.position) b->SetValue(s.position);
                 break;
             }
@@ -376,10 +399,17 @@ void WxDialogView::repaint() {
 void WxDialogView::closeWindow() {
     if (closing_) return;
     closing_ = true;
+    for (wxTimer* t : timers_) t->Stop();
     if (IsModal())
         EndModal(dialog_.result());
     else
         Destroy();
+}
+
+std::optional<PixelRect> WxDialogView::screenRect() const {
+    const wxPoint at = ClientToScreen(wxPoint(0, 0));
+    const wxSize size = GetClientSize();
+    return PixelRect{at.x, at.y, size.x, size.y};
 }
 
 void WxDialogView::onPaint(wxPaintEvent&) {
@@ -395,9 +425,13 @@ void WxDialogView::onCharHook(wxKeyEvent& e) {
         return;
     }
     if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-        // Enter in a multi-line edit is a new line; elsewhere the dialog's default command.
+        // Enter in a multi-line edit is a new line (unless its template says otherwise); elsewhere
+        // the dialog's default command.
         auto* edit = wxDynamicCast(FindFocus(), wxTextCtrl);
-        if (!edit || !edit->IsMultiLine()) {
+        const ControlSpec* spec = nullptr;
+        for (const auto& [id, w] : controls_)
+            if (w == edit) spec = dialog_.dialogTemplate().control(id);
+        if (!edit || !edit->IsMultiLine() || (spec && (spec->style & ctl_style::ENTER_IS_DEFAULT))) {
             dialog_.onOk();
             return;
         }

@@ -36,6 +36,7 @@ public:
     void refresh() override;
     void repaint() override;
     void closeWindow() override;
+    std::optional<PixelRect> screenRect() const override;
 
     DialogFrame& dialog() { return dialog_; }
     // Closed: the dialog has let go of the window, which only waits to be deleted.
@@ -63,6 +64,7 @@ private:
     std::vector<bool> paintedPressed_;
     std::vector<std::pair<int, std::string>> shownTips_;
     bool closing_ = false;
+    std::vector<class wxTimer*> timers_;
 };
 
 // Runs the dialogs as desktop windows. While a modal dialog is open, tick runs every 10 ms

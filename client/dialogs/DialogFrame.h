@@ -93,7 +93,9 @@ struct PixelRect {
 // Dialog units to pixels: x × base x / 4, y × base y / 8, each coordinate rounded on its own.
 PixelRect dialogToPixels(const BaseUnits& units, int x, int y, int width, int height);
 
-// Radio buttons with the same group number form one group: ticking one unticks the others.
+// A list box keeps its rows in items, a slider its range in rangeMax and step (the distance of
+// its tick marks, 0 none) and its place in position. Radio buttons with the same group number
+// form one group: ticking one unticks the others.
 enum class ControlType {
     Label,
     Edit,
@@ -109,7 +111,9 @@ enum class ControlType {
 
 namespace ctl_style {
 constexpr int CENTRED = 1, PASSWORD = 2, READ_ONLY = 4, MULTI_LINE = 8, VSCROLL = 16, DIGITS = 32,
-              NO_BORDER = 64, DISABLED = 128, BORDER = 256, AUTO_SCROLL = 512;
+              NO_BORDER = 64, DISABLED = 128, BORDER = 256, AUTO_SCROLL = 512,
+              // A multi-line edit in which Enter runs the dialog's default command, not a new line.
+    ENTER_IS_DEFAULT = 1024;
 }
 
 struct ControlSpec {
@@ -171,6 +175,8 @@ public:
     virtual void repaint() = 0;
     // The window goes: a modeless dialog was destroyed, a modal one ended.
     virtual void closeWindow() = 0;
+    // Where the window's client area stands on the screen; none without a window.
+    virtual std::optional<PixelRect> screenRect() const { return std::nullopt; }
 };
 
 class DialogFrame;
@@ -227,8 +233,14 @@ public:
     virtual void onClose();          // the close box: by default as Cancel
     virtual void onCommand(int id);  // a button or check box clicked
     virtual void onSelChange(int id) { (void)id; }
+    // A list box row double-clicked.
+    virtual void onDoubleClick(int id) { (void)id; }
+    // The dialog's own timers, which run while its window is open: (id, period in ms).
+    virtual std::vector<std::pair<int, int>> windowTimers() const { return {}; }
+    virtual void onTimer(int id) { (void)id; }
     virtual void onTextChange(int id) { (void)id; }
-    void destroyWindow();
+    // The window goes (the open flag first); dialogs that keep something per window free it first.
+    virtual void destroyWindow();
     void endDialog(int result);
     bool hasEnded() const { return ended_; }
     // A window hidden while the dialog stays open.

@@ -568,8 +568,7 @@ void ScrBackpack::dropSelected() {
     if (total > 0 && g.dlgGoldAmount && !g.dlgGoldAmount->isOpen()) {
         int x, y;
         heroCell(x, y);
-        g.dlgGoldAmount->setGoldTable(x, y, gold);
-        g.dlgGoldAmount->create();
+        g.dlgGoldAmount->open(x, y, gold);
     }
     clearSelections();
     redraw();

@@ -382,7 +382,10 @@ int ClientMap::startMapLoad(const unsigned char* message, int available) {
     readByte(c, type);
     if (!readInts(c, {&width, &height, &value}) || !readString(c, name) || !readInt(c, count)) return 0;
     mapName = name;
-    if (g.dlgGameInfo && g.dlgGameInfo->isOpen()) g.dlgGameInfo->refresh();
+    if (g.dlgGameInfo && g.dlgGameInfo->isOpen()) {
+        g.dlgGameInfo->mapName = name.getText();
+        g.dlgGameInfo->refresh();
+    }
     if (g.dlgLoadingMap)
         g.dlgLoadingMap->start(count, g.showMapName == 1 ? mapName.getText() : "",
                                g.dlgLoadingMap->loadTitle);
@@ -607,14 +610,7 @@ int ClientMap::finishMapLoad(const unsigned char* message, int available) {
     else
         loadingMap->setCornerIcon(0, interfaceShape(PEACE_ICON));
     showLoadedMap();
-    if (g.playerKillingMap == 1 && g.showPK == 1 && g.singlePlayer == 0) {
-        int w = 0, h = 0, top = 0, left = 0;
-        if (g.mainFrame) g.mainFrame->clientSize(w, h);
-        (void)left;
-        isoMap->setIconB(w / 2 - 80, top + 10, 1, interfaceShape(PK_ICON));
-    } else {
-        isoMap->setIconB(0, 0, 0, interfaceShape(PK_ICON));
-    }
+    updatePlayerKillerIcon();
     if (g.shapeTables) {
         for (int slot : g.shownMapTables)
             if (std::find(g.loadingMapTables.begin(), g.loadingMapTables.end(), slot) ==
@@ -671,6 +667,19 @@ int ClientMap::finishMapLoad(const unsigned char* message, int available) {
     return n;
 }
 
+void ClientMap::updatePlayerKillerIcon() {
+    if (!isoMap) return;
+    ClientGlobals& g = clientGlobals();
+    if (g.playerKillingMap == 1 && g.showPK == 1 && g.singlePlayer == 0) {
+        int w = 0, h = 0;
+        const int top = 0;
+        if (g.mainFrame) g.mainFrame->clientSize(w, h);
+        isoMap->setIconB(w / 2 - 80, top + 10, 1, interfaceShape(PK_ICON));
+    } else {
+        isoMap->setIconB(0, 0, 0, interfaceShape(PK_ICON));
+    }
+}
+
 void ClientMap::updatePeaceIcon() {
     if (!isoMap) return;
     const ClientGlobals& g = clientGlobals();
@@ -708,23 +717,26 @@ ClientMapLink* ClientMap::findLink(int col, int row) {
 }
 
 void ClientMap::promptMapLinkEntry(int col, int row, int clickX, int clickY) {
-    const ClientMapLink* link = findLink(col, row);
+    MapLink* link = findLink(col, row);
     if (!link) return;
     ClientGlobals& g = clientGlobals();
     const bool reaver = g.hero && g.hero->heroClass == REAVER_CLASS;
     // The Reaver tries the lock first; once the check is open the later locks leave it as it is.
     auto reaverCheck = [&](int difficulty) {
         if (!reaver || !g.dlgReaverCheck || g.dlgReaverCheck->isOpen()) return;
-        hubCall("CDlgReaverCheck.setTarget " + std::to_string(difficulty) + " " +
-                std::to_string(g.hero->stats[ClientHero::DEXTERITY]) + " " + std::to_string(col) + " " +
-                std::to_string(row) + " " + std::to_string(clickX) + " " + std::to_string(clickY));
+        const int dexterity = g.hero->stats[ClientHero::DEXTERITY];
+        hubCall("CDlgReaverCheck.setTarget " + std::to_string(difficulty) + " " + std::to_string(dexterity) +
+                " " + std::to_string(col) + " " + std::to_string(row) + " " + std::to_string(clickX) + " " +
+                std::to_string(clickY));
+        g.dlgReaverCheck->setTarget(link, difficulty, dexterity, col, row, clickX, clickY);
         g.dlgReaverCheck->create();
     };
-    auto isOpen = [](const std::unique_ptr<PlaceholderDialog>& d) { return d && d->isOpen(); };
+    auto isOpen = [](const auto& d) { return d && d->isOpen(); };
     if (link->password.length() > 0) {
         reaverCheck(PASSWORD_CHECK);
         if (g.dlgPassword && !isOpen(g.dlgPassword) && !isOpen(g.dlgReaverCheck)) {
             hubCall("CDlgPassword.setLock " + std::to_string(col) + " " + std::to_string(row));
+            g.dlgPassword->setLock(link->password.getText(), link);
             g.dlgPassword->create();
         }
     }

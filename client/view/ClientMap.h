@@ -20,6 +20,7 @@
 #include "qel/foundation/TimeReq.h"
 
 class ClientSprite;
+class LinkOpener;
 class MapNpc;
 class NPCSprite;
 class QEL_BaseShape;
@@ -92,6 +93,8 @@ public:
     void blockShapeCells(QEL_MapShape* shape, int x, int y, int loading);
     void setCellLayer(int layer, int shapeTable, int shape, int cell);
     void updatePeaceIcon();
+    // The player-killer icon over the shown map when the map allows killing and the option asks.
+    void updatePlayerKillerIcon();
     const std::vector<mapChunk>& getPendingTiles() const { return pendingTiles; }
     // Whether the download under way was refused (its records are acknowledged, placed nowhere).
     bool isDownloadRefused() const { return refused_; }
@@ -179,6 +182,8 @@ public:
     // The fine centre of a link's coarse cell.
     void linkCentre(const MapLink& link, int& fx, int& fy) const;
     MapLink* findMapLinkAt(int col, int row) { return findLink(col, row); }
+    // Whether the pointer names one of the shown map's links (compared, never followed).
+    bool holdsLink(const MapLink* link) const;
     const std::vector<MapLink>& getMapLinks() const { return mapLinks; }
     ClientMapLink* findLink(int col, int row);
     void addLink(const ClientMapLink& link) { mapLinks.insert(mapLinks.begin(), link); }
@@ -241,3 +246,5 @@ ClientMap* existingClientMap();
 // The end of the program: figures, maps and views go while the graphics library and the
 // time-request queue are still there.
 void destroyClientMap();
+// What the lock dialogs open: the links of the map shown at the moment they are answered.
+LinkOpener& shownMapLinks();

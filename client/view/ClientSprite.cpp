@@ -242,7 +242,14 @@ void ClientSprite::step() {
             for (int i = 0; i < frames; ++i) animation->nextFrame();
     }
     ClientGlobals& g = clientGlobals();
-    if (isOwnHero() && g.dlgGameInfo && g.dlgGameInfo->isOpen()) g.dlgGameInfo->refresh();
+    if (isOwnHero() && g.dlgGameInfo && g.dlgGameInfo->isOpen()) {
+        int col = 0, row = 0;
+        getTile(col, row);
+        g.dlgGameInfo->mapName = clientMap().getMapName().getText();
+        g.dlgGameInfo->mapX = col;
+        g.dlgGameInfo->mapY = row;
+        g.dlgGameInfo->refresh();
+    }
 }
 
 void ClientSprite::spriteStopped() {

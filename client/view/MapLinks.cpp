@@ -6,6 +6,7 @@
 #include <string>
 
 #include "OrrinClient/ClientGlobals.h"
+#include "client/dialogs/LockDialogs.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "client/view/MapLink.h"
@@ -211,6 +212,7 @@ void ClientMap::promptPasswordOrRiddle(int col, int row, int clickX, int clickY)
     ClientGlobals& g = clientGlobals();
     if (link->password.length() > 0 && g.dlgPassword && !g.dlgPassword->isOpen()) {
         hubCall("CDlgPassword.setLock " + std::to_string(col) + " " + std::to_string(row));
+        g.dlgPassword->setLock(link->password.getText(), link);
         g.dlgPassword->create();
     }
     if (link->riddleFlag != 0 && !(g.dlgRiddle && g.dlgRiddle->isOpen()))
@@ -245,4 +247,33 @@ void ClientMap::followMapLink(const MapLink& link) {
     g.pendingY = 0;
     g.pendingMap = link.name;
     g.pendingText = link.altDestLink;
+}
+
+bool ClientMap::holdsLink(const MapLink* link) const {
+    for (const MapLink& l : mapLinks)
+        if (&l == link) return true;
+    return false;
+}
+
+namespace {
+// The lock dialogs' way back to the map shown now. A dialog answered after its map went (or
+// after the links moved) names a link the map no longer holds: that answer opens nothing.
+class ShownMapLinks final : public LinkOpener {
+public:
+    void openMapLink(MapLink* link) override {
+        ClientMap* map = existingClientMap();
+        if (map && map->holdsLink(link)) map->openMapLink(*link);
+    }
+    void openMapLinkAt(int x, int y) override {
+        if (ClientMap* map = existingClientMap()) map->openMapLinkAt(x, y);
+    }
+    void promptPasswordOrRiddle(int x, int y, int clickX, int clickY) override {
+        if (ClientMap* map = existingClientMap()) map->promptPasswordOrRiddle(x, y, clickX, clickY);
+    }
+};
+}  // namespace
+
+LinkOpener& shownMapLinks() {
+    static ShownMapLinks opener;
+    return opener;
 }

@@ -343,7 +343,7 @@ TEST_F(BelongingsTest, GemsGoToTheSpellbookAndTheOtherSpellMessages) {
     EXPECT_EQ(f.takeSentTypes(), std::vector<int>{C::SPELL_CHARGE_USED});
 
     feed(Writer(SPELL_DESCRIPTION).s("Burns %d foes"));
-    EXPECT_EQ(f.g().dlgSpellSelection->text, "Burns %d foes");
+    EXPECT_EQ(f.g().dlgSpellSelection->description, "Burns %d foes");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/config/ConfigStore.h"
 #include "platform/sound/VirtualSoundDevice.h"
 #include "qel/foundation/TimeReq.h"
+#include "tests/support/SentMessages.h"
 #include "tools/assetgen/DialogAssets.h"
 
 int RecordingComm::send(const unsigned char* frame, int length, int) {
@@ -119,4 +120,10 @@ std::vector<int> ClientFixture::takeSentTypes() {
     std::vector<int> types;
     for (const SentMessage& m : takeSent()) types.push_back(m.type);
     return types;
+}
+
+std::vector<std::string> ClientFixture::takeSentText() {
+    std::vector<std::vector<unsigned char>> frames;
+    for (; taken_ < comm->sent.size(); ++taken_) frames.push_back(comm->sent[taken_].frame);
+    return clientFramesText(frames);
 }

@@ -77,6 +77,8 @@ public:
     std::vector<SentMessage> takeSent();
     // The types of takeSent().
     std::vector<int> takeSentTypes();
+    // Every message sent since the last take, decoded by the client-to-server layouts.
+    std::vector<std::string> takeSentText();
 
     ClientGlobals& g() { return clientGlobals(); }
 

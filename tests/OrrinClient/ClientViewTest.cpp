@@ -418,8 +418,7 @@ TEST_F(KeyTest, WithChatKeyTheLettersGoToTheShownChatAndArrowsAndDigitsStillAct)
     f.takeSent();
     key(37);
     key(39);
-    for (int vk : {'B', 'C', 'H', 'I', 'K', 'M', 'S', 'X'})
-        EXPECT_TRUE(logged("CDlgChat.typeChar " + std::to_string(vk))) << vk;
+    EXPECT_EQ(f.g().dlgChat->outgoingText, "bchikmsx");
     // Back to the last spell, then on to the first again.
     EXPECT_EQ(f.g().selectedSpell, f.g().scrBackpack->spellbook.front().get());
     EXPECT_EQ(f.takeSentTypes(), (std::vector<int>{M::SELECT_SPELL, M::SELECT_SPELL}));
@@ -470,8 +469,9 @@ TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
     key('I');
     EXPECT_TRUE(logged("CDLGKeys.page 1"));
     key('X');
-    key('X');
-    EXPECT_EQ(std::count(hubLog().begin(), hubLog().end(), "CDlgSpellSelection.create"), 1);
+    EXPECT_TRUE(f.g().dlgSpellSelection->isOpen());
+    key('X');  // open already: no second window
+    EXPECT_TRUE(f.g().dlgSpellSelection->isOpen());
 }
 
 TEST(ClientViewTest, CursorSizeAndFocus) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "client/dialogs/DialogFrame.h"
 #include "qel/foundation/ClientMsgTypes.h"
@@ -117,14 +118,25 @@ TEST_F(MainFrameTest, ServerInfoIsForMultiplayerOnly) {
 }
 
 TEST_F(MainFrameTest, ModelessDialogsOpenOnce) {
+    // Counts the windows shown (by template).
+    struct Shown : DialogRunner {
+        int runModal(DialogFrame& d) override {
+            d.initDialog();
+            d.onCancel();
+            return d.result();
+        }
+        void showModeless(DialogFrame& d) override { ++windows[d.templateId()]; }
+        std::map<int, int> windows;
+    } shown;
+    DialogRunner* previous = setDialogRunner(&shown);
     for (int command : {CMD_OPTIONS, CMD_SPELL_SELECTION, CMD_FAMILY_INFO, CMD_CHANGE_CLASS, CMD_GAME_INFO,
                         CMD_GAME_INFO_KEY}) {
         f.frame->command(command);
         f.frame->command(command);
     }
-    for (const char* name :
-         {"CDlgOptions", "CDlgSpellSelection", "CDlgFamily", "CDlgChangeCharClass", "CDlgGameInfo"})
-        EXPECT_EQ(std::count(hubLog().begin(), hubLog().end(), std::string(name) + ".create"), 1) << name;
+    setDialogRunner(previous);
+    // Options, spell selection, family, class change, game info.
+    for (int templateId : {181, 180, 198, 189, 178}) EXPECT_EQ(shown.windows[templateId], 1) << templateId;
 }
 
 TEST_F(MainFrameTest, SavingQuestsProgramsAndPages) {
@@ -174,7 +186,7 @@ TEST(MainFrameRestartTest, AnOpenGameInformationDialogReopensAtTheNextStart) {
         ClientFixture next(false, settings);
         next.initialUpdate();
         EXPECT_TRUE(next.g().dlgGameInfo->isOpen());
-        next.g().dlgGameInfo->close();
+        next.g().dlgGameInfo->destroyWindow();
         next.frame->command(CMD_EXIT);
         next.advance(10, 10);
     }

@@ -67,6 +67,7 @@ int tcpSocketsHeld() {
     return held;
 }
 
+
 }  // namespace
 
 TEST(ServerHostClientTest, TheServerInAChildProcessServesThroughThePipe) {

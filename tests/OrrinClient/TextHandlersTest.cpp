@@ -68,7 +68,7 @@ protected:
             << "type " << int(m[0]);
     }
     CdlgInformation& info() { return *f.g().dlgInformation; }
-    PlaceholderDialog& questWindow() { return *f.g().dlgQuestAssign; }
+    CDlgQuetAssign& questWindow() { return *f.g().dlgQuestAssign; }
     ServerMessageHandlers& h() { return *f.g().handlers; }
     ClientFixture f;
     MsgFields fields;
@@ -109,8 +109,10 @@ TEST_F(TextHandlersTest, AQuestTooHighIsRefusedAndAnOfferOpensTheQuestWindowWith
     feed(Writer(TEXT_LINE).i(0).i(1).s("Bring me ").bytes());
     feed(Writer(TEXT_LINE).i(1).i(1).s("the amulet.").bytes());
     EXPECT_TRUE(questWindow().isOpen());
-    EXPECT_EQ(questWindow().text, "Bring me the amulet.");
-    EXPECT_EQ(count("CDlgQuetAssign.setQuest 6 1"), 1);
+    EXPECT_EQ(questWindow().questText, "Bring me the amulet.");
+    EXPECT_EQ(questWindow().questNumber, 6);
+    EXPECT_EQ(questWindow().mode, CDlgQuetAssign::MODE_CURRENT);
+    EXPECT_EQ(questWindow().giverText, "Bran");
 
     // An offer of another marker is read and leaves nothing waiting.
     feed(quest(5, 1));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "qel/foundation/ClientMsgFields.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/Path.h"
@@ -49,56 +50,26 @@ void quoted(std::string& out, const QEL_String& s) {
     if (text.size() > STRING_CUT) out += "...";
 }
 
-// Decodes the fields of a layout; false at the first malformed one.
-bool decode(std::string& out, MsgReadCursor& c, const char* fields, int type, int& strings,
-            int& gameCommand) {
-    for (const char* f = fields; *f; ++f) {
-        int v = 0;
-        switch (*f) {
-            case 'i':
-                if (!readInt(c, v)) return false;
-                out += ' ' + std::to_string(v);
-                break;
-            case 'b':
-                if (!readByte(c, v)) return false;
-                out += ' ' + std::to_string(v);
-                break;
-            case 's': {
-                QEL_String s;
-                if (!readString(c, s)) return false;
-                out += ' ';
-                if (strings++ == passwordField(type, gameCommand))
-                    out += "***";
-                else
-                    quoted(out, s);
-                break;
-            }
-            case 'I': {
-                int values[MSG_MAX_ARRAY_COUNT];
-                int count = 0;
-                if (!readIntArray(c, count, values, MSG_MAX_ARRAY_COUNT)) return false;
-                out += " [";
-                for (int k = 0; k < count; ++k) out += (k ? " " : "") + std::to_string(values[k]);
-                out += ']';
-                break;
-            }
-            case 'P': {
-                QEL_Path path;
-                if (!readPath(c, path)) return false;
-                out += " path(" + std::to_string(path.getCount()) + ")";
-                break;
-            }
-            case 'G':
-                if (!readInt(c, gameCommand)) return false;
-                out += ' ' + std::to_string(gameCommand);
-                if (!decode(out, c, gameCommandFields(gameCommand), type, strings, gameCommand)) return false;
-                break;
-            default:
-                return false;
-        }
+// The fields of a layout after spaces; the password field of the log-in messages as ***.
+class TraceFields : public ClientFieldText {
+public:
+    TraceFields(std::string& out, int type) : ClientFieldText(out), type_(type) {}
+    void onGameCommand(int sub) override {
+        gameCommand_ = sub;
+        onInt(sub);
     }
-    return true;
-}
+    void onString(const QEL_String& s) override {
+        out_ += ' ';
+        if (strings_++ == passwordField(type_, gameCommand_))
+            out_ += "***";
+        else
+            quoted(out_, s);
+    }
+
+private:
+    int type_;
+    int strings_ = 0, gameCommand_ = -1;
+};
 
 void traceToFile(int clientId, const unsigned char* message, int length) {
     const std::string line = traceLine(clientId, message, length);
@@ -119,8 +90,8 @@ std::string traceLine(int clientId, const unsigned char* message, int length) {
     out += ' ';
     out += layout->name;
     MsgReadCursor c(message + 1, length - 1);
-    int strings = 0, gameCommand = -1;
-    if (!decode(out, c, layout->fields, type, strings, gameCommand)) out += " <malformed>";
+    TraceFields fields(out, type);
+    if (!readClientFields(c, layout->fields, fields)) out += " <malformed>";
     return out;
 }
 

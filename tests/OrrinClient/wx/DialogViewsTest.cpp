@@ -24,10 +24,13 @@
 #include "client/dialogs/WorldInfoDialog.h"
 #include "client/dialogs/YesNoDialog.h"
 #include "platform/config/ConfigStore.h"
+#include "platform/ui/HeadlessWindow.h"
 #include "platform/ui/wx/WxControls.h"
 #include "platform/ui/wx/WxHostWindow.h"
+#include "qel/foundation/Quest.h"
 #include "qel/graphics/Surface.h"
 #include "tests/client/dialogs/DialogFixture.h"
+#include "tests/support/SentMessages.h"
 #include "tests/support/wx/GuiTestKit.h"
 
 namespace {
@@ -285,6 +288,176 @@ TEST_F(DialogViewsTest, EnterAnswersTheServerPasswordAndEscapeLeaves) {
     ASSERT_EQ(xdotoolPumping("key Escape"), 0);
     ASSERT_TRUE(waitFor([&] { return again.hasEnded(); }));
     EXPECT_EQ(again.result(), 2);
+}
+
+}  // namespace
+
+// --- The in-game dialogs ---
+
+namespace {
+
+// Keeps the frames the client sends.
+class FrameRecorder : public QEL_ClientComm {
+public:
+    int send(const unsigned char* frame, int length, int) override {
+        frames.emplace_back(frame, frame + length);
+        return 0;
+    }
+    int receive(unsigned char*, int) override { return 0; }
+    void shutdown() override {}
+    std::vector<std::string> take() {
+        std::vector<std::string> out = clientFramesText(frames);
+        frames.clear();
+        return out;
+    }
+    std::vector<std::vector<unsigned char>> frames;
+};
+
+class GameDialogViewsTest : public DialogViewsTest {
+protected:
+    void SetUp() override {
+        DialogViewsTest::SetUp();
+        auto comm = std::make_unique<FrameRecorder>();
+        sent = comm.get();
+        clientGlobals().comm = std::move(comm);
+        clientGlobals().singlePlayer = 0;
+        // The game window the dialogs centre on, well inside the screen.
+        gameWindow.move(300, 300, 800, 600, false);
+        clientGlobals().mainFrame = &gameWindow;
+    }
+    // Clicks a control of the dialog's window with the pointer.
+    void press(DialogFrame& d, int id) {
+        auto* v = dynamic_cast<WxDialogView*>(d.view());
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(clickWindow(v->controlWindow(id))) << id;
+    }
+    FrameRecorder* sent = nullptr;
+    HeadlessWindow gameWindow{800, 600};
+};
+
+TEST_F(GameDialogViewsTest, EachInGameWindowShowsItsFrameAndTakesTheMouse) {
+    // The window, what a click on one of its controls does, and what was sent then.
+    struct Case {
+        const char* what;
+        std::function<DialogFrame*()> open;
+        int click;
+        std::vector<std::string> messages;
+    };
+    CDlgSpellSelection spells;
+    CDlgChat chat;
+    CDlgOptions options;
+    CDlgGameInfo info;
+    CDlgCharGameInfo charInfo;
+    CDlgChangeCharClass changeClass;
+    CDlgFamily family;
+    CDlgQuetAssign quest;
+    CDlgGoldAmount gold;
+    CDlgPassword password;
+    CDlgRiddle riddle;
+    CDlgReaverCheck reaver;
+    CDlgTeleport teleport;
+    auto opened = [](DialogFrame& d) {
+        d.create();
+        return &d;
+    };
+    const Case cases[] = {
+        {"spell selection", [&] { return opened(spells); }, DialogFrame::IDOK, {}},
+        {"chat",
+         [&] { return opened(chat); },
+         CDlgChat::SEND,
+         {"CHAT -1 \"This is where you type your message\""}},
+        {"options", [&] { return opened(options); }, DialogFrame::IDCANCEL, {}},
+        {"game info", [&] { return opened(info); }, 0, {}},
+        {"character game info",
+         [&] { return opened(charInfo); },
+         CDlgCharGameInfo::BUTTON_QUEST,
+         {"REQUEST_QUEST_STATUS"}},
+        {"change class", [&] { return opened(changeClass); }, CDlgChangeCharClass::OK_BUTTON, {}},
+        {"family", [&] { return opened(family); }, CDlgFamily::NO, {}},
+        {"quest",
+         [&] {
+             Quest q;
+             quest.setQuest("Find my lantern.", q, CDlgQuetAssign::MODE_OFFER);
+             return opened(quest);
+         },
+         CDlgQuetAssign::YES,
+         {}},
+        {"gold",
+         [&] { return gold.open(3, 4, CDlgGoldAmount::Piles{100}) ? &gold : nullptr; },
+         CDlgGoldAmount::OK_BUTTON,
+         {}},
+        {"password", [&] { return opened(password); }, CDlgPassword::CANCEL_BUTTON, {}},
+        {"riddle",
+         [&] {
+             riddle.setRiddle("fire", "What eats wood?", nullptr);
+             return opened(riddle);
+         },
+         CDlgRiddle::CANCEL_BUTTON,
+         {}},
+        {"reaver", [&] { return opened(reaver); }, CDlgReaverCheck::NO, {}},
+        {"teleport",
+         [&] { return opened(teleport); },
+         CDlgTeleport::OK_BUTTON,
+         {"TELEPORT 10 10 \"Startmap\""}},
+    };
+    for (const Case& c : cases) {
+        DialogFrame* d = c.open();
+        ASSERT_TRUE(d) << c.what;
+        checkLook(*d, c.what);
+        sent->take();
+        if (c.click) {
+            press(*d, c.click);
+            // Sending keeps the chat open; every other click here closes its window.
+            EXPECT_TRUE(waitFor([&] { return !d->isOpen() || !sent->frames.empty(); })) << c.what;
+        }
+        d->destroyWindow();
+        EXPECT_EQ(sent->take(), c.messages) << c.what;
+        EXPECT_EQ(d->view(), nullptr) << c.what << ": the window went";
+    }
+}
+
+TEST_F(GameDialogViewsTest, ChatTypedOnTheKeyboardGoesOutWithEnterAndItsTimersShowTheLines) {
+    CDlgChat chat;
+    clientGlobals().playerList = {{"Bob", 7}};
+    chat.addLine("Bob->hello");
+    chat.create();
+    WxDialogView* v = shown(chat);
+    ASSERT_TRUE(v);
+    // Timer 2 shows the line kept while closed, timer 1 the players.
+    ASSERT_TRUE(waitFor([&] { return chat.control(CDlgChat::INCOMING).text == "Bob->hello\r\n"; }));
+    ASSERT_TRUE(waitFor([&] { return chat.players.count() == 1; }));
+    ASSERT_EQ(xdotool("search --name '^Chat$' windowfocus --sync"), 0);
+    v->controlWindow(CDlgChat::OUTGOING)->SetFocus();
+    ASSERT_TRUE(waitFor([&] { return wxWindow::FindFocus() == v->controlWindow(CDlgChat::OUTGOING); }));
+    static_cast<wxTextCtrl*>(v->controlWindow(CDlgChat::OUTGOING))->SelectAll();
+    ASSERT_EQ(xdotoolPumping("type --delay 20 'hi all'"), 0);
+    ASSERT_TRUE(waitFor([&] { return chat.outgoingText == "hi all"; })) << chat.outgoingText;
+    // Enter sends, as the Send button does.
+    ASSERT_EQ(xdotoolPumping("key Return"), 0);
+    ASSERT_TRUE(waitFor([&] { return !sent->frames.empty(); }));
+    EXPECT_EQ(sent->take(), std::vector<std::string>{"CHAT -1 \"hi all\""});
+    EXPECT_TRUE(chat.isOpen()) << "sending keeps the window";
+    chat.destroyWindow();
+}
+
+TEST_F(GameDialogViewsTest, GameInfoReopensWhereThePlayerLeftIt) {
+    CDlgGameInfo info;
+    info.create();
+    WxDialogView* v = shown(info);
+    ASSERT_TRUE(v);
+    v->Move(v->GetPosition() + wxPoint(37, 21));
+    const wxPoint moved = v->ClientToScreen(wxPoint(0, 0));
+    info.destroyWindow();
+    ASSERT_TRUE(waitFor([&] { return info.view() == nullptr; }));
+    EXPECT_EQ(info.windowRect.left, moved.x);
+    EXPECT_EQ(info.windowRect.top, moved.y);
+
+    CDlgGameInfo again;
+    again.create();
+    v = shown(again);
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(waitFor([&] { return v->ClientToScreen(wxPoint(0, 0)) == moved; }));
+    again.destroyWindow();
 }
 
 }  // namespace

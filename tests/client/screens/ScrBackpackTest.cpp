@@ -174,15 +174,15 @@ TEST_F(ScrBackpackTest, DroppingSendsItemsAndGivesTheGoldToTheDialog) {
     ASSERT_TRUE(gold.isOpen());
     std::array<int, ScrBackpack::SLOTS> expected{};
     expected[2] = 100, expected[12] = 250;
-    EXPECT_EQ(gold.amounts, expected);
+    EXPECT_EQ(gold.piles, expected);
     for (int s : {2, 9, 12}) EXPECT_FALSE(pack().isSelected(s));
     // The slots keep their items until the server answers.
     EXPECT_EQ(pack().itemAt(9).picture, 10);
     // A dialog already open is left as it is.
-    gold.amounts = {};
+    gold.piles = {};
     select(2);
     press(1);
-    EXPECT_EQ(gold.amounts[2], 0);
+    EXPECT_EQ(gold.piles[2], 0);
 }
 
 TEST_F(ScrBackpackTest, TheRightButtonDragMovesToAnEmptySlotOnly) {

@@ -52,6 +52,9 @@ protected:
     void tileStatus(int unlocked, int col = COL, int row = ROW) {
         feed(Payload().type(MsgType::TILE_STATUS).ints({210, 120, col, row, unlocked}));
     }
+    std::vector<LockDialog*> locks() {
+        return {f.g().dlgReaverCheck.get(), f.g().dlgPassword.get(), f.g().dlgRiddle.get()};
+    }
     ViewFixture f;
     MsgFields fields;
 };
@@ -63,12 +66,13 @@ TEST_F(LinkAnswersTest, ARiddleOpensItsWindowOnlyForALinkOnTheMapAndOnlyOnce) {
 
     feed(Payload().type(MsgType::RIDDLE).s("What walks?").s("man").ints({COL, ROW}));
     ASSERT_TRUE(f.g().dlgRiddle->isOpen());
-    EXPECT_EQ(f.g().dlgRiddle->text, "What walks?");
-    EXPECT_TRUE(logged("CDlgRiddle.setRiddle man 3 4"));
+    EXPECT_EQ(f.g().dlgRiddle->riddleText, "What walks?");
+    EXPECT_EQ(f.g().dlgRiddle->expectedAnswer, "man");
+    EXPECT_EQ(f.g().dlgRiddle->link, clientMap().findMapLinkAt(COL, ROW));
 
     // Open already: the riddle it asks stays.
     feed(Payload().type(MsgType::RIDDLE).s("Another?").s("x").ints({COL, ROW}));
-    EXPECT_EQ(f.g().dlgRiddle->text, "What walks?");
+    EXPECT_EQ(f.g().dlgRiddle->riddleText, "What walks?");
 }
 
 // What a locked link prompts for, by its locks and the hero's class.
@@ -112,8 +116,7 @@ TEST_F(LinkAnswersTest, TileStatusPromptsForTheLocksInOrderAndTheReaverTriesFirs
         l.riddleFlag = c.riddle;
         l.familyName = c.family;
         l.keyFlag = c.key;
-        for (auto* d : {f.g().dlgReaverCheck.get(), f.g().dlgPassword.get(), f.g().dlgRiddle.get()})
-            d->close();
+        for (LockDialog* d : locks()) d->destroyWindow();
         if (c.riddleWindowOpen) f.g().dlgRiddle->create();
         hubLog().clear();
         f.takeSent();
@@ -138,7 +141,7 @@ TEST_F(LinkAnswersTest, TileStatusPromptsForTheLocksInOrderAndTheReaverTriesFirs
     }
 
     // Not on the hero's list, or no link at the cell: nothing at all.
-    for (auto* d : {f.g().dlgReaverCheck.get(), f.g().dlgPassword.get(), f.g().dlgRiddle.get()}) d->close();
+    for (LockDialog* d : locks()) d->destroyWindow();
     l.password = "open";
     hubLog().clear();
     tileStatus(0);

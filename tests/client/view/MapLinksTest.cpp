@@ -196,7 +196,7 @@ TEST_F(MapLinksTest, PromptsForAClosedLink) {
     EXPECT_TRUE(g.dlgReaverCheck->isOpen());
     EXPECT_FALSE(g.dlgPassword->isOpen());
     // After the check fails the password dialog comes.
-    g.dlgReaverCheck->close();
+    g.dlgReaverCheck->destroyWindow();
     map().promptPasswordOrRiddle(2, 4, 100, 50);
     EXPECT_TRUE(g.dlgPassword->isOpen());
     // Facing a riddle a Reaver gets both the check and the riddle.

@@ -1,0 +1,101 @@
+// The dialogs of a locked map link: a password (CDlgPassword), a riddle (CDlgRiddle), and the
+// Reaver's offer to disarm the lock (CDlgReaverCheck). Each decides on the client and, on
+// success, has the client map open the link, which tells the server: the protocol carries no
+// answer for the server to check. The verdict stays on show for a second (the user-interface
+// thread waits, through the frame's sleeper, which tests replace).
+//
+// The client map fills a dialog and makes its window only while it is not open.
+// User-interface thread only.
+#pragma once
+
+#include <string>
+
+#include "client/dialogs/DialogFrame.h"
+
+struct MapLink;
+
+// What the lock dialogs ask of the client map.
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    virtual void openMapLink(MapLink* link) = 0;
+    virtual void openMapLinkAt(int x, int y) = 0;
+    // The link's ordinary requirement (its password or riddle).
+    virtual void promptPasswordOrRiddle(int x, int y, int value3, int value4) = 0;
+};
+
+class LockDialog : public DialogFrame {
+public:
+    static constexpr int VERDICT_MS = 1000;
+    using DialogFrame::DialogFrame;
+    void setOpener(LinkOpener* opener) { opener_ = opener; }
+
+protected:
+    // The answer check of the password and riddle dialogs: true when right.
+    bool checkAnswer(const std::string& typed, const std::string& expected, MapLink* link);
+    // The verdict drawn, then held for a second.
+    void showVerdict();
+    LinkOpener* opener_ = nullptr;
+};
+
+class CDlgPassword : public LockDialog {
+public:
+    static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, ANSWER = 1004;
+    CDlgPassword();
+    static const DialogTemplate& dialogTemplateOf();
+    void setLock(const char* password, MapLink* link);
+    void ok();
+    void cancel() { destroyWindow(); }
+    // Enter and the close box close without an answer.
+    void onOk() override { destroyWindow(); }
+    void onCommand(int id) override;
+    std::string expectedAnswer, typedAnswer;
+    MapLink* link = nullptr;
+
+protected:
+    void onInitDialog() override { setTitle("Answer Password"); }
+    void exchange(bool save) override { exchangeText(save, ANSWER, typedAnswer); }
+};
+
+class CDlgRiddle : public LockDialog {
+public:
+    static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, RIDDLE = 1004, ANSWER = 1011, LABEL = 1018;
+    CDlgRiddle();
+    static const DialogTemplate& dialogTemplateOf();
+    void setRiddle(const char* answer, const char* riddle, MapLink* link);
+    void ok();
+    void cancel() { destroyWindow(); }
+    void onOk() override { destroyWindow(); }
+    void onCommand(int id) override;
+    std::string expectedAnswer, riddleText, typedAnswer;
+    // The label above the answer box, blanked when the values are first written.
+    std::string answerLabel;
+    MapLink* link = nullptr;
+
+protected:
+    void onInitDialog() override { setTitle("Answer Riddle"); }
+    void exchange(bool save) override;
+    std::optional<ControlColours> namedColours(int id, ControlKind kind) const override;
+};
+
+class CDlgReaverCheck : public LockDialog {
+public:
+    static constexpr int SUCCESS_ABOVE = 75;
+    static constexpr int YES = 1005, NO = 1007, QUESTION = 1010;
+    CDlgReaverCheck();
+    static const DialogTemplate& dialogTemplateOf();
+    void setTarget(MapLink* link, int difficulty, int skill, int x, int y, int value3, int value4);
+    void yes();
+    void no();
+    void onCommand(int id) override;
+    // Enter does nothing; Escape and the close box close.
+    void onOk() override {}
+    MapLink* link = nullptr;
+    int difficulty = 0, skill = 0, cellX = 0, cellY = 0, value3 = 0, value4 = 0;
+    // The question line's value: empty, so the first writing blanks it.
+    std::string question;
+
+protected:
+    // Each opening shows the question again.
+    void onInitDialog() override;
+};
