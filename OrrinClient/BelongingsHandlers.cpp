@@ -117,7 +117,7 @@ void ServerMessageHandlers::itemEquipped(ClientGlobals& g, const MsgFields& f) {
     // The slot number travels beside its row and column; the cell is what names the record.
     const int cell = row * ScrBackpack::COLUMNS + column;
     if (!checked(packSlot == cell, "ITEM_EQUIPPED", "backpack slot", packSlot)) return;
-    g.scrHero->refreshStats();
+    g.scrHero->updateStats();
     if (g.scrMain) g.scrMain->updateBodyPointsGauge();
     const ScrBackpack::Slot& item = g.scrBackpack->slots[cell];
     const int picture = item.picture;

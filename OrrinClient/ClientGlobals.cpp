@@ -39,6 +39,9 @@ ClientGlobals::ClientGlobals()
 
 ClientGlobals::~ClientGlobals() {
     // Screens delete their widgets while the graphics library still knows them.
+    dlgBuy.reset();
+    dlgSpellSelect.reset();
+    dlgMessage.reset();
     startScr.reset();
     scrMain.reset();
     scrMain1.reset();
@@ -76,12 +79,12 @@ int ClientGlobals::sendTo(const unsigned char* frame, int length, int target) {
 
 void ClientGlobals::initScreens() {
     loadFonts();
-    scrCharStats = std::make_unique<PlaceholderScreen>("ScrCharStats");
+    scrCharStats = std::make_unique<ScrCharStats>();
     scrMain = std::make_unique<ScrMain>();
     scrMain1 = std::make_unique<ScrMain1>();
     scrHero = std::make_unique<ScrHero>();
-    scrMerchant = std::make_unique<GoldScreen>("ScrMerchant");
-    scrSell = std::make_unique<GoldScreen>("ScrSell");
+    scrMerchant = std::make_unique<ScrMerchant>();
+    scrSell = std::make_unique<ScrSell>();
     scrBackpack = std::make_unique<ScrBackpack>();
     scrCharChoice = std::make_unique<ScrCharChoice>();
     scrCharLoad = std::make_unique<ScrCharLoad>();
@@ -90,7 +93,7 @@ void ClientGlobals::initScreens() {
     creditsScr = std::make_unique<CreditsScr>();
     startScr = std::make_unique<StartScr>();
 
-    dlgControl = std::make_unique<PlaceholderDialog>("CDlgControl");
+    dlgControl = std::make_unique<CDlgControl>();
     dlgScreens = std::make_unique<CDlgScreens>();
     dlgLoadingMap = makeDialog<CdlgLoadingMap>();
     dlgFamily = std::make_unique<PlaceholderDialog>("CDlgFamily");
@@ -107,6 +110,9 @@ void ClientGlobals::initScreens() {
     dlgSpellSelection = std::make_unique<PlaceholderDialog>("CDlgSpellSelection");
     dlgCharGameInfo = std::make_unique<PlaceholderDialog>("CDlgCharGameInfo");
     dlgChangeCharClass = std::make_unique<PlaceholderDialog>("CDlgChangeCharClass");
+    dlgMessage = std::make_unique<DlgMessage>();
+    dlgSpellSelect = std::make_unique<DlgSpellSelect>();
+    dlgBuy = std::make_unique<DlgBuy>();
 }
 
 void ClientGlobals::setCurrentScreen(QEL_Screen* screen) {
@@ -125,11 +131,7 @@ void ClientGlobals::showScreen(QEL_Screen* screen, int window) {
 
 void ClientGlobals::showScreensPage(int page) {
     if (!dlgScreens) return;
-    if (page != 2 && dlgScreens->isOpen() && dlgScreens->page == 2) {
-        skillStatScr->applyPoints();
-        skillStatScr->clearMarks();
-        statSkillScr->applyPoints();
-    }
+    if (page != 2 && dlgScreens->isOpen() && dlgScreens->page == 2) applyPendingPoints();
     if (dlgScreens->isOpen() && dlgScreens->page == page) {
         dlgScreens->close();
         return;
@@ -139,6 +141,14 @@ void ClientGlobals::showScreensPage(int page) {
                                      : static_cast<QEL_Screen*>(scrCharStats.get());
     showScreen(screen, 2);
     dlgScreens->page = page;
+}
+
+void ClientGlobals::applyPendingPoints() {
+    if (skillStatScr) {
+        skillStatScr->applyPoints();
+        skillStatScr->clearMarks();
+    }
+    if (statSkillScr) statSkillScr->applyPoints();
 }
 
 void ClientGlobals::endGame() {

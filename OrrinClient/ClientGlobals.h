@@ -17,6 +17,7 @@
 #include "OrrinClient/ServerMessageHandlers.h"
 #include "client/dialogs/InformationDialog.h"
 #include "client/dialogs/LoadingMapDialog.h"
+#include "client/screens/PointPool.h"
 #include "qel/foundation/ClientHeroRecord.h"
 #include "qel/foundation/HeapCheck.h"
 #include "qel/foundation/MsgBuffer.h"
@@ -87,6 +88,8 @@ public:
     void showScreen(QEL_Screen* screen, int window);
     // The hero, backpack and stats pages of the game-screens window (keys H, B, S and the menu).
     void showScreensPage(int page);
+    // The stat and skill points the player has marked but not applied yet.
+    void applyPendingPoints();
 
     // Picture-table slots (file in a buffer valid until the next call).
     const char* shapeTableFile(int slot);
@@ -228,24 +231,28 @@ public:
     std::string pictureFolder;
 
     // --- Screens ---
-    std::unique_ptr<PlaceholderScreen> scrCharStats;
+    std::unique_ptr<ScrCharStats> scrCharStats;
     std::unique_ptr<ScrCharLoad> scrCharLoad;
     std::unique_ptr<ScrCharChoice> scrCharChoice;
     std::unique_ptr<StartScr> startScr;
     std::unique_ptr<CreditsScr> creditsScr;
     std::unique_ptr<ScrHero> scrHero;
-    std::unique_ptr<GoldScreen> scrMerchant, scrSell;
+    std::unique_ptr<ScrMerchant> scrMerchant;
+    std::unique_ptr<ScrSell> scrSell;
     std::unique_ptr<ScrMain> scrMain;
     std::unique_ptr<ScrMain1> scrMain1;
     std::unique_ptr<ScrBackpack> scrBackpack;
     std::unique_ptr<StatSkillScr> statSkillScr;
     std::unique_ptr<SkillStatScr> skillStatScr;
+    // The stat and skill point screens' pool.
+    PointPool points;
     // The name of the screen shown last (for the script driver and tests).
     std::string currentScreenName;
 
     // --- Framework dialogs ---
-    std::unique_ptr<PlaceholderDialog> dlgControl, dlgFamily, dlgPassword, dlgRiddle, dlgQuestAssign,
-        dlgOptions, dlgTeleport, dlgReaverCheck, dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
+    std::unique_ptr<CDlgControl> dlgControl;
+    std::unique_ptr<PlaceholderDialog> dlgFamily, dlgPassword, dlgRiddle, dlgQuestAssign, dlgOptions,
+        dlgTeleport, dlgReaverCheck, dlgSpellSelection, dlgCharGameInfo, dlgChangeCharClass;
     std::unique_ptr<CDlgScreens> dlgScreens;
     std::unique_ptr<CDlgGoldAmount> dlgGoldAmount;
     // Null when their button pictures could not be loaded (then never shown).
@@ -253,6 +260,10 @@ public:
     std::unique_ptr<CdlgInformation> dlgInformation;
     std::unique_ptr<CDlgChat> dlgChat;
     std::unique_ptr<CDlgGameInfo> dlgGameInfo;
+    // The widget toolkit's dialogs.
+    std::unique_ptr<DlgMessage> dlgMessage;
+    std::unique_ptr<DlgSpellSelect> dlgSpellSelect;
+    std::unique_ptr<DlgBuy> dlgBuy;
 
     QEL_HeapCheck heapCheck;
 

@@ -16,6 +16,8 @@
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Skill.h"
+#include "qel/graphics/GraphicsLibrary.h"
+#include "qel/graphics/MGL_GraphicsSystem.h"
 #include "qel/graphics/map/QEL_IsoMap.h"
 #include "qel/graphics/tables/QEL_ShapeTabManager.h"
 
@@ -350,8 +352,10 @@ int heroStats(const unsigned char* m, int n) {
     h.modifiedStats[ClientHero::BASE_SPELLS] = v[23];
     h.heroClass = v[24];
     if (h.bodyPoints < 0) h.bodyPoints = h.stats[ClientHero::MAX_BODY];
-    hubCall("ScrCharStats.updateStats");
-    hubCall("ScrHero.updateStats");
+    if (ScrCharStats* stats = g.scrCharStats.get(); stats && stats->isBuilt() && graphicsSystemFor(2) &&
+                                                     graphicsSystemFor(2)->getRootWidget() == stats->getWidget())
+        stats->updateStats();
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateExperience();
@@ -367,7 +371,7 @@ int hitPoints(const unsigned char* m, int n) {
     int body = 0;
     if (!readInt(c, body)) return 0;
     clientGlobals().hero->bodyPoints = body;
-    hubCall("ScrHero.updateStats");
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateBodyPointsGauge();
     heroSpriteTooltip();
     return done(c, m);
@@ -378,7 +382,7 @@ int mana(const unsigned char* m, int n) {
     int value = 0;
     if (!readInt(c, value)) return 0;
     clientGlobals().hero->manaPoints = value;
-    hubCall("ScrHero.updateStats");
+    if (ScrHero* hero = clientGlobals().scrHero.get()) hero->updateStats();
     if (ScrMain* panel = clientGlobals().scrMain.get()) panel->updateManaGauge();
     return done(c, m);
 }
@@ -407,7 +411,7 @@ int statPoints(const unsigned char* m, int n) {
     MsgReadCursor c = open(m, n);
     int left = 0;
     if (!readInt(c, left)) return 0;
-    hubCall("StatSkillScr.updateStats");
+    if (StatSkillScr* screen = clientGlobals().statSkillScr.get()) screen->updateStats();
     return done(c, m);
 }
 
@@ -421,7 +425,7 @@ int skillPoints(const unsigned char* m, int n) {
             "increase "
             "your characters stats",
             "Maximum Skills Reached", BoxButtons::Ok);
-    hubCall("SkillStatScr.updateSkills");
+    if (SkillStatScr* screen = clientGlobals().skillStatScr.get()) screen->updateSkills();
     return done(c, m);
 }
 

@@ -49,53 +49,6 @@ void PlaceholderScreen::onActivate() {
     clientGlobals().currentScreenName = name_;
 }
 
-namespace {
-
-std::string numbers(std::initializer_list<int> values) {
-    std::string s;
-    for (int v : values) s += " " + std::to_string(v);
-    return s;
-}
-
-}  // namespace
-
-void GoldScreen::setGold(int total) {
-    gold = total;
-    hubCall(name() + ".setGold" + numbers({total}));
-}
-
-void GoldScreen::setRow(int row, int picture, const ClientTreasure& item, const char* line, const char* price,
-                        int flag) {
-    if (row < 0 || row >= ROWS) return;
-    rows[row] = {true, picture, item, line, price, flag};
-    hubCall(name() + ".setRow" + numbers({row, picture, flag}));
-}
-
-void GoldScreen::clearRows() {
-    for (Row& r : rows) r = Row();
-    hubCall(name() + ".clearRows");
-}
-
-void ScrHero::setSlotGraphic(int slot, int picture) {
-    if (slot < 0 || slot >= SLOTS) return;
-    pictures[slot] = picture;
-    hubCall("ScrHero.setSlotGraphic" + numbers({slot, picture}));
-}
-
-void ScrHero::setSlotItem(int slot, const ClientTreasure& item) {
-    if (slot < 0 || slot >= SLOTS) return;
-    items[slot] = item;
-    items[slot].buildTexts();
-    if (slot != 4 && slot != 5) return;
-    ClientGlobals& g = clientGlobals();
-    const int hand = slot - 4;
-    if (g.hero) g.hero->activeHand = hand;
-    g.outBuffer.putByte(ClientMsgType::SELECT_HAND);
-    g.outBuffer.pushInt(slot);
-    g.outBuffer.pushInt(hand);
-    g.outBuffer.send();
-}
-
 bool PlaceholderDialog::create() {
     if (open_) return false;
     open_ = true;

@@ -11,13 +11,23 @@
 #include <vector>
 
 #include "OrrinClient/ClientTreasure.h"
+#include "client/dialogs/ScreenWindowHost.h"
 #include "client/screens/CreditsScr.h"
+#include "client/screens/DlgBuy.h"
+#include "client/screens/DlgMessage.h"
+#include "client/screens/DlgSpellSelect.h"
 #include "client/screens/ScrBackpack.h"
 #include "client/screens/ScrCharChoice.h"
 #include "client/screens/ScrCharLoad.h"
+#include "client/screens/ScrCharStats.h"
+#include "client/screens/ScrHero.h"
 #include "client/screens/ScrMain.h"
 #include "client/screens/ScrMain1.h"
+#include "client/screens/ScrMerchant.h"
+#include "client/screens/ScrSell.h"
+#include "client/screens/SkillStatScr.h"
 #include "client/screens/StartScr.h"
+#include "client/screens/StatSkillScr.h"
 #include "qel/graphics/widgets/QEL_Screen.h"
 
 class QEL_DrawingArea;
@@ -37,65 +47,6 @@ public:
 
 private:
     std::string name_;
-};
-
-// The equipment slots 0..16 (4 the first hand, 5 the second), each with its record and the
-// picture it shows (shape table 195, -1 none).
-class ScrHero : public PlaceholderScreen {
-public:
-    static constexpr int SLOTS = 17;
-    ScrHero() : PlaceholderScreen("ScrHero") {}
-    void setSlotGraphic(int slot, int picture);
-    // Copies the record into the slot; for a hand slot that hand becomes the active one.
-    void setSlotItem(int slot, const ClientTreasure& item);
-    void refreshStats() { hubCall("ScrHero.refreshStats"); }
-    // 0 when the slot shows no picture, else its picture number (1 for picture 0).
-    int slotItemValue(int slot) const {
-        if (slot < 0 || slot >= SLOTS || pictures[slot] < 0) return 0;
-        return pictures[slot] == 0 ? 1 : pictures[slot];
-    }
-    int isSlotFree(int slot) const {
-        if (slot < 0) return 0;
-        return slot >= SLOTS || pictures[slot] < 0 ? 1 : 0;
-    }
-    ClientTreasure items[SLOTS];
-    int pictures[SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-};
-
-// The merchant and sell screens: the gold total they were last given, a heading and 18 rows.
-class GoldScreen : public PlaceholderScreen {
-public:
-    static constexpr int ROWS = 18;
-    struct Row {
-        bool filled = false;
-        int picture = -1;
-        ClientTreasure item;
-        std::string line, price;
-        int flag = 0;  // usable (merchant) or marked (sell)
-    };
-    using PlaceholderScreen::PlaceholderScreen;
-    void updateGold(int total) { setGold(total); }
-    void setGold(int total);
-    void setHeading(const char* text) { heading = text; }
-    void setRow(int row, int picture, const ClientTreasure& item, const char* line, const char* price,
-                int flag);
-    void clearRows();
-    int gold = 0;
-    std::string heading;
-    Row rows[ROWS];
-};
-
-class SkillStatScr : public PlaceholderScreen {
-public:
-    SkillStatScr() : PlaceholderScreen("SkillStatScr") {}
-    void applyPoints() { hubCall("SkillStatScr.applyPoints"); }
-    void clearMarks() { hubCall("SkillStatScr.clearMarks"); }
-};
-
-class StatSkillScr : public PlaceholderScreen {
-public:
-    StatSkillScr() : PlaceholderScreen("StatSkillScr") {}
-    void applyPoints() { hubCall("StatSkillScr.applyPoints"); }
 };
 
 // A framework dialog object: its window is made on demand, never twice, and goes with OK,
@@ -130,13 +81,6 @@ public:
     }
     int heroX = 0, heroY = 0;
     std::array<int, ScrBackpack::SLOTS> amounts{};
-};
-
-// The game-screens window (surface 2) records the page it shows.
-class CDlgScreens : public PlaceholderDialog {
-public:
-    CDlgScreens() : PlaceholderDialog("CDlgScreens") {}
-    int page = -1;
 };
 
 class CDlgChat : public PlaceholderDialog {

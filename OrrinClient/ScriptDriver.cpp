@@ -15,6 +15,7 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/screens/ScreenScripts.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "platform/log/Diag.h"
@@ -22,8 +23,45 @@
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/MGL_GraphicsSystem.h"
 #include "qel/graphics/Surface.h"
+#include "qel/graphics/widgets/QEL_Buttons.h"
+#include "qel/graphics/widgets/QEL_DrawingArea.h"
+#include "qel/graphics/widgets/QEL_LineEdit.h"
+#include "qel/graphics/widgets/QEL_TextLabel.h"
 
 namespace {
+
+std::string frontScreensJson(const ClientGlobals& g) {
+    std::string json = "\"enter\":";
+    if (g.startScr && g.startScr->getEnterButton()) {
+        int x = 0, y = 0;
+        g.startScr->getEnterButton()->getPosition(x, y);
+        json += "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+    } else {
+        json += "null";
+    }
+    json += ",\"slots\":[";
+    for (int i = 0; g.scrCharLoad && i < ScrCharLoad::SLOTS; ++i) {
+        const ScrCharLoad& s = *g.scrCharLoad;
+        json += std::string(i ? "," : "") + "[" +
+                ScriptDriver::jsonString(s.getNameLabel(i)->getText().getText()) + "," +
+                ScriptDriver::jsonString(s.getClassLabel(i)->getText().getText()) + "," +
+                ScriptDriver::jsonString(s.getLevelLabel(i)->getText().getText()) + "]";
+    }
+    json += "]";
+    // Whether the main view shows the world screen.
+    MGL_GraphicsSystem* mainView = isGraphicsLibraryUp() ? graphicsSystemFor(0) : nullptr;
+    json += ",\"world\":" +
+            std::to_string(mainView && g.scrMain1 &&
+                                   mainView->getRootWidget() == g.scrMain1->getDrawingArea()->getTopWidget()
+                               ? 1
+                               : 0);
+    if (const ScrCharChoice* c = g.scrCharChoice.get())
+        json += ",\"create\":" + std::to_string(c->getCreateButton() ? 1 : 0) +
+                ",\"sex\":" + std::to_string(c->getSex()) +
+                ",\"chosenClass\":" + std::to_string(g.slots.chosenClass) +
+                ",\"name\":" + ScriptDriver::jsonString(c->getNameField()->getText().getText());
+    return json;
+}
 
 std::string ints(std::initializer_list<int> values) {
     std::string s = "[";
@@ -49,17 +87,25 @@ std::string belongingsJson(const ClientGlobals& g) {
     if (g.scrHero) {
         for (int s = 0; s < ScrHero::SLOTS; ++s) {
             const ClientTreasure& i = g.scrHero->items[s];
-            if (g.scrHero->pictures[s] >= 0)
-                add(equipment, ints({s, i.kind, i.subtype, g.scrHero->pictures[s]}));
+            if (i.picture >= 0) add(equipment, ints({s, i.kind, i.subtype, i.picture}));
         }
     }
     std::string merchant;
     if (g.scrMerchant)
-        for (int r = 0; r < GoldScreen::ROWS; ++r)
-            if (g.scrMerchant->rows[r].filled) add(merchant, ints({r, g.scrMerchant->rows[r].flag}));
+        for (int r = 0; r < ScrMerchant::ROWS; ++r)
+            if (g.scrMerchant->isFilled(r)) add(merchant, ints({r, g.scrMerchant->isUsable(r) ? 1 : 0}));
     return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +
            "],\"gold\":" + std::to_string(g.scrBackpack ? g.scrBackpack->totalGold() : 0) +
            ",\"spellbook\":[" + book + "],\"merchantRows\":[" + merchant + "]";
+}
+
+// The control and game-screens windows: open and attached flags, then the screen the second shows.
+std::string windowsJson(const ClientGlobals& g) {
+    auto flags = [](const ScreenWindowHost* w) {
+        return std::string(w && w->isOpen() ? "1," : "0,") + (w && w->isAttached() ? "1" : "0");
+    };
+    return ",\"windows\":[" + flags(g.dlgControl.get()) + "," + flags(g.dlgScreens.get()) + "," +
+           std::to_string(g.dlgScreens ? g.dlgScreens->page : 0) + "]";
 }
 
 uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
@@ -410,6 +456,14 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + "\"ok\":true}");
         return true;
     }
+    if (cmd == "menu") {
+        if (!view_) return false;
+        int id = 0;
+        in >> id;
+        view_->command(id);
+        reply(head + "\"ok\":true}");
+        return true;
+    }
     if (cmd == "answer") {
         if (!boxOpen_) return false;
         std::string word;
@@ -448,7 +502,8 @@ bool ScriptDriver::execute(const std::string& line) {
             ",\"state\":" + std::to_string(g.connectionState) + ",\"inGame\":" + std::to_string(g.inGame) +
             ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
             ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
-            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g);
+            "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g) +
+            windowsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;
@@ -480,6 +535,43 @@ bool ScriptDriver::execute(const std::string& line) {
         const bool ok = !in.fail() && slot >= 0 && slot < CharacterSlots::SLOTS;
         if (ok) playCharacter(slot);
         reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: play slot\"}"));
+        return true;
+    }
+    if (cmd == "merchant") {
+        int npc = 0, x = 0, y = 0;
+        in >> npc >> x >> y;
+        const bool ok = !in.fail();
+        if (ok) screen_scripts::talkToMerchant(npc, x, y);
+        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: merchant npc x y\"}"));
+        return true;
+    }
+    if (cmd == "where") {
+        std::string name;
+        int n = 0, x = 0, y = 0;
+        in >> name >> n;
+        const bool ok = screen_scripts::widgetMiddle(name, n, x, y);
+        // And where that is on the desktop, by the game-screens window's client area.
+        int ox = 0, oy = 0;
+        if (HostWindow* host = isGraphicsLibraryUp() ? graphicsSystemFor(2)->getWindowHandle() : nullptr)
+            host->clientOrigin(ox, oy);
+        reply(head + "\"ok\":" + (ok ? "true" : "false") + ",\"x\":" + std::to_string(x) +
+              ",\"y\":" + std::to_string(y) + ",\"screen\":[" + std::to_string(ox + x) + "," +
+              std::to_string(oy + y) + "]}");
+        return true;
+    }
+    if (cmd == "rows") {
+        reply(head + "\"ok\":true," + screen_scripts::merchantRowsJson() + "}");
+        return true;
+    }
+    if (cmd == "front") {
+        reply(head + "\"ok\":true," + frontScreensJson(g) + "}");
+        return true;
+    }
+    if (cmd == "match") {
+        int window = 0;
+        in >> window;
+        reply(head + "\"ok\":true,\"mismatches\":" +
+              std::to_string(screenMismatches ? screenMismatches(window) : -1) + "}");
         return true;
     }
     if (cmd == "pixel") {

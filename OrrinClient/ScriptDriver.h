@@ -9,17 +9,29 @@
 //   wait state N        until the connection state is N
 //   click X Y [right]   a button press and release at (X, Y) of the main view
 //   key VK              a key (virtual-key code) going down and up on the main view
+//   menu ID             the main window's menu command ID
 //   answer yes|no|ok|cancel|retry   answers the open message box
 //   png WINDOW FILE     the render surface of window 0, 1 or 2 as a PNG file (client area)
 //   dump                screen, connection state, in-game flag, hero (class, level, stats,
 //                       skills, whether placed, its cell, map), scroll, the main view's
 //                       screen origin, the last pointer position on it, the backpack, equipment,
-//                       gold, spellbook and merchant rows, the walk marker, a free cell five
-//                       off with its pixel, the map's links, and what the host adds
+//                       gold, spellbook and merchant rows, the control and game-screens windows
+//                       (open and attached flags of each, then the screen shown), the walk
+//                       marker, a free cell five off with its pixel, the map's links, and what
+//                       the host adds
 //   create SLOT NAME CLASS SEX   creates a character in the slot
 //   list                asks for the account's characters; answers with the slots known now
 //   play SLOT           plays the character of the slot
 //   wait placed         until the own hero's figure stands on the shown map
+//   merchant NPC X Y    talks to the merchant NPC on cell (X, Y): its stock comes to the screen
+//   where NAME [N]      the middle of a game-screens widget on surface 2 (row N, yes, no, points,
+//                       plus N, minus N, done), and that point on the desktop ("screen")
+//   rows                the merchant's row prices and pending marks
+//   front               the front screens: the start screen's enter button place, the slot
+//                       screen's labels, whether the main view shows the world screen, and the
+//                       creation screen's create button, sex, class and name
+//   match [WINDOW]      how many pixels of window 0 (the main view, the default), 1 or 2 on screen
+//                       differ from its render surface (the host's capture; -1 without one)
 //   pixel C R           the main view's pixel of fine cell (C, R) and whether a click walks there
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   send TYPE INT...    sends a message of ints to the server, as a screen would
@@ -60,6 +72,9 @@ public:
 
     // More "key":value pairs for dump (without braces), from the host.
     std::function<std::string()> describeHost;
+    // Pixels of a window's capture (0 the main view, 1 the control window, 2 the game-screens
+    // window) that differ from its render surface; -1 when the host cannot capture it.
+    std::function<int(int window)> screenMismatches;
 
     static std::string jsonString(const std::string& text);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int SHOWN_ROWS = GoldScreen::ROWS;
+constexpr int SHOWN_ROWS = TradeScreen::ROWS;
 constexpr int TRADE_WINDOW = 2;
 
 int backpackGold(const ClientGlobals& g) {
@@ -57,7 +57,7 @@ void ServerMessageHandlers::merchantStockEnd(ClientGlobals& g, const MsgFields&)
 
 void ServerMessageHandlers::itemUsable(ClientGlobals& g, const MsgFields& f) {
     const int usable = f.ints[0], index = f.ints[1];
-    GoldScreen* screen = g.scrMerchant.get();
+    ScrMerchant* screen = g.scrMerchant.get();
     if (!screen) return;
     g.showScreen(screen, TRADE_WINDOW);
     screen->setHeading(g.merchantName.getText());
@@ -85,7 +85,7 @@ void ServerMessageHandlers::sellListItem(ClientGlobals& g, const MsgFields& f) {
 }
 
 void ServerMessageHandlers::sellListEnd(ClientGlobals& g, const MsgFields&) {
-    GoldScreen* screen = g.scrSell.get();
+    ScrSell* screen = g.scrSell.get();
     if (!screen) return;
     g.showScreen(screen, TRADE_WINDOW);
     screen->setGold(backpackGold(g));

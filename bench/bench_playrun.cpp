@@ -16,6 +16,8 @@
 // which must be none.
 //
 // ORRIN_PLAY_CLIENTS (500), ORRIN_PLAY_SECONDS (60) and ORRIN_PLAY_WORKERS (8) change the run;
+// the workers run at ORRIN_PLAY_WORKER_NICE (10, 0 for the server's own priority), since players
+// would be on machines of their own;
 // ORRIN_PLAY_CLIENTS=2000 ORRIN_PLAY_SECONDS=600 is the full one.
 //
 // The soak: the sanitizer build's server host (when it is built) on the same world, with
@@ -23,6 +25,7 @@
 // ORRIN_PLAY_SOAK_SECONDS (120; 600 for the full one): no crash or sanitizer report, no player
 // lost, the host's memory after warm-up beside its end.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -364,6 +367,9 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
     writeAll(up, &tally, sizeof tally);
     writeAll(up, &n, sizeof n);
     writeAll(up, pingUs.data(), n * sizeof(uint32_t));
+    // The players stay connected until the run has stopped counting drops: the parent closes
+    // the pipe (or ends this process) when it is done with the server.
+    readAll(down, &go, 1);
     crowd.clear();
     _exit(0);
 }
@@ -380,6 +386,10 @@ public:
             if (pid == 0) {
                 close(up[0]);
                 close(down[1]);
+                // The players stand in for machines of their own: on this one they yield to
+                // the server, whose figures are measured.
+                if (setpriority(PRIO_PROCESS, 0, envInt("ORRIN_PLAY_WORKER_NICE", 10)) != 0)
+                    std::perror("setpriority");
                 runWorker(up[1], down[0]);
             }
             close(up[1]);

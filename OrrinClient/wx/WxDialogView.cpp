@@ -1,11 +1,16 @@
 #include "OrrinClient/wx/WxDialogView.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/evtloop.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -46,6 +51,10 @@ ControlKind kindOf(ControlType type) {
             return ControlKind::Edit;
         case ControlType::Label:
             return ControlKind::Static;
+        case ControlType::ListBox:
+            return ControlKind::ListBox;
+        case ControlType::Slider:
+            return ControlKind::ScrollBar;
         default:
             return ControlKind::Button;
     }
@@ -132,6 +141,7 @@ WxDialogView::~WxDialogView() {
 void WxDialogView::build() {
     const DialogTemplate& t = dialog_.dialogTemplate();
     const auto& fonts = classFonts(t);
+    const ControlSpec* previousRadio = nullptr;
     for (const ControlSpec& c : t.controls) {
         const PixelRect r = controlRect(t, c.id);
         const wxPoint at(r.x, r.y);
@@ -185,6 +195,42 @@ void WxDialogView::build() {
             case ControlType::ProgressBar:
                 w = new wxGauge(this, id, 1, at, size, wxGA_HORIZONTAL | wxGA_SMOOTH);
                 break;
+            case ControlType::ListBox: {
+                auto* b = new wxListBox(this, id, at, size, 0, nullptr,
+                                        c.style & ctl_style::VSCROLL ? wxLB_ALWAYS_SB : 0);
+                b->Bind(wxEVT_LISTBOX, [this, b, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.select(cid, b->GetSelection());
+                });
+                w = b;
+                break;
+            }
+            case ControlType::RadioButton: {
+                // A group starts at its first button in template order, as the toolkit groups them.
+                const bool first = !previousRadio || previousRadio->group != c.group;
+                auto* b =
+                    new wxRadioButton(this, id, toWx(c.text ? c.text : ""), at, size, first ? wxRB_GROUP : 0);
+                b->Bind(wxEVT_RADIOBUTTON, [this, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.click(cid);
+                });
+                w = b;
+                break;
+            }
+            case ControlType::Slider: {
+                auto* b = new wxSlider(this, id, 0, 0, 1, at, size);
+                b->Bind(wxEVT_SLIDER, [this, b, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.slide(cid, b->GetValue());
+                });
+                w = b;
+                break;
+            }
+            case ControlType::PushButton: {
+                auto* b = new wxButton(this, id, toWx(c.text ? c.text : ""), at, size);
+                b->Bind(wxEVT_BUTTON, [this, cid = c.id](wxCommandEvent&) {
+                    if (!closing_) dialog_.onCommand(cid);
+                });
+                w = b;
+                break;
+            }
             case ControlType::PictureButton:
                 w = new PictureButton(this, c.id, r);
                 break;
@@ -195,11 +241,12 @@ void WxDialogView::build() {
             applyLook(w, c);
         }
         controls_[c.id] = w;
+        previousRadio = c.type == ControlType::RadioButton ? &c : nullptr;
     }
 }
 
-void WxDialogView::applyLook(wxWindow* w, const ControlSpec& spec) {
-    const ControlColours c = dialog_.ctlColor(spec.id, kindOf(spec.type));
+void WxDialogView::applyLook(wxWindow* w, const ControlSpec& entry) {
+    const ControlColours c = dialog_.ctlColor(entry.id, kindOf(entry.type));
     if (c.text) w->SetForegroundColour(colourOf(*c.text));
     if (c.brush == BrushKind::Own)
         w->SetBackgroundColour(colourOf(dialog_.dialogTemplate().brush));
@@ -237,9 +284,9 @@ void WxDialogView::refresh() {
     if (dialog_.isHidden() && IsShown()) Hide();
     for (auto& [id, w] : controls_) {
         const ControlState& s = dialog_.control(id);
-        const ControlSpec* spec = dialog_.dialogTemplate().control(id);
+        const ControlSpec* entry = dialog_.dialogTemplate().control(id);
         if (w->IsEnabled() != s.enabled) w->Enable(s.enabled);
-        switch (spec->type) {
+        switch (entry->type) {
             case ControlType::CheckBox:
                 if (static_cast<wxCheckBox*>(w)->GetValue() != (s.check != 0))
                     static_cast<wxCheckBox*>(w)->SetValue(s.check != 0);
@@ -265,25 +312,65 @@ void WxDialogView::refresh() {
                 if (g->GetValue() != value) g->SetValue(value);
                 break;
             }
+            case ControlType::ListBox: {
+                auto* b = static_cast<wxListBox*>(w);
+                bool same = b->GetCount() == s.items.size();
+                for (size_t i = 0; same && i < s.items.size(); ++i)
+                    same = fromWx(b->GetString(i)) == s.items[i];
+                if (!same) {
+                    b->Clear();
+                    for (const std::string& item : s.items) b->Append(toWx(item));
+                }
+                if (b->GetSelection() != s.selection && s.selection < static_cast<int>(b->GetCount()))
+                    b->SetSelection(s.selection);
+                break;
+            }
+            case ControlType::RadioButton:
+                // Ticking one unticks the rest of its group.
+                if (s.check && !static_cast<wxRadioButton*>(w)->GetValue())
+                    static_cast<wxRadioButton*>(w)->SetValue(true);
+                pushControlText(w, s.text);
+                break;
+            case ControlType::Slider: {
+                auto* b = static_cast<wxSlider*>(w);
+                const int range = std::max(s.rangeMax, 1);
+                if (b->GetMax() != range) b->SetRange(0, range);
+                if (b->GetValue() != s.position) b->SetValue(s.position);
+                break;
+            }
             case ControlType::PictureButton:
                 break;
             default:
                 pushControlText(w, s.text);
         }
     }
-    for (const Tooltip& t : dialog_.tooltips())
-        if (wxWindow* w = controlWindow(t.controlId)) w->SetToolTip(toWx(t.text));
-    paintFrame();
-    Refresh(false);
-    for (auto& [id, w] : controls_)
-        if (dialog_.dialogTemplate().button(id)) w->Refresh(false);
+    // Tips and the painted frame change seldom (a new tooltip file, a button pressed or let go);
+    // a loading bar refreshes for every record.
+    std::vector<std::pair<int, std::string>> tips;
+    for (const Tooltip& t : dialog_.tooltips()) tips.emplace_back(t.controlId, t.text);
+    if (tips != shownTips_) {
+        for (const auto& [id, text] : tips)
+            if (wxWindow* w = controlWindow(id)) w->SetToolTip(toWx(text));
+        shownTips_ = std::move(tips);
+    }
+    std::vector<bool> pressed;
+    for (const PictureButtonSpec& b : dialog_.dialogTemplate().buttons)
+        pressed.push_back(dialog_.control(b.controlId).pressed);
+    if (!frame_ || pressed != paintedPressed_) {
+        paintFrame();
+        paintedPressed_ = std::move(pressed);
+        Refresh(false);
+        for (auto& [id, w] : controls_)
+            if (dialog_.dialogTemplate().button(id)) w->Refresh(false);
+    }
 }
 
 void WxDialogView::repaint() {
     refresh();
     Update();
     for (auto& [id, w] : controls_) w->Update();
-    wxYieldIfNeeded();
+    // Drawing only: no input is taken while the dialog holds the thread.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 
 void WxDialogView::closeWindow() {
@@ -332,6 +419,7 @@ int WxDialogRunner::runModal(DialogFrame& dialog) {
         timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { tick(); });
         timer.Start(10);
     }
+    view->Raise();
     view->ShowModal();
     timer.Stop();
     if (dialog.view() == view) dialog.setView(nullptr);

@@ -17,6 +17,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "client/dialogs/DialogFrame.h"
 
@@ -52,11 +55,13 @@ private:
     void onPaint(wxPaintEvent& e);
     void onCharHook(wxKeyEvent& e);
     void onClose(wxCloseEvent& e);
-    void applyLook(wxWindow* w, const ControlSpec& spec);
+    void applyLook(wxWindow* w, const ControlSpec& entry);
 
     DialogFrame& dialog_;
     std::map<int, wxWindow*> controls_;
     std::unique_ptr<wxBitmap> frame_;
+    std::vector<bool> paintedPressed_;
+    std::vector<std::pair<int, std::string>> shownTips_;
     bool closing_ = false;
 };
 

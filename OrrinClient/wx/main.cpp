@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 #include <wx/wx.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
@@ -35,6 +37,8 @@
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/Random.h"
 #include "qel/graphics/GraphicsLibrary.h"
+#include "qel/graphics/MGL_GraphicsSystem.h"
+#include "qel/graphics/Surface.h"
 
 namespace {
 
@@ -244,6 +248,8 @@ int main(int argc, char** argv) {
         diagErr("OrrinClient: no display\n");
         return 1;
     }
+    // The control and game-screens windows are desktop windows too.
+    useWxHostWindows();
     wxSize display = wxGetDisplaySize();
     setHeadlessDesktopSize(display.GetWidth(), display.GetHeight());
 
@@ -316,6 +322,25 @@ int main(int argc, char** argv) {
                     menus += std::string(p ? "," : "") + (window.isMenuEnabled(p) ? "1" : "0");
                 return "\"title\":" + ScriptDriver::jsonString(window.title()) + ",\"frame\":[" +
                        std::to_string(w) + "," + std::to_string(h) + "],\"menus\":[" + menus + "]";
+            };
+            driver->screenMismatches = [&window](int which) {
+                MGL_GraphicsSystem* gs = isGraphicsLibraryUp() ? graphicsSystemFor(which) : nullptr;
+                Surface* render = gs ? gs->getRenderDC() : nullptr;
+                // The main view's window, or the window the system is attached to.
+                const WxHostWindow* shown =
+                    which == 0 ? &window : dynamic_cast<const WxHostWindow*>(gs ? gs->getWindowHandle() : nullptr);
+                if (!render || !shown) return -1;
+                int w = 0, h = 0;
+                shown->clientSize(w, h);
+                w = std::min(w, render->width()), h = std::min(h, render->height());
+                std::vector<uint32_t> shot(static_cast<size_t>(w) * h);
+                if (w <= 0 || h <= 0 || !shown->capture(shot.data(), w, h)) return -1;
+                int bad = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        bad += shot[static_cast<size_t>(y) * w + x] !=
+                               WxHostWindow::rgb888(static_cast<uint16_t>(render->getPixel(x, y)));
+                return bad;
             };
         }
         view.stepHook = [&] {

@@ -1,5 +1,6 @@
 #include "client/dialogs/DialogFrame.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -270,9 +271,21 @@ void DialogFrame::typeText(int id, const std::string& text) {
 }
 
 void DialogFrame::click(int id) {
-    const ControlSpec* spec = template_.control(id);
-    if (spec && !control(id).enabled) return;
-    if (spec && spec->type == ControlType::CheckBox) control(id).check = control(id).check ? 0 : 1;
+    const ControlSpec* entry = template_.control(id);
+    if (entry && !control(id).enabled) return;
+    if (entry && entry->type == ControlType::CheckBox) control(id).check = control(id).check ? 0 : 1;
+    if (entry && entry->type == ControlType::RadioButton) {
+        for (const ControlSpec& c : template_.controls)
+            if (c.type == ControlType::RadioButton && c.group == entry->group) control(c.id).check = 0;
+        control(id).check = 1;
+        refreshView();
+    }
+    onCommand(id);
+}
+
+void DialogFrame::slide(int id, int position) {
+    ControlState& s = control(id);
+    s.position = std::clamp(position, 0, std::max(s.rangeMax, 0));
     onCommand(id);
 }
 
@@ -280,7 +293,8 @@ void DialogFrame::select(int id, int index) {
     ControlState& s = control(id);
     if (index < 0 || index >= static_cast<int>(s.items.size())) return;
     s.selection = index;
-    s.text = s.items[static_cast<size_t>(index)];
+    if (template_.control(id) && template_.control(id)->type == ControlType::ComboBox)
+        s.text = s.items[static_cast<size_t>(index)];
     onSelChange(id);
 }
 

@@ -93,7 +93,19 @@ struct PixelRect {
 // Dialog units to pixels: x × base x / 4, y × base y / 8, each coordinate rounded on its own.
 PixelRect dialogToPixels(const BaseUnits& units, int x, int y, int width, int height);
 
-enum class ControlType { Label, Edit, CheckBox, PictureButton, ComboBox, ProgressBar };
+// Radio buttons with the same group number form one group: ticking one unticks the others.
+enum class ControlType {
+    Label,
+    Edit,
+    CheckBox,
+    PictureButton,
+    ComboBox,
+    ProgressBar,
+    ListBox,
+    RadioButton,
+    Slider,
+    PushButton
+};
 
 namespace ctl_style {
 constexpr int CENTRED = 1, PASSWORD = 2, READ_ONLY = 4, MULTI_LINE = 8, VSCROLL = 16, DIGITS = 32,
@@ -107,6 +119,7 @@ struct ControlSpec {
     int x, y, width, height;
     int style = 0;
     int font = -1;  // index into the template's fonts; -1 the template font
+    int group = 0;  // radio buttons: the group
 };
 
 struct PictureButtonSpec {
@@ -145,7 +158,7 @@ struct ControlState {
     bool pressed = false;            // a picture button held down
     std::vector<std::string> items;  // a combo box's list
     int selection = -1;
-    int position = 0, rangeMax = 0, step = 1;  // a progress bar
+    int position = 0, rangeMax = 0, step = 1;  // a progress bar or a slider (0..rangeMax)
 };
 
 // What shows a dialog.
@@ -226,6 +239,8 @@ public:
     void typeText(int id, const std::string& text);
     void click(int id);
     void select(int id, int index);
+    // A slider moved to the position (cut to its range).
+    void slide(int id, int position);
     void setPressed(int id, bool pressed);
 
     bool hasControl(int id) const { return controls_.count(id) != 0; }
@@ -246,6 +261,8 @@ public:
     // GameWindow centred on the game area of the main frame (ClientGlobals::centerWindow);
     // otherwise none, the window places itself.
     const std::optional<PixelRect>& placement() const { return placement_; }
+    // A dialog that restores a stored rectangle sets it in its own initialisation.
+    void setPlacement(const PixelRect& place) { placement_ = place; }
 
     // The control that takes the keyboard focus when the window opens (0: the window's choice).
     int initialFocus() const { return initialFocus_; }

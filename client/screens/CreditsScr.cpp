@@ -12,7 +12,6 @@ namespace {
 constexpr int TABLE = 197;         // "Misc\Startscr"
 constexpr int BUTTON_TABLE = 183;  // the buttons' picture
 constexpr int BUTTON = 1, AREA_SIZE = 15;
-constexpr int EFFECT_AMOUNT = 25;
 
 struct Area {
     int x, y;
@@ -38,18 +37,10 @@ CreditsScr* CreditsScr::current() {
 }
 
 CreditsScr::CreditsScr() {
-    topWidget_ = createWidget(
-        WIDGET_BULLETIN_BOARD, nullptr,
-        {{ATTR_WIDTH, 640}, {ATTR_HEIGHT, 480}, {ATTR_SHAPE, front::picture(TABLE, PAGE_PICTURES[page()])}});
+    topWidget_ = front::board(TABLE, PAGE_PICTURES[page()], false);
     auto button = [&](int x, int y, QEL_WidgetCallback activate) {
-        QEL_Widget* filter = createWidget(
-            WIDGET_FILTER_EFFECT, topWidget_,
-            {{ATTR_PARENT_X, x}, {ATTR_PARENT_Y, y}, {ATTR_EFFECT, 0}, {ATTR_EFFECT_AMOUNT, EFFECT_AMOUNT}});
-        return static_cast<QEL_ShapeButton*>(createWidget(WIDGET_SHAPE_BUTTON, filter,
-                                                          {{ATTR_SHAPE, front::picture(BUTTON_TABLE, BUTTON)},
-                                                           {ATTR_ACTIVATE_CALLBACK, activate},
-                                                           {ATTR_ENTER_CALLBACK, front::brightenParent},
-                                                           {ATTR_LEAVE_CALLBACK, front::dimParent}}));
+        QEL_Widget* filter = front::filteredButton(topWidget_, x, y, BUTTON_TABLE, BUTTON, -1, activate);
+        return static_cast<QEL_ShapeButton*>(static_cast<QEL_FilterEffect*>(filter)->getChild());
     };
     back_ = button(580, 30, goBack);
     next_ = button(580, 405, nextPage);

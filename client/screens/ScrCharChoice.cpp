@@ -53,11 +53,7 @@ ScrCharChoice::ScrCharChoice() {
     s.browsingPortraits = 0;
     s.browseRowHidden = 0;
     QEL_Font* tms22 = g.fontTms22;
-    topWidget_ = createWidget(WIDGET_BULLETIN_BOARD, nullptr,
-                              {{ATTR_WIDTH, 640},
-                               {ATTR_HEIGHT, 480},
-                               {ATTR_SHAPE, front::picture(TABLE, BACKGROUND)},
-                               {ATTR_BACKGROUND, *g.colGold}});
+    topWidget_ = front::board(TABLE, BACKGROUND, true);
     buildPortraitFrame();
 
     QEL_Widget* block =
@@ -174,20 +170,11 @@ void ScrCharChoice::showDefaultStats(const int values[STATS]) {
     ClientGlobals& g = clientGlobals();
     for (int i = 0; i < STATS; ++i) statTexts_[i] = std::to_string(values[i]).c_str();
     if (!defaultsReceived_) {
-        create_ =
-            static_cast<QEL_ShapeButton*>(createWidget(WIDGET_SHAPE_BUTTON, topWidget_,
-                                                       {{ATTR_PARENT_X, 105},
-                                                        {ATTR_PARENT_Y, 420},
-                                                        {ATTR_SHAPE, front::picture(TABLE, CREATE)},
-                                                        {ATTR_SHAPE2, front::picture(TABLE, CREATE_LIT)},
-                                                        {ATTR_ACTIVATE_CALLBACK, createCharacter}}));
+        create_ = front::shapeButton(topWidget_, TABLE, CREATE, CREATE_LIT, createCharacter);
+        front::place(create_, 105, 420);
         portraitButton_ =
-            static_cast<QEL_ShapeButton*>(createWidget(WIDGET_SHAPE_BUTTON, topWidget_,
-                                                       {{ATTR_PARENT_X, 205},
-                                                        {ATTR_PARENT_Y, 420},
-                                                        {ATTR_SHAPE, front::picture(TABLE, PORTRAIT)},
-                                                        {ATTR_SHAPE2, front::picture(TABLE, PORTRAIT_LIT)},
-                                                        {ATTR_ACTIVATE_CALLBACK, startPortraitBrowsing}}));
+            front::shapeButton(topWidget_, TABLE, PORTRAIT, PORTRAIT_LIT, startPortraitBrowsing);
+        front::place(portraitButton_, 205, 420);
         redraw();
     }
     defaultsReceived_ = 1;
@@ -327,10 +314,7 @@ void ScrCharChoice::startPortraitBrowsing(QEL_Widget*, int, int) {
                            {NEXT, NEXT_LIT, nextPortrait}};
     for (int i = 0; i < 3; ++i)
         screen->browseButtons_[i] =
-            static_cast<QEL_ShapeButton*>(createWidget(WIDGET_SHAPE_BUTTON, screen->browseRow_,
-                                                       {{ATTR_SHAPE, front::picture(TABLE, steps[i].normal)},
-                                                        {ATTR_SHAPE2, front::picture(TABLE, steps[i].lit)},
-                                                        {ATTR_ACTIVATE_CALLBACK, steps[i].activate}}));
+            front::shapeButton(screen->browseRow_, TABLE, steps[i].normal, steps[i].lit, steps[i].activate);
     screen->redraw();
 }
 

@@ -36,11 +36,7 @@ ScrCharLoad* ScrCharLoad::current() {
 ScrCharLoad::ScrCharLoad() {
     ClientGlobals& g = clientGlobals();
     const CharacterSlots& s = g.slots;
-    topWidget_ = createWidget(WIDGET_BULLETIN_BOARD, nullptr,
-                              {{ATTR_WIDTH, 640},
-                               {ATTR_HEIGHT, 480},
-                               {ATTR_SHAPE, front::picture(TABLE, BACKGROUND)},
-                               {ATTR_BACKGROUND, *g.colGold}});
+    topWidget_ = front::board(TABLE, BACKGROUND, true);
     QEL_Widget* row =
         createWidget(WIDGET_ROW_COL, topWidget_,
                      {{ATTR_PARENT_X, 50}, {ATTR_PARENT_Y, 55}, {ATTR_ORIENTATION, 0}, {ATTR_SPACING, 0}});
@@ -78,18 +74,8 @@ ScrCharLoad::ScrCharLoad() {
         levels_[i] = label(columns[3], LEVEL_BACK, levelText(s.levels[i]));
     }
     auto button = [&](int x, int y, int normal, int lit, QEL_WidgetCallback activate) {
-        auto* filter = static_cast<QEL_FilterEffect*>(createWidget(
-            WIDGET_FILTER_EFFECT, topWidget_,
-            {{ATTR_PARENT_X, x}, {ATTR_PARENT_Y, y}, {ATTR_EFFECT, 0}, {ATTR_EFFECT_AMOUNT, EFFECT_AMOUNT}}));
-        createWidget(WIDGET_SHAPE_BUTTON, filter,
-                     {{ATTR_SHAPE, front::picture(TABLE, normal)},
-                      {ATTR_SHAPE2, front::picture(TABLE, lit)},
-                      {ATTR_ACTIVATE_CALLBACK, activate},
-                      {ATTR_ENTER_CALLBACK, front::brightenParent},
-                      {ATTR_ENTER_DATA, 1},
-                      {ATTR_LEAVE_CALLBACK, front::dimParent},
-                      {ATTR_LEAVE_DATA, 2}});
-        return filter;
+        return static_cast<QEL_FilterEffect*>(
+            front::filteredButton(topWidget_, x, y, TABLE, normal, lit, activate));
     };
     createFilter_ = button(485, 380, CREATE, CREATE_LIT, openCreation);
     const bool listed = s.created[s.selectedSlot] == 1;

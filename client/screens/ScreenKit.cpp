@@ -6,6 +6,7 @@
 #include "qel/graphics/QEL_Widget.h"
 #include "qel/graphics/widgets/QEL_TextLabel.h"
 #include "qel/graphics/widgets/WidgetCodes.h"
+#include "qel/graphics/widgets/WidgetFactory.h"
 
 namespace screen_kit {
 
@@ -50,6 +51,29 @@ void showInformation(const char* caption, const char* text) {
 void redrawOn(int window, QEL_Widget* widget) {
     setGraphicsSystem(window);
     if (widget) widget->requestRedraw();
+}
+
+QEL_TextLabel* textLabel(QEL_Widget* parent, int x, int y, int width, int height, const LabelLook& look) {
+    return static_cast<QEL_TextLabel*>(
+        createWidget(WIDGET_TEXT_LABEL, parent,
+                     {{ATTR_PARENT_X, x},
+                      {ATTR_PARENT_Y, y},
+                      {ATTR_WIDTH, width},
+                      {ATTR_HEIGHT, height},
+                      {ATTR_FONT, static_cast<QEL_Font*>(look.font)},
+                      {ATTR_FOREGROUND, look.color ? *look.color : QEL_Color()},
+                      {ATTR_TRANSPARENT, 1},
+                      {ATTR_ALIGN_Y, look.alignY},
+                      {ATTR_ALIGN_X, look.alignX},
+                      {ATTR_MARGIN_Y, look.marginY}}));
+}
+
+ScreensWindowScope::ScreensWindowScope() : previous_(currentWindowType()) {
+    setGraphicsSystem(2);
+}
+
+ScreensWindowScope::~ScreensWindowScope() {
+    setGraphicsSystem(previous_);
 }
 
 }  // namespace screen_kit

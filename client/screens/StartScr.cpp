@@ -20,11 +20,7 @@ const char* const NOTICE = "Welcome to Orrindel. The way in opens once the game 
 
 StartScr::StartScr() {
     ClientGlobals& g = clientGlobals();
-    topWidget_ = createWidget(WIDGET_BULLETIN_BOARD, nullptr,
-                              {{ATTR_WIDTH, 640},
-                               {ATTR_HEIGHT, 480},
-                               {ATTR_SHAPE, front::picture(TABLE, BACKGROUND)},
-                               {ATTR_BACKGROUND, *g.colGold}});
+    topWidget_ = front::board(TABLE, BACKGROUND, true);
     // The black line one pixel up and left of the white one: white text with a shadow.
     struct Line {
         int x, y;
@@ -40,16 +36,13 @@ StartScr::StartScr() {
                       {ATTR_FOREGROUND, *line.colour},
                       {ATTR_LABEL, NOTICE}});
     auto button = [&](int x, int normal, int lit, QEL_WidgetCallback activate) {
-        return static_cast<QEL_ShapeButton*>(createWidget(WIDGET_SHAPE_BUTTON, topWidget_,
-                                                          {{ATTR_PARENT_X, x},
-                                                           {ATTR_PARENT_Y, BUTTON_Y},
-                                                           {ATTR_SHAPE, front::picture(TABLE, normal)},
-                                                           {ATTR_SHAPE2, front::picture(TABLE, lit)},
-                                                           {ATTR_ACTIVATE_CALLBACK, activate},
-                                                           {ATTR_ENTER_CALLBACK, showPicture},
-                                                           {ATTR_ENTER_DATA, lit},
-                                                           {ATTR_LEAVE_CALLBACK, showPicture},
-                                                           {ATTR_LEAVE_DATA, normal}}));
+        QEL_ShapeButton* b = front::shapeButton(topWidget_, TABLE, normal, lit, activate);
+        front::place(b, x, BUTTON_Y);
+        b->setCallback(ATTR_ENTER_CALLBACK, showPicture);
+        b->setValue(ATTR_ENTER_DATA, lit);
+        b->setCallback(ATTR_LEAVE_CALLBACK, showPicture);
+        b->setValue(ATTR_LEAVE_DATA, normal);
+        return b;
     };
     enter_ = button(ENTER_HIDDEN_X, ENTER, ENTER_LIT, openCharacterSlots);
     credits_ = button(CREDITS_HIDDEN_X, CREDITS, CREDITS_LIT, openCredits);

@@ -226,7 +226,18 @@ void ClientMap::forgetArea(QEL_DrawingArea* area) {
 }
 
 void ClientMap::drawActiveView() {
-    if (activeView) activeView->draw();
+    if (!activeView) return;
+    // The map paints only the cells it has pictures for; between them the area shows its own
+    // background, never what an earlier screen or frame left on the surface.
+    QEL_DrawingArea* area = activeView->getDrawingArea();
+    GraphicsSystem* gs = currentGraphicsSystem();
+    if (isoMap && area && gs && area->getTopWidget() == gs->getRootWidget()) {
+        int x = 0, y = 0;
+        area->getPosition(x, y);
+        gs->setColor(area->getBackground());
+        gs->fillRect(x, y, x + area->getWidth() - 1, y + area->getHeight() - 1);
+    }
+    activeView->draw();
 }
 
 void ClientMap::followHero(ClientSprite* sprite) {

@@ -22,6 +22,8 @@ public:
     virtual void closeRequested() {}
     // The window has the keyboard focus again.
     virtual void focusGained() {}
+    // The window has been painted (from its last presented image).
+    virtual void painted() {}
     // The client area has a new size.
     virtual void resized(int width, int height) { (void)width, (void)height; }
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class HostEvents;
 struct MenuBar;
 
 class HostWindow {
@@ -32,6 +33,10 @@ public:
     // True while the key (virtual-key code: 16 Shift, 17 Control, 18 Alt, ...) is held now.
     virtual bool isKeyDown(int virtualKey) const = 0;
     virtual void show() = 0;
+    // Takes the window off the screen; show() brings it back.
+    virtual void hide() {}
+    // Where the window's input goes (hosts that have input); null drops it.
+    virtual void setEvents(HostEvents* events) { (void)events; }
 
     // A top-level window's frame. Hosts without decorations (child areas, the headless host)
     // only remember what they were told.

@@ -325,6 +325,8 @@ public:
     // ---- Messages to the own client (nothing without a client or while handed over).
     void sendLocation(int flag);
     void sendEntity(Entity* entity);
+    // The SPRITE_APPEAR message of an entity, pushed without a send.
+    static void pushEntity(MsgBuffer& out, Entity* entity);
     void sendRegionEntities();
     void sendMeleeAttack(Entity* attacker, Entity* target);
     void sendCombatRelease();

@@ -57,6 +57,12 @@ void Hero::sendLocation(int flag) {
 void Hero::sendEntity(Entity* entity) {
     MsgBuffer* b = out();
     if (!b || !entity) return;
+    pushEntity(*b, entity);
+    b->send();
+}
+
+void Hero::pushEntity(MsgBuffer& out, Entity* entity) {
+    MsgBuffer* b = &out;
     b->putByte(MsgType::SPRITE_APPEAR);
     for (int v : {entity->getSpriteId(), entity->getLocation().getX(), entity->getLocation().getY(),
                   entity->getSpriteGraphic(), entity->getSpriteVariant()})
@@ -78,7 +84,6 @@ void Hero::sendEntity(Entity* entity) {
         b->pushInt(0);
         b->pushInt(entity->getBodyPoints());
     }
-    b->send();
 }
 
 void Hero::sendRegionEntities() {

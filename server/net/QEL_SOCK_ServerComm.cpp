@@ -47,7 +47,7 @@ QEL_SOCK_ServerComm::~QEL_SOCK_ServerComm() {
     // would have when written at the send.
     {
         std::lock_guard<std::mutex> lock(m_);
-        if (connected_ && !failed_.load() && queueHead_ < queue_.size()) writeQueued();
+        if (connected_ && !failed_.load() && waitingBytes() > 0) writeQueued();
     }
     std::string err;
     if (connected_ && !adopted_ && !socket_.shutdownAndClose(err)) diagOut("Close Error[%s]\n", err.c_str());
@@ -88,31 +88,57 @@ void QEL_SOCK_ServerComm::markFailed(const char* why) {
     if (deadFlag_) deadFlag_->store(1);
 }
 
-bool QEL_SOCK_ServerComm::writeQueued() {
-    while (queueHead_ < queue_.size()) {
-        size_t done = 0;
-        std::string err;
-        net::IoStatus st =
-            socket_.sendSome(queue_.data() + queueHead_, queue_.size() - queueHead_, done, err);
-        if (st == net::IoStatus::Done) {
-            queueHead_ += done;
-        } else if (st == net::IoStatus::WouldBlock) {
-            break;
-        } else {
-            markFailed(err.c_str());
-            queue_.clear();
-            queueHead_ = 0;
-            return false;
-        }
+void QEL_SOCK_ServerComm::takeQueued() {
+    if (queue_.empty()) return;
+    if (outHead_ == out_.size()) {
+        out_.clear();
+        outHead_ = 0;
+        out_.swap(queue_);
+        return;
     }
-    if (queueHead_ == queue_.size()) {
-        queue_.clear();
-        queueHead_ = 0;
-    } else if (queueHead_ > 64 * 1024) {
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(queueHead_));
-        queueHead_ = 0;
+    if (outHead_ > 64 * 1024) {
+        out_.erase(out_.begin(), out_.begin() + static_cast<long>(outHead_));
+        outHead_ = 0;
+    }
+    out_.insert(out_.end(), queue_.begin(), queue_.end());
+    queue_.clear();
+}
+
+bool QEL_SOCK_ServerComm::writeOut() {
+    while (outHead_ < out_.size()) {
+        size_t done = 0;
+        net::IoStatus st =
+            socket_.sendSome(out_.data() + outHead_, out_.size() - outHead_, done, writeError_);
+        if (st == net::IoStatus::Done)
+            outHead_ += done;
+        else if (st == net::IoStatus::WouldBlock)
+            break;
+        else
+            return false;
     }
     return true;
+}
+
+void QEL_SOCK_ServerComm::afterWrite(bool ok) {
+    if (!ok) {
+        markFailed(writeError_.c_str());
+        out_.clear();
+        queue_.clear();
+        outHead_ = 0;
+        return;
+    }
+    if (outHead_ == out_.size()) {
+        out_.clear();
+        outHead_ = 0;
+    }
+}
+
+bool QEL_SOCK_ServerComm::writeQueued() {
+    if (writing_) return true;
+    takeQueued();
+    const bool ok = writeOut();
+    afterWrite(ok);
+    return ok;
 }
 
 int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
@@ -123,11 +149,9 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
     {
         std::lock_guard<std::mutex> lock(m_);
         if (!connected_ || failed_.load()) return -99;
-        size_t waiting = queue_.size() - queueHead_;
-        if (waiting + 4 + static_cast<size_t>(length) > queueBound_) {
+        if (waitingBytes() + 4 + static_cast<size_t>(length) > queueBound_) {
             markFailed("the client does not read its packets");
             queue_.clear();
-            queueHead_ = 0;
             return -99;
         }
         unsigned char prefix[4];
@@ -142,7 +166,7 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
             noted_ = true;
         } else {
             if (!writeQueued()) return -99;
-            if (queueHead_ < queue_.size() && !registered_ && pump_) {
+            if (waitingBytes() > 0 && !registered_ && pump_) {
                 registered_ = true;
                 wake = true;
             }
@@ -155,10 +179,27 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
 }
 
 bool QEL_SOCK_ServerComm::drain() {
-    std::lock_guard<std::mutex> lock(m_);
+    std::unique_lock<std::mutex> lock(m_);
     noted_ = false;
-    if (connected_ && !failed_.load()) writeQueued();
-    const bool more = queueHead_ < queue_.size();
+    if (connected_ && !failed_.load() && !writing_) {
+        takeQueued();
+        // The bytes are written without the lock: sends of the world thread meanwhile only
+        // queue behind them. The bound still counts out_ at its size when taken.
+        outTaken_ = out_.size() - outHead_;
+        writing_ = true;
+        lock.unlock();
+        const bool ok = writeOut();
+        lock.lock();
+        writing_ = false;
+        afterWrite(ok);
+    }
+    if (failed_.load()) {
+        // Marked failed meanwhile (a queue past its bound): nothing of it is written any more.
+        out_.clear();
+        outHead_ = 0;
+        queue_.clear();
+    }
+    const bool more = waitingBytes() > 0;
     registered_ = more;
     return more;
 }
@@ -175,5 +216,5 @@ void QEL_SOCK_ServerComm::setSentBytes(int n) {
 
 size_t QEL_SOCK_ServerComm::queuedBytes() {
     std::lock_guard<std::mutex> lock(m_);
-    return queue_.size() - queueHead_;
+    return waitingBytes();
 }

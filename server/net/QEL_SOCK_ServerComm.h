@@ -70,8 +70,16 @@ public:
     bool drain();
 
 private:
-    // Comm lock held.
+    // Comm lock held: what is queued goes behind the bytes being written.
+    void takeQueued();
+    // Writes from out_ what the socket takes. Comm lock held, or writing_ set by the pump.
+    // False when the connection broke.
+    bool writeOut();
+    // Comm lock held; leaves the bytes queued while the pump writes.
     bool writeQueued();
+    // Comm lock held: what writeOut left behind, or the connection's end.
+    void afterWrite(bool ok);
+    size_t waitingBytes() const { return (writing_ ? outTaken_ : out_.size() - outHead_) + queue_.size(); }
     void markFailed(const char* why);
 
     int clientId_ = 0;
@@ -87,8 +95,15 @@ private:
     std::atomic<int> failed_{0};
 
     std::mutex m_;
-    std::vector<unsigned char> queue_;  // bytes not yet taken by the socket, from queueHead_ on
-    size_t queueHead_ = 0;
+    // Bytes not yet taken by the socket: out_ from outHead_ on, then queue_. New packets go into
+    // queue_; out_ is the writer's. While writing_ the pump writes out_ without the lock, so a
+    // send never waits for a socket, and nobody else touches out_.
+    std::vector<unsigned char> queue_;
+    std::vector<unsigned char> out_;
+    size_t outHead_ = 0;
+    bool writing_ = false;
+    size_t outTaken_ = 0;  // what out_ held when the pump took it
+    std::string writeError_;
     bool registered_ = false;  // known to the pump
     bool noted_ = false;       // handed to the pump for its next round
     bool adopted_ = false;

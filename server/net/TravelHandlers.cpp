@@ -227,7 +227,10 @@ void arriveThroughLink(ClientMsgHandler& handler, ServedClient* client, Hero* he
     client->travel.arrived();
     Location arrival;
     if (!destMap || !arrivalLink || !destRegion || !linkArrival(destRegion, *arrivalLink, arrival)) {
-        hero->setArrival(startOffset(server.startX, 4, 8, 1, 8), startOffset(server.startY, 2, 9, 2, 7));
+        // x is drawn before y, so that a seed gives the same cell whatever the compiler's order.
+        const int x = startOffset(server.startX, 4, 8, 1, 8);
+        const int y = startOffset(server.startY, 2, 9, 2, 7);
+        hero->setArrival(x, y);
         // Out of every region, the hero needs the way back to its map, which must stay loaded
         // until then.
         if (originMap) client->travel.holdMovingFrom(server.mapsMovingFrom, originMap->getId());

@@ -402,26 +402,28 @@ void Entity::toHeroes(bool includeSelf, const std::function<void(Hero&, MsgBuffe
     if (Region* region = getRegion()) region->sendToHeroes(includeSelf ? nullptr : asHero(), build);
 }
 
+void Entity::sameToHeroes(bool includeSelf, const std::function<void(MsgBuffer&)>& fill) {
+    if (Region* region = getRegion()) region->sendSameToHeroes(includeSelf ? nullptr : asHero(), fill);
+}
+
 void Entity::broadcastPosition() {
-    toHeroes(false, [this](Hero&, MsgBuffer& buffer) {
+    sameToHeroes(false, [this](MsgBuffer& buffer) {
         buffer.putByte(MsgType::SPRITE_MOVE);
         buffer.pushInt(spriteId_);
         buffer.pushInt(location_.getX());
         buffer.pushInt(location_.getY());
-        buffer.send();
     });
 }
 
 void Entity::broadcastRemoval(int includeSelf) {
-    toHeroes(includeSelf != 0, [this](Hero&, MsgBuffer& buffer) {
+    sameToHeroes(includeSelf != 0, [this](MsgBuffer& buffer) {
         buffer.putByte(MsgType::SPRITE_REMOVE);
         buffer.pushInt(spriteId_);
-        buffer.send();
     });
 }
 
 void Entity::broadcastAppearance() {
-    toHeroes(false, [this](Hero& hero, MsgBuffer&) { hero.sendEntity(this); });
+    sameToHeroes(false, [this](MsgBuffer& buffer) { Hero::pushEntity(buffer, this); });
 }
 
 void Entity::sendRegionNotice() {
@@ -434,18 +436,16 @@ void Entity::sendRegionNotice() {
 }
 
 void Entity::broadcastSpeed() {
-    toHeroes(true, [this](Hero&, MsgBuffer& buffer) {
+    sameToHeroes(true, [this](MsgBuffer& buffer) {
         buffer.putByte(MsgType::SPRITE_SPEED);
         buffer.pushInt(spriteId_);
         buffer.pushInt(getWalkPeriod());
-        buffer.send();
     });
 }
 
 void Entity::broadcastStop() {
-    toHeroes(false, [this](Hero&, MsgBuffer& buffer) {
+    sameToHeroes(false, [this](MsgBuffer& buffer) {
         buffer.putByte(MsgType::SPRITE_STOP);
         buffer.pushInt(spriteId_);
-        buffer.send();
     });
 }

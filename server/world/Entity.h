@@ -380,6 +380,8 @@ private:
     // One message for each hero of the region with a client; this hero itself only with
     // includeSelf.
     void toHeroes(bool includeSelf, const std::function<void(Hero&, MsgBuffer&)>& build);
+    // One message, the same for every hero of the region: built once (Region::sendSameToHeroes).
+    void sameToHeroes(bool includeSelf, const std::function<void(MsgBuffer&)>& fill);
     // The common course of the four attacks (EntityCombat.cpp): what came of it, nothing at all
     // (dead, or heroes that may not hurt each other), a miss, a hit or a kill.
     int attack(Entity** target, const AttackKind& kind);

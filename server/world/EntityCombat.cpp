@@ -240,11 +240,10 @@ void Entity::broadcastKilled(Entity* victim) {
 }
 
 void Entity::broadcastBodyPoints(int spriteId, int bodyPoints) {
-    toHeroes(true, [spriteId, bodyPoints](Hero&, MsgBuffer& buffer) {
+    sameToHeroes(true, [spriteId, bodyPoints](MsgBuffer& buffer) {
         buffer.putByte(MsgType::SPRITE_HIT_POINTS);
         buffer.pushInt(spriteId);
         buffer.pushInt(bodyPoints);
-        buffer.send();
     });
 }
 

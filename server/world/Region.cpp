@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "qel/foundation/MapNpc.h"
 #include "qel/foundation/PathFinder.h"
@@ -12,6 +13,7 @@
 #include "server/world/Monster.h"
 #include "server/world/MonsterSource.h"
 #include "server/world/ShapeMap.h"
+#include "server/world/SharedFrames.h"
 
 Region::Region(ShapeMap* map, const QEL_String& name)
     : name_(name),
@@ -96,22 +98,77 @@ int deleteEach(PtrList& list) {
 
 void Region::deleteContents(int& monsters, int& sources, int& treasures) {
     monsters = deleteEach<Monster>(monsters_);
+    monsterIndex_.byId.clear();
     sources = deleteEach<MonsterSource>(sources_);
     treasures = deleteEach<Treasure>(treasures_);
 }
 
+template <class T>
+void Region::SpriteIndex<T>::added(T* entity) {
+    auto [at, fresh] = byId.try_emplace(entity->getSpriteId(), entity, 1);
+    if (fresh) return;
+    // The newest entry is the list's head: it is the one found.
+    if (at->second.first == entity)
+        ++at->second.second;
+    else
+        at->second = {entity, 1};
+}
+
+template <class T>
+void Region::SpriteIndex<T>::removed(T* entity, const PtrList& list) {
+    const int id = entity->getSpriteId();
+    auto at = byId.find(id);
+    if (at == byId.end() || at->second.first != entity || --at->second.second > 0) return;
+    byId.erase(at);
+    // Another entry of the same id (ids start again only in tests) becomes the one found.
+    for (PtrListItem* n = list.first(); n; n = n->next()) {
+        T* other = static_cast<T*>(n->getPointer());
+        if (other->getSpriteId() != id) continue;
+        int count = 0;
+        for (PtrListItem* m = list.first(); m; m = m->next()) count += m->getPointer() == other;
+        byId.emplace(id, std::make_pair(other, count));
+        return;
+    }
+}
+
+template <class T>
+T* Region::SpriteIndex<T>::find(int spriteId) const {
+    auto at = byId.find(spriteId);
+    return at == byId.end() ? nullptr : at->second.first;
+}
+
+void Region::addHero(Hero* hero) {
+    if (!hero) return;
+    heroes_.addHead(hero);
+    heroIndex_.added(hero);
+}
+
+void Region::removeHero(Hero* hero) {
+    PtrListItem* node = heroes_.findNode(hero);
+    if (!node) return;
+    heroes_.removeNode(node);
+    heroIndex_.removed(hero, heroes_);
+}
+
+void Region::addMonster(Monster* monster) {
+    if (!monster) return;
+    monsters_.addHead(monster);
+    monsterIndex_.added(monster);
+}
+
+void Region::removeMonster(Monster* monster) {
+    PtrListItem* node = monsters_.findNode(monster);
+    if (!node) return;
+    monsters_.removeNode(node);
+    monsterIndex_.removed(monster, monsters_);
+}
+
 Hero* Region::findHero(int spriteId) const {
-    PtrListItem* c;
-    for (Hero* h = firstHero(c); h; h = nextHero(c))
-        if (h->getSpriteId() == spriteId) return h;
-    return nullptr;
+    return heroIndex_.find(spriteId);
 }
 
 Monster* Region::findMonster(int spriteId) const {
-    PtrListItem* c;
-    for (Monster* m = firstMonster(c); m; m = nextMonster(c))
-        if (m->getSpriteId() == spriteId) return m;
-    return nullptr;
+    return monsterIndex_.find(spriteId);
 }
 
 Entity* Region::findEntity(int spriteId) const {
@@ -293,5 +350,17 @@ void Region::sendToHeroes(const Hero* except, const std::function<void(Hero&, Ms
     for (Hero* hero = firstHero(c); hero; hero = nextHero(c)) {
         if (hero == except) continue;
         if (ServedClient* client = hero->getClient()) build(*hero, *client->msgBuffer());
+    }
+}
+
+void Region::sendSameToHeroes(const Hero* except, const std::function<void(MsgBuffer&)>& fill) const {
+    std::optional<SharedMessage> message;
+    PtrListItem* c;
+    for (Hero* hero = firstHero(c); hero; hero = nextHero(c)) {
+        if (hero == except) continue;
+        ServedClient* client = hero->getClient();
+        if (!client) continue;
+        if (!message) message.emplace(fill);
+        message->sendTo(*client->msgBuffer());
     }
 }

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
+#include <utility>
 
 #include "qel/foundation/List.h"
 #include "qel/foundation/QEL_String.h"
@@ -85,10 +87,10 @@ public:
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
     // Lists: added at the head, so newest first; null is ignored. The lists never own.
-    void addHero(Hero* hero) { heroes_.addHead(hero); }
-    void removeHero(Hero* hero) { heroes_.remove(hero); }
-    void addMonster(Monster* monster) { monsters_.addHead(monster); }
-    void removeMonster(Monster* monster) { monsters_.remove(monster); }
+    void addHero(Hero* hero);
+    void removeHero(Hero* hero);
+    void addMonster(Monster* monster);
+    void removeMonster(Monster* monster);
     void addTreasure(Treasure* treasure) override { treasures_.addHead(treasure); }
     void removeTreasure(Treasure* treasure) override { treasures_.remove(treasure); }
     // An item's cell through the region's map: MAP_TILE_UPDATE to every hero of the region.
@@ -104,6 +106,9 @@ public:
     Hero* nextHero(PtrListItem*& cursor) const { return next<Hero>(cursor); }
     // Builds one message for each hero of the region that has a client, but `except`.
     void sendToHeroes(const Hero* except, const std::function<void(Hero&, MsgBuffer&)>& build) const;
+    // The same message for each of them: fill pushes it (putByte, then its fields, no send); it
+    // is built and framed once, at the first recipient.
+    void sendSameToHeroes(const Hero* except, const std::function<void(MsgBuffer&)>& fill) const;
     Monster* firstMonster(PtrListItem*& cursor) const { return first<Monster>(monsters_, cursor); }
     Monster* nextMonster(PtrListItem*& cursor) const { return next<Monster>(cursor); }
     MonsterSource* firstMonsterSource(PtrListItem*& cursor) const {
@@ -198,6 +203,17 @@ private:
     RegionCell* cells_;
     PtrList monsters_;
     PtrList heroes_;
+    // The lists' entries by sprite id, so that finding the entity on a cell does not walk a
+    // list: for each id the entry nearest the head and how many times that pointer is listed.
+    template <class T>
+    struct SpriteIndex {
+        std::unordered_map<int, std::pair<T*, int>> byId;
+        void added(T* entity);
+        void removed(T* entity, const PtrList& list);
+        T* find(int spriteId) const;
+    };
+    SpriteIndex<Monster> monsterIndex_;
+    SpriteIndex<Hero> heroIndex_;
     PtrList sources_;
     PtrList treasures_;
 

@@ -514,25 +514,26 @@ bool ShapeMap::changeTile(Region* region, int cell, int layer, int table, int sh
     const int before[3] = {c.getTable(layer), c.getShape(layer), c.getWalk()};
     c.setLayer(layer, table, shape);
     c.setWalkable(walk);
-    // Rewriting a cell with its own values leaves the downloads as they are.
-    if (before[0] != c.getTable(layer) || before[1] != c.getShape(layer) || before[2] != c.getWalk())
-        ++version_;
+    // Rewriting a cell with its own values leaves the downloads as they are; a change rebuilds
+    // only the batches that carry the cell.
+    if (tileBatches_ &&
+        (before[0] != c.getTable(layer) || before[1] != c.getShape(layer) || before[2] != c.getWalk()))
+        tileBatches_->dropCell(cell);
     return true;
 }
 
 void ShapeMap::updateTile(Region* region, int cell, int layer, int table, int shape, int walk) {
     if (!changeTile(region, cell, layer, table, shape, walk)) return;
-    region->sendToHeroes(nullptr, [&](Hero&, MsgBuffer& buffer) {
+    region->sendSameToHeroes(nullptr, [&](MsgBuffer& buffer) {
         buffer.putByte(MsgType::MAP_TILE_UPDATE);
         for (int v : {cell, layer, table, shape, walk}) buffer.pushInt(v);
-        buffer.send();
     });
 }
 
 void ShapeMap::updateTileBy(Entity* entity, Region* region, int cell, int layer, int table, int shape,
                             int walk) {
     if (!changeTile(region, cell, layer, table, shape, walk)) return;
-    region->sendToHeroes(nullptr, [&](Hero&, MsgBuffer& buffer) {
+    region->sendSameToHeroes(nullptr, [&](MsgBuffer& buffer) {
         buffer.putByte(MsgType::MAP_CELL_CHANGE);
         buffer.pushInt(entity ? entity->getSpriteId() : 0);
         buffer.pushInt(entity ? entity->getLocation().getX() : 0);
@@ -542,7 +543,6 @@ void ShapeMap::updateTileBy(Entity* entity, Region* region, int cell, int layer,
         buffer.pushInt(table);
         buffer.pushInt(shape);
         pushByteField(buffer, walk);
-        buffer.send();
     });
 }
 

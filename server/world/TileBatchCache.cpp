@@ -20,3 +20,7 @@ const std::vector<TileBatchCache::Frame>& TileBatchCache::frames(
     ++builds_;
     return batch.frames;
 }
+
+void TileBatchCache::dropCell(int cell) {
+    std::erase_if(batches_, [cell](const Batch& b) { return cell >= b.from && cell < b.from + b.count; });
+}

@@ -1,7 +1,7 @@
 // The frames of a map's tile downloads, built once per map version and reused for every client:
 // a batch of tile records comes out byte for byte the same for each client of a map, so its
-// framing and implosion are done once. A cell that really changes gives the map a new version,
-// and the batches of the old one are dropped. World thread only.
+// framing and implosion are done once. A cell that really changes drops the batches holding it;
+// a new map version (cells changed wholesale) drops them all. World thread only.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,8 @@ public:
     // that map version; fill runs only when the batch is not kept yet.
     const std::vector<Frame>& frames(uint64_t version, int from, int count,
                                      const std::function<void(MsgBuffer&)>& fill);
+    // The batches that hold the cell are built anew when next asked for.
+    void dropCell(int cell);
     // Batches built so far (each one framed and imploded once).
     uint64_t builds() const { return builds_; }
 

@@ -73,6 +73,7 @@ protected:
 };
 
 TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
+    f.g().scrSell->setGold(-1);
     feed(Writer(BACKPACK_ITEM).i(12).i(3).i(5).item(2, 1, 0, "Mace"));
     const ScrBackpack::Slot& s = pack().slots[3];
     EXPECT_EQ(s.kind, 2);
@@ -80,7 +81,7 @@ TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
     EXPECT_EQ(s.picture, 12);
     EXPECT_EQ(s.wearSlot, 5);
     EXPECT_EQ(s.shapeTable, 190);
-    EXPECT_TRUE(logged("ScrMerchant.setGold 0"));
+    EXPECT_EQ(f.g().scrSell->getGold(), 0);  // the screens follow the backpack's gold
 
     feed(Writer(BACKPACK_ITEM).i(4).i(35).i(0).item(17, 0, 0, "Old Letter"));
     EXPECT_EQ(pack().slots[35].shapeTable, 285);
@@ -100,9 +101,10 @@ TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
     feed(Writer(EQUIPMENT_ITEM).i(7).i(5).item(2, 0));
     feed(Writer(EQUIPMENT_ITEM).i(9).i(6).item(9, 0));
     feed(Writer(EQUIPMENT_ITEM).i(2).i(16).item(9, 0));
-    EXPECT_EQ(hero().pictures[5], 7);
+    EXPECT_EQ(hero().items[5].picture, 7);
     EXPECT_STREQ(hero().items[5].name.getText(), "Fine Axe");
-    EXPECT_EQ(hero().pictures[16], 2);
+    EXPECT_EQ(hero().items[16].picture, -1);  // slot 16 has no widget: the record alone
+    EXPECT_EQ(hero().items[16].kind, 9);
     // The hero screen's slot is set before the hand: the second hand holds the axe and is active.
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 1u);
@@ -112,6 +114,8 @@ TEST_F(BelongingsTest, ItemsFillTheirSlotsAndPictures) {
 }
 
 TEST_F(BelongingsTest, GoldPilesChangeTheTotalsOfTheThreeScreens) {
+    // The merchant screen follows the gold while the game-screens window is open.
+    f.g().dlgScreens->create();
     gold(0, 250);
     gold(1, 100);
     EXPECT_EQ(pack().totalGold(), 350);
@@ -119,7 +123,7 @@ TEST_F(BelongingsTest, GoldPilesChangeTheTotalsOfTheThreeScreens) {
     feed(Writer(GOLD_PILE).i(0).i(0));
     EXPECT_EQ(pack().slots[0].kind, -1);
     EXPECT_EQ(pack().slots[0].picture, -1);
-    for (int shown : {f.g().scrMerchant->gold, f.g().scrSell->gold}) EXPECT_EQ(shown, 100);
+    for (int shown : {f.g().scrMerchant->getGold(), f.g().scrSell->getGold()}) EXPECT_EQ(shown, 100);
     EXPECT_STREQ(screen_kit::textOf(main().goldLabel()), "100");
     feed(Writer(GOLD_PILE).i(15000).i(1));
     EXPECT_EQ(pack().totalGold(), 15000);
@@ -133,7 +137,7 @@ TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
     feed(Writer(EQUIPMENT_ITEM).i(7).i(5).item(2, 0));
     f.takeSent();
     feed(Writer(ITEM_SLOT_CLEARED).i(0).i(5));
-    EXPECT_EQ(hero().pictures[5], -1);
+    EXPECT_EQ(hero().items[5].picture, -1);
     // The panel is told first, while the hero screen still shows the axe.
     std::vector<SentMessage> cleared = f.takeSent();
     ASSERT_EQ(cleared.size(), 1u);
@@ -159,11 +163,11 @@ TEST_F(BelongingsTest, ClearingRemovingAndEquipping) {
     feed(Writer(BACKPACK_ITEM).i(9).i(11).i(4).item(2, 2));
     f.takeSent();
     feed(Writer(ITEM_EQUIPPED).i(1).i(2).i(4).i(11));
-    EXPECT_EQ(hero().pictures[4], 9);
+    EXPECT_EQ(hero().items[4].picture, 9);
     EXPECT_STREQ(hero().items[4].name.getText(), "Fine Flail");
     EXPECT_EQ(pack().slots[11].picture, -1);
     EXPECT_EQ(pack().slots[11].kind, -1);
-    EXPECT_TRUE(logged("ScrHero.refreshStats"));
+    EXPECT_STREQ(screen_kit::textOf(hero().bodyPointsLabel()), std::to_string(f.g().hero->bodyPoints).c_str());
     // The hero screen makes its hand active, then the panel follows with the same choice.
     std::vector<SentMessage> sent = f.takeSent();
     ASSERT_EQ(sent.size(), 2u);

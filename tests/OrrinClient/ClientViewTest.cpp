@@ -440,12 +440,12 @@ TEST_F(KeyTest, HTwiceOpensAndClosesTheHeroPageAndBFromTheStatsPageAppliesThePoi
     key('S');
     EXPECT_EQ(f.g().dlgScreens->page, 2);
     hubLog().clear();
+    f.takeSent();
     key('B');
     EXPECT_EQ(f.g().dlgScreens->page, 1);
     EXPECT_EQ(f.g().currentScreenName, "ScrBackpack");
-    std::vector<std::string> expected = {"SkillStatScr.applyPoints", "SkillStatScr.clearMarks",
-                                         "StatSkillScr.applyPoints"};
-    EXPECT_EQ(hubLog(), expected);
+    // Both point screens apply (the skill screen first) before the backpack comes.
+    EXPECT_EQ(f.takeSentTypes(), (std::vector<int>{ClientMsgType::APPLY_POINTS, ClientMsgType::APPLY_POINTS}));
 }
 
 TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {

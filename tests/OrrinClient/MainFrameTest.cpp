@@ -192,8 +192,10 @@ TEST(ClientScreensTest, ShowingScreensAndTheControlWindow) {
     EXPECT_TRUE(hubLog().empty());
     EXPECT_EQ(f.g().currentScreenName, "StartScr");
     f.g().showScreen(f.g().scrMain.get(), 1);
+    HostWindow* made = f.g().dlgControl->window();
     f.g().showScreen(f.g().scrMain.get(), 1);
-    EXPECT_EQ(std::count(hubLog().begin(), hubLog().end(), "CDlgControl.create"), 1);
+    EXPECT_TRUE(f.g().dlgControl->isOpen());
+    EXPECT_EQ(f.g().dlgControl->window(), made);  // the open window is not made twice
     EXPECT_EQ(f.g().currentScreenName, "ScrMain");
     EXPECT_EQ(currentWindowType(), 1);
 }

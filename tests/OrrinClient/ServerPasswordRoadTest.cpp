@@ -1,5 +1,5 @@
 // The multiplayer connection road through the dialogs against our own server host with a server
-// password: the world information names the host, a wrong answer ends the client before it says
+// password: the log-on dialog connects, the world information names the host, a wrong answer ends the client before it says
 // its version, the right one (in other letter case) passes the version check, and the loading
 // window shows "Loading Game Data" while the skill records come and closes after the last.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "OrrinClient/TcpComm.h"
+#include "client/dialogs/LoginDialog.h"
 #include "client/dialogs/ServerPasswordDialog.h"
 #include "client/dialogs/WorldInfoDialog.h"
 #include "qel/foundation/ClientMsgTypes.h"
@@ -63,9 +64,33 @@ private:
     DialogRunner* previous_ = nullptr;
 };
 
+// The player at the log-on dialog: ann, multiplayer, the host on the loopback address.
+class LogOn : public DialogRunner {
+public:
+    explicit LogOn(int port) : port_(port) { previous_ = setDialogRunner(this); }
+    ~LogOn() override { setDialogRunner(previous_); }
+    int runModal(DialogFrame& d) override {
+        d.initDialog();
+        d.typeText(1027, "ann");
+        d.typeText(1005, "pw");
+        d.click(1029);
+        d.typeText(1051, "127.0.0.1");
+        d.typeText(1011, std::to_string(port_));
+        d.click(1003);
+        if (!d.hasEnded()) d.onCancel();
+        return d.result();
+    }
+    void showModeless(DialogFrame&) override {}
+
+private:
+    int port_;
+    DialogRunner* previous_ = nullptr;
+};
+
 class ServerPasswordRoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (tmp.path + "/home").c_str(), 1);
         world = tmp.path + "/world";
         ASSERT_EQ(waitExit(spawnTool({toolPath("worldgen"), world}, tmp.path + "/gen.txt"), 30000), 0);
         host = spawnTool({toolPath("serverhost"), "--port", std::to_string(port), "--connect-back-port",
@@ -80,15 +105,22 @@ protected:
             EXPECT_EQ(waitExit(host, 10000), 0);
         }
     }
-    // Connects as the log-on dialog would and runs the client until done() or 30 s.
+    // Logs on through the log-on dialog (multiplayer to the host) and sends the connect frame.
     TapComm* connect(ClientFixture& f) {
         ClientGlobals& g = f.g();
-        g.userName = "ann";
-        g.password = "pw";
-        auto tcp = std::make_unique<QEL_SOCK_ClientComm>();
-        EXPECT_EQ(connectWithRetry(*tcp, "127.0.0.1", port, 10000), 0);
-        EXPECT_TRUE(tcp->start(backPort, false));
-        auto tap = std::make_unique<TapComm>(std::move(tcp));
+        g.comm.reset();
+        g.listenPort = backPort;
+        CDLGLOGIN login;
+        int result = 0;
+        {
+            LogOn typing(port);
+            result = login.doModal();
+        }
+        EXPECT_EQ(result, DialogFrame::IDOK);
+        EXPECT_EQ(g.singlePlayer, 0);
+        EXPECT_STREQ(g.userName.getText(), "ann");
+        if (!g.comm) return nullptr;
+        auto tap = std::make_unique<TapComm>(std::move(g.comm));
         TapComm* t = tap.get();
         g.comm = std::move(tap);
         g.outBuffer.setConnect(1);
@@ -122,6 +154,7 @@ TEST_F(ServerPasswordRoadTest, AWrongAnswerEndsTheClientBeforeItsVersion) {
     Player player("sesame");
     DialogFrame::Sleeper previous = DialogFrame::setSleeper([](int) {});
     TapComm* t = connect(f);
+    ASSERT_TRUE(t);
     runUntil(f, [] { return false; });
     DialogFrame::setSleeper(previous);
     EXPECT_TRUE(f.g().isEnding());
@@ -139,6 +172,7 @@ TEST_F(ServerPasswordRoadTest, TheRightAnswerPassesTheVersionCheckAndTheGameData
     // The loading window as the start-up makes it.
     g.dlgLoadingMap = makeDialog<CdlgLoadingMap>();
     TapComm* t = connect(f);
+    ASSERT_TRUE(t);
     runUntil(f, [&] {
         return std::count(t->received.begin(), t->received.end(), MsgType::SKILL_RECORD) > 0 &&
                g.dlgLoadingMap && !g.dlgLoadingMap->isOpen();

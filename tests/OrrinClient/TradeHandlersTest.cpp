@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "OrrinClient/ServerMessageHandlers.h"
+#include "qel/graphics/widgets/QEL_TextLabel.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
@@ -47,7 +48,8 @@ protected:
                   static_cast<int>(m.size()))
             << "type " << int(m[0]);
     }
-    GoldScreen& merchant() { return *f.g().scrMerchant; }
+    ScrMerchant& merchant() { return *f.g().scrMerchant; }
+    std::string heading() { return static_cast<QEL_TextLabel*>(merchant().headingLabel())->getText().getText(); }
     ClientFixture f;
     MsgFields fields;
 };
@@ -64,47 +66,46 @@ TEST_F(TradeHandlersTest, AStockOfTwentyAsksEighteenQueriesWhoseAnswersFillTheRo
         EXPECT_EQ(sent[k].ints, (std::vector<int>{k % 7, k, 3, 14, 11, 0, k}));
     }
     for (int k = 0; k < 18; ++k) feed(Writer(ITEM_USABLE).i(k % 2).i(k).bytes());
-    EXPECT_EQ(merchant().heading, "Hagen's Forge");
+    EXPECT_EQ(heading(), "Hagen's Forge");
     for (int k = 0; k < 18; ++k) {
-        const GoldScreen::Row& r = merchant().rows[k];
-        EXPECT_TRUE(r.filled) << k;
-        EXPECT_EQ(r.picture, 50 + k);
-        EXPECT_EQ(r.item.subtype, k);
-        EXPECT_EQ(r.price, std::to_string(10 * k));
-        EXPECT_EQ(r.flag, k % 2);
+        EXPECT_EQ(merchant().rowPicture(k), 50 + k);
+        EXPECT_EQ(merchant().rowName(k), f.g().merchantStock[k]->name.getText());
+        EXPECT_EQ(merchant().rowPrice(k), std::to_string(10 * k));
+        EXPECT_EQ(merchant().isUsable(k), k % 2 == 1);
     }
 
     // Out of the shown rows: the screen still comes up, no row is filled.
     DiagCapture diag;
     f.g().merchantName = "Elsewhere";
     for (int index : {18, -1, 1000}) feed(Writer(ITEM_USABLE).i(1).i(index).bytes());
-    EXPECT_EQ(merchant().heading, "Elsewhere");
+    EXPECT_EQ(heading(), "Elsewhere");
     EXPECT_TRUE(diag.contains("out of range"));
 
     // A new stock while shown empties the list, the rows stay until new answers come.
     feed(Writer(MERCHANT_STOCK_BEGIN).i(0).bytes());
     EXPECT_TRUE(f.g().merchantStock.empty());
-    EXPECT_TRUE(merchant().rows[3].filled);
+    EXPECT_EQ(merchant().rowPrice(3), "30");
     feed(Writer(ITEM_USABLE).i(1).i(3).bytes());  // no record there any more
-    EXPECT_EQ(merchant().rows[3].price, "30");
+    EXPECT_EQ(merchant().rowPrice(3), "30");
 }
 
 TEST_F(TradeHandlersTest, TheSellListKeepsPricesAndMarksAndFillsItsRows) {
-    GoldScreen& sell = *f.g().scrSell;
-    sell.setRow(17, 1, ClientTreasure(), "", "", 0);
+    ScrSell& sell = *f.g().scrSell;
+    sell.setRow(17, 1, ClientTreasure(), "", "5", 0);
     feed(Writer(SELL_LIST_BEGIN).i(0).bytes());
-    EXPECT_FALSE(sell.rows[17].filled);
+    EXPECT_EQ(sell.rowPicture(17), -1);
+    EXPECT_EQ(sell.rowPrice(17), "");
     for (int n = 0; n < 19; ++n)
         feed(Writer(SELL_LIST_ITEM).i(60 + n).i(5 + n).item(2, 1, 999).i(n == 2).bytes());
     feed(Writer(SELL_LIST_END).bytes());
     ASSERT_EQ(f.g().sellList.size(), 19u);
     EXPECT_EQ(f.g().sellList[2]->value, 7);
     EXPECT_EQ(f.g().sellList[2]->marked, 1);
-    EXPECT_EQ(sell.rows[2].price, "7");
-    EXPECT_EQ(sell.rows[2].flag, 1);
-    EXPECT_EQ(sell.rows[0].flag, 0);
-    EXPECT_EQ(sell.rows[17].picture, 77);
-    EXPECT_EQ(sell.rows[2].line.rfind("+2% ", 0), 0u);  // the record's first modifier line
+    EXPECT_EQ(sell.rowPrice(2), "7");
+    EXPECT_EQ(sell.rowNameColor(2).getValue(), f.g().colOrangeRed->getValue());
+    EXPECT_EQ(sell.rowNameColor(0).getValue(), f.g().colBlack->getValue());
+    EXPECT_EQ(sell.rowPicture(17), 77);
+    EXPECT_EQ(sell.rowDetail(2).rfind("+2% ", 0), 0u);  // the count line: the record's first modifier line
 }
 
 }  // namespace

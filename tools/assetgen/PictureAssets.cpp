@@ -422,6 +422,10 @@ bool writeTable(int slot, int count) {
 }
 }  // namespace
 
+const char* namedColorsText() {
+    return COLORS;
+}
+
 bool writeSlotTable(int slot) {
     return writeTable(slot, pictureCount(slot));
 }

@@ -51,6 +51,8 @@ int pictureCount(int slot);
 
 // The string table's text.
 std::string stringTableText();
+// The named-colours file's text.
+const char* namedColorsText();
 // The full table of one slot under the current base folder's "Pshapes" (a graphics system must be
 // current); false with a diagnostic when it cannot be written.
 bool writeSlotTable(int slot);

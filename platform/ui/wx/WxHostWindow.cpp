@@ -284,14 +284,18 @@ void WxHostWindow::present(const uint16_t* image, int stride, int x, int y, int 
 }
 
 void WxHostWindow::paint() {
-    wxPaintDC dc(area_);
-    wxMemoryDC source(*display_);
-    for (wxRegionIterator it(area_->GetUpdateRegion()); it; ++it) {
-        wxRect r = it.GetRect();
-        dc.Blit(r.x, r.y, r.width, r.height, &source, r.x, r.y);
+    {
+        wxPaintDC dc(area_);
+        wxMemoryDC source(*display_);
+        for (wxRegionIterator it(area_->GetUpdateRegion()); it; ++it) {
+            wxRect r = it.GetRect();
+            dc.Blit(r.x, r.y, r.width, r.height, &source, r.x, r.y);
+        }
+        source.SelectObject(wxNullBitmap);
     }
-    source.SelectObject(wxNullBitmap);
     ++paints_;
+    // Told once the paint is over, so that the listener may present or move the window.
+    if (events_) events_->painted();
 }
 
 void WxHostWindow::invalidate() {

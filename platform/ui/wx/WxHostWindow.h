@@ -53,7 +53,7 @@ public:
     void pumpMessages() override { WxSession::pump(); }
     bool isKeyDown(int virtualKey) const override;
     void show() override;
-    void hide();
+    void hide() override;
     void setTitle(const char* title) override;
     void setMenuBar(const MenuBar* bar) override;
     void enableMenu(int position, bool enabled) override;
@@ -68,7 +68,7 @@ public:
     std::string title() const;
 
     // Where input goes; null drops it.
-    void setEvents(HostEvents* events) { events_ = events; }
+    void setEvents(HostEvents* events) override { events_ = events; }
     HostEvents* events() const { return events_; }
     // Paint events handled so far (tests wait on it).
     int paintCount() const { return paints_; }

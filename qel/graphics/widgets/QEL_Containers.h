@@ -158,6 +158,7 @@ public:
     QEL_Widget* getChild() const { return child_; }
     // ATTR_EFFECT: 0 none, else the filter drawn over the child.
     int getFilter() const { return filter_; }
+    int getEffectAmount() const { return amount_; }
 
 private:
     int filter_ = 0, amount_ = 0, amount2_ = 0;

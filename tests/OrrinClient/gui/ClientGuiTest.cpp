@@ -20,18 +20,25 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "OrrinClient/MainFrame.h"
+#include "client/dialogs/DialogPainter.h"
+#include "client/dialogs/LoginDialog.h"
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
 #include "server/heroes/CharacterFile.h"
 #include "server/heroes/CharacterStore.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/Treasure.h"
+#include "server/heroes/items/Gold.h"
 #include "server/heroes/items/ItemTypes.h"
+#include "tests/OrrinClient/gui/XDisplay.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
+#include "tools/assetgen/DialogAssets.h"
 #include "tools/assetgen/PictureAssets.h"
 #include "tools/worldgen/WorldGen.h"
 
@@ -90,6 +97,29 @@ int waitExit(pid_t pid, uint32_t timeoutMs) {
     int status = 0;
     if (!waitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs)) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What a command prints on its standard output.
+std::string outputOf(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The first top-level window of that exact title, 0 when there is none.
+unsigned long windowNamed(const std::string& title) {
+    return std::strtoul(outputOf("xdotool search --name '^" + title + "$' 2>/dev/null").c_str(), nullptr, 10);
+}
+
+// A 5:6:5 pixel as the desktop window shows it (each channel widened by its high bits).
+uint32_t shown565(uint16_t v) {
+    uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    r = (r << 3) | (r >> 2), g = (g << 2) | (g >> 4), b = (b << 3) | (b >> 2);
+    return (r << 16) | (g << 8) | b;
 }
 
 class Control {
@@ -187,11 +217,11 @@ protected:
                 waitpid(pid, nullptr, 0);
             }
     }
-    pid_t startClient(const std::vector<std::string>& extra) {
+    pid_t startClient(const std::vector<std::string>& extra, bool named = true) {
         std::vector<std::string> argv = {ORRIN_CLIENT_PROGRAM, "--config-dir", folder + "/config"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         // A player named on the command line: no log-on dialog.
-        if (std::find(extra.begin(), extra.end(), "--user") == extra.end()) {
+        if (named && std::find(extra.begin(), extra.end(), "--user") == extra.end()) {
             argv.push_back("--user");
             argv.push_back("tester");
         }
@@ -271,6 +301,46 @@ TEST_F(ClientGuiTest, StartsWithTheMainFrameAndOneConnectFrame) {
     std::vector<uint8_t> logout = receive(line, 25, 5000);
     ASSERT_EQ(logout.size(), 25u);
     EXPECT_EQ(logout[24], 2) << "LOGOUT";
+}
+
+// A click at the middle of a control of the log-on window (no window manager: the window's
+// origin is its client area's).
+int clickLogOn(int id) {
+    const PixelRect r = controlRect(CDLGLOGIN::dialogTemplateOf(), id);
+    return xdotool("search --name 'Orrindel Game Logon' mousemove --window %1 --sync " +
+                   std::to_string(r.x + std::min(r.width / 2, 40)) + " " + std::to_string(r.y + 8) +
+                   " click 1");
+}
+
+// Without a player on the command line the log-on dialog comes first; what the player types there
+// opens the connection.
+TEST_F(ClientGuiTest, ALogOnTypedInTheDialogConnects) {
+    // The dialog's pictures and tooltips in the client's folder.
+    ASSERT_TRUE(assets::writeDialogAssets(folder));
+    pid_t client = startClient({"--base", folder}, false);
+    ASSERT_GT(client, 0);
+    ASSERT_TRUE(waitFor([] { return xdotool("search --name 'Orrindel Game Logon'") == 0; }));
+    ASSERT_EQ(xdotool("search --name 'Orrindel Game Logon' windowfocus --sync"), 0);
+    ASSERT_EQ(clickLogOn(1027), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 ann"), 0);
+    ASSERT_EQ(clickLogOn(1005), 0);
+    ASSERT_EQ(xdotool("type --delay 20 pw"), 0);
+    ASSERT_EQ(clickLogOn(1029), 0);
+    ASSERT_EQ(clickLogOn(1051), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 127.0.0.1"), 0);
+    ASSERT_EQ(clickLogOn(1011), 0);
+    ASSERT_EQ(xdotool("key ctrl+a type --delay 20 " + std::to_string(port)), 0);
+    ASSERT_EQ(xdotool("key Return"), 0);
+    net::TcpSocket line;
+    net::Ipv4 peer;
+    std::string error;
+    ASSERT_TRUE(waitFor([&] { return server.accept(line, peer, error) == net::IoStatus::Done; }));
+    std::vector<uint8_t> frame = receive(line, 24);
+    ASSERT_EQ(frame.size(), 24u);
+    EXPECT_EQ(frame[4 + 17], 1) << "the connect flag";
+    ASSERT_TRUE(waitFor([] { return xdotool("search --name 'Orrindel v1.24'") == 0; })) << "the main frame";
+    ::kill(client, SIGTERM);
+    EXPECT_EQ(waitExit(client, 20000), 0);
 }
 
 TEST_F(ClientGuiTest, AServerThatNeverAnswersIsRetriedUntilThePlayerSaysNo) {
@@ -388,9 +458,10 @@ protected:
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    // The server host (TCP) or the client's own child (single player), seeded and traced, and
-    // the scripted client.
-    void startRoad(bool single, pid_t& host, pid_t& client);
+    // The server host (TCP) or the client's own child (single player) on a fresh sample world,
+    // seeded and traced into trace.txt, and a client that logs in as user with the password
+    // "secret", on the control socket ctl.
+    void startRoad(bool single, pid_t& host, pid_t& client, const std::string& user = "ann");
     // Connects the control and creates Ann in slot 0.
     void createAnn(Control& control);
     // Plays slot 0 until the hero stands on the shown map in the game.
@@ -539,13 +610,13 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
     EXPECT_EQ(trace.find("guess"), std::string::npos);
 }
 
-void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client) {
+void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std::string& user) {
     const std::string assets = assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
-    std::vector<std::string> args = {"--user", "ann", "--password-file", folder + "/pw", "--base", assets,
-                                     "--seed", "7",   "--control",       folder + "/ctl"};
+    std::vector<std::string> args = {"--user", user, "--password-file", folder + "/pw", "--base", assets,
+                                     "--seed", "7",  "--control",       folder + "/ctl"};
     if (single) {
         // The client runs the server itself; a small script gives it the seed and the trace.
         const std::string script = folder + "/host.sh";
@@ -569,6 +640,117 @@ void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client) {
     }
     client = startClient(args);
     ASSERT_GT(client, 0);
+}
+
+// The control and game-screens windows of a hero in the world, driven on the display: the close
+// box and the re-opening of the control window, the game-screens keys, a click into the control
+// window while the other system is current, a right-button drag, and what the windows show.
+TEST_F(LoginRoadTest, TheControlAndGameScreensWindows) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client);
+    if (HasFatalFailure()) return;
+    Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    enterWorld(control);
+    if (HasFatalFailure()) return;
+    auto windows = [&] { return intsOf(control.ask("dump"), "windows"); };
+    // Control window open and attached, game-screens window open and attached, its screen.
+    auto windowsAre = [&](std::vector<int> expected) {
+        return waitFor([&] { return windows() == expected; }, 20000);
+    };
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    XDisplay x;
+    ASSERT_TRUE(x.ok());
+    unsigned long panel = windowNamed("Control Window");
+    ASSERT_NE(panel, 0u);
+
+    // The close box, then the menu: a new window, attached again at its first paint.
+    x.closeBox(panel);
+    ASSERT_TRUE(windowsAre({0, 0, 0, 0, 0})) << control.ask("dump");
+    control.ask("menu " + std::to_string(CMD_CONTROL_WINDOW));
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    panel = windowNamed("Control Window");
+    ASSERT_NE(panel, 0u);
+    const std::string geometry = outputOf("xdotool getwindowgeometry " + std::to_string(panel));
+    EXPECT_NE(geometry.find("152x506"), std::string::npos) << geometry;
+
+    // The panel's backpack button (its block starts below the top row, the ornament and the
+    // gauges of the placeholder art: 33 + 32 + 32 pixels) opens the backpack.
+    ASSERT_EQ(xdotool("mousemove --window " + std::to_string(panel) + " 106 111 click 1"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    unsigned long screens = windowNamed("Orrindel Game Screens");
+    ASSERT_NE(screens, 0u);
+    auto keyOn = [&](unsigned long window, const char* key) {
+        return xdotool("windowfocus --sync " + std::to_string(window) + " key " + key);
+    };
+    ASSERT_EQ(keyOn(screens, "h"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 0})) << control.ask("dump");
+    EXPECT_NE(control.ask("dump").find("\"screen\":\"ScrHero\""), std::string::npos);
+    ASSERT_EQ(keyOn(screens, "h"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 0})) << control.ask("dump");
+    control.ask("menu " + std::to_string(CMD_STATS));  // the stats screen in a new window
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 2})) << control.ask("dump");
+    screens = windowNamed("Orrindel Game Screens");
+    ASSERT_EQ(keyOn(screens, "b"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    ASSERT_EQ(keyOn(screens, "s"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 2})) << control.ask("dump");
+    ASSERT_EQ(keyOn(screens, "s"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 0, 0, 2})) << control.ask("dump");  // closed on the stats screen
+
+    // What a window shows is what its system's surface holds.
+    auto showsItsSurface = [&](int system, unsigned long id, int w, int h) {
+        control.ask("dump");
+        const std::string png = folder + "/surface" + std::to_string(system) + ".png";
+        ASSERT_NE(control.ask("png " + std::to_string(system) + " " + png).find("\"ok\":true"),
+                  std::string::npos);
+        std::vector<uint16_t> surface;
+        int sw = 0, sh = 0;
+        ASSERT_TRUE(readPng565(png, surface, sw, sh));
+        ASSERT_EQ(sw, w);
+        ASSERT_EQ(sh, h);
+        std::vector<uint32_t> shown;
+        ASSERT_TRUE(x.capture(id, w, h, shown));
+        int differing = 0, left = w, top = h, right = -1, bottom = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (shown[i] == shown565(surface[i])) continue;
+                ++differing;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        EXPECT_EQ(differing, 0) << "system " << system << " differs in (" << left << ", " << top << ")-("
+                                << right << ", " << bottom << ")";
+    };
+
+    // The gold pile of slot 0 dragged with the right button to the last slot (slot middles: 83 + 53
+    // a column or row + 25). Both windows lie at the screen's top left, this one on top.
+    control.ask("menu " + std::to_string(CMD_BACKPACK));
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 1})) << control.ask("dump");
+    screens = windowNamed("Orrindel Game Screens");
+    ASSERT_NE(control.ask("dump").find("\"backpack\":[[0,14,"), std::string::npos) << control.ask("dump");
+    const std::string window = std::to_string(screens);
+    ASSERT_EQ(xdotool("mousemove --window " + window + " 108 108 mousedown 3 mousemove --window " + window +
+                      " 532 267 mouseup 3"),
+              0);
+    ASSERT_TRUE(waitFor([&] {
+        return control.ask("dump").find("\"backpack\":[[35,14,") != std::string::npos;
+    })) << control.ask("dump");
+    showsItsSurface(2, screens, 646, 506);
+
+    // A click into the control window while the game-screens system is current: its hero button
+    // (the block's left button, 19 + 29 across, 97 + 1 + 13 down).
+    ASSERT_EQ(xdotool("windowraise " + std::to_string(panel)), 0);
+    ASSERT_EQ(xdotool("mousemove --window " + std::to_string(panel) + " 48 111 click 1"), 0);
+    ASSERT_TRUE(windowsAre({1, 1, 1, 1, 0})) << control.ask("dump");
+    showsItsSurface(1, panel, 152, 506);
+
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
 }
 
 void LoginRoadTest::createAnn(Control& control) {
@@ -726,6 +908,80 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again,
         ASSERT_TRUE(std::equal(first.begin() + y * w, first.begin() + y * w + 640, second.begin() + y * w))
             << y;
     if (!golden.empty()) EXPECT_EQ(compareWithGolden(golden, first.data(), 640, 480, w), "");
+}
+
+// The front screens the player's way on a fresh account: the start screen's buttons come with
+// the last skill record; the enter button shows five empty slots; slot 2 gets a female fire mage
+// named Ann through the creation screen; play takes her into the world. At every step the window
+// shows exactly what the main view's render surface holds.
+TEST_F(LoginRoadTest, FrontScreensByPointerAndKeys) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client, "bea");
+    if (HasFatalFailure()) return;
+    Control control;
+    ASSERT_TRUE(control.connect(folder + "/ctl"));
+    ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+    const std::vector<int> origin = intsOf(control.ask("dump"), "origin");
+    ASSERT_EQ(origin.size(), 2u);
+    ASSERT_EQ(xdotool("search --name 'Orrindel v1.24' windowfocus --sync"), 0);
+    auto click = [&](int x, int y) {
+        ASSERT_EQ(xdotool("mousemove --sync " + std::to_string(origin[0] + x) + " " +
+                          std::to_string(origin[1] + y) + " click 1"),
+                  0);
+    };
+    auto frontHas = [&](const std::string& needle) {
+        return waitFor([&] { return control.ask("front").find(needle) != std::string::npos; }, 30000);
+    };
+    // The window shows the render surface once its paint has caught up.
+    auto screenMatches = [&] {
+        std::string answer;
+        const bool same = waitFor(
+            [&] {
+                answer = control.ask("match");
+                return answer.find("\"mismatches\":0}") != std::string::npos;
+            },
+            10000);
+        EXPECT_TRUE(same) << answer;
+    };
+
+    ASSERT_TRUE(frontHas("\"enter\":[28,415]")) << control.ask("front");
+    screenMatches();
+    click(28 + 10, 415 + 10);
+    ASSERT_NE(control.ask("wait screen ScrCharLoad", 20000).find("\"ok\":true"), std::string::npos);
+    EXPECT_EQ(countLines(control.ask("front"), "\"Not Created Yet\""), 5);
+    screenMatches();
+
+    click(50 + 10, 55 + 2 * 32 + 10);  // the slot 2 toggle
+    click(485 + 10, 380 + 10);         // create
+    ASSERT_NE(control.ask("wait screen ScrCharChoice", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("\"create\":1"));
+    click(104 + 10, 20 + 3 * 37 + 10);  // class button 7, the fire mage
+    click(564 + 10, 410 + 10);          // female
+    click(400 + 10, 360 + 10);          // the name field takes the keys
+    ASSERT_EQ(xdotool("key --delay 20 --repeat 17 BackSpace"), 0);
+    ASSERT_EQ(xdotool("type --delay 40 Ann"), 0);
+    ASSERT_TRUE(frontHas("\"sex\":1,\"chosenClass\":4,\"name\":\"Ann\"")) << control.ask("front");
+    screenMatches();
+    click(105 + 10, 420 + 10);  // create the character
+    ASSERT_NE(control.ask("wait screen ScrCharLoad", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("[\"Ann\",\"Fire Mage\",\"1\"]")) << control.ask("front");
+    screenMatches();
+
+    click(50 + 10, 380 + 10);  // play
+    ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(frontHas("\"world\":1")) << control.ask("front");
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+    control.ask("still");
+    screenMatches();
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    const std::string trace = readText(folder + "/trace.txt");
+    EXPECT_NE(trace.find("CREATE_CHARACTER \"bea\" *** 2 \"Ann\" 1 4 0 0"), std::string::npos) << trace;
+    EXPECT_EQ(countLines(trace, " PLAY_CHARACTER "), 1) << trace;
+    EXPECT_EQ(trace.find("secret"), std::string::npos);
 }
 
 // Walking by pointer on the start map: a click on a free cell five cells off walks Ann there,
@@ -913,3 +1169,91 @@ TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
 }
 
 }  // namespace
+
+// The game-screens window under the desktop's pointer: a hero with two level-ups and a purse
+// buys from Tobin by clicking a row and YES, then clicks the stats screen's points button, a plus
+// and done; the server's trace has each request, and the window's surface shows the stats screen.
+TEST_F(LoginRoadTest, TheGameScreensWindowTradesAndSpendsPointsUnderThePointer) {
+    pid_t host = -1, client = -1;
+    startRoad(false, host, client);
+    if (HasFatalFailure()) return;
+    Control control;
+    createAnn(control);
+    if (HasFatalFailure()) return;
+    {
+        CharacterRecord record;
+        ASSERT_TRUE(readCharacterFile(annFile(), record, true));
+        record.levelsUp = 2;
+        for (Treasure*& slot : record.backpack)
+            if (!slot) {
+                slot = Gold::pile(5000);
+                break;
+            }
+        ASSERT_TRUE(writeCharacterFile(annFile(), record, record.version));
+    }
+    enterWorld(control);
+    if (HasFatalFailure()) return;
+
+    auto clickOn = [&](const std::string& widget) {
+        const std::string at = control.ask("where " + widget);
+        const std::vector<int> p = intsOf(at, "screen");
+        if (at.find("\"ok\":true") == std::string::npos || p.size() != 2) return false;
+        return xdotool("mousemove " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " click 1") == 0;
+    };
+    auto traced = [&](const std::string& name) {
+        return countLines(readText(folder + "/trace.txt"), " " + name);
+    };
+
+    control.ask("merchant 0 14 26");
+    ASSERT_NE(control.ask("wait screen ScrMerchant", 30000).find("\"ok\":true"), std::string::npos);
+    std::vector<int> prices;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            prices = intsOf(control.ask("rows"), "prices");
+            return prices.size() == 18 && std::count(prices.begin(), prices.end(), 0) == 0;
+        },
+        30000));
+    const int cheapest = static_cast<int>(std::min_element(prices.begin(), prices.end()) - prices.begin());
+    // The pointer's move in lights the row; the click asks; YES buys.
+    ASSERT_TRUE(clickOn("row " + std::to_string(cheapest)));
+    sleepMs(300);
+    ASSERT_TRUE(clickOn("yes"));
+    ASSERT_TRUE(waitFor([&] { return traced("BUY_ITEM") == 1; }, 20000)) << readText(folder + "/trace.txt");
+    ASSERT_TRUE(waitFor([&] { return intsOf(control.ask("rows"), "pending")[cheapest] == 1; }, 10000));
+
+    // S on the game-screens window shows the stats screen with its points button; the plus of
+    // Strength spends one point, done applies (the box about the points left is answered yes).
+    ASSERT_EQ(xdotool("search --name 'Orrindel Game Screens' windowfocus --sync key s"), 0);
+    ASSERT_NE(control.ask("wait screen ScrCharStats", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(clickOn("points"));
+    ASSERT_NE(control.ask("wait screen StatSkillScr", 20000).find("\"ok\":true"), std::string::npos);
+    ASSERT_TRUE(clickOn("plus 1"));
+    ASSERT_TRUE(waitFor([&] { return traced("ADD_STAT_POINT") == 1; }, 20000));
+    ASSERT_TRUE(clickOn("done"));
+    ASSERT_NE(control.ask("wait message stat points left", 20000).find("\"ok\":true"), std::string::npos);
+    control.ask("answer yes");
+    ASSERT_TRUE(waitFor([&] { return traced("APPLY_POINTS") == 2; }, 20000));
+    ASSERT_NE(control.ask("wait screen ScrCharStats", 20000).find("\"ok\":true"), std::string::npos);
+
+    // What the window shows is its surface, pixel for pixel, once it has been painted.
+    const std::string png = folder + "/screens.png";
+    ASSERT_NE(control.ask("png 2 " + png).find("\"ok\":true"), std::string::npos);
+    std::vector<uint16_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(readPng565(png, pixels, w, h));
+    EXPECT_EQ(w, 646);
+    EXPECT_EQ(h, 506);
+    std::string answer;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            answer = control.ask("match 2");
+            return answer.find("\"mismatches\":0}") != std::string::npos;
+        },
+        20000))
+        << answer;
+
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+}

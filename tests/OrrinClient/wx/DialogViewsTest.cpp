@@ -7,6 +7,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -156,6 +158,53 @@ TEST_F(DialogViewsTest, EachWindowShowsItsFrameUnderControlsAtTheirPlaces) {
         checkLook(d, "yes no pressed");
         d.onCancel();
     }
+}
+
+// The other kinds of control the dialogs use: a radio group, a list, a slider, a push button.
+TEST_F(DialogViewsTest, ListsRadioButtonsSlidersAndPushButtonsTalkToTheDialog) {
+    static const DialogTemplate t = {902,
+                                     "Kinds",
+                                     140,
+                                     90,
+                                     {"MS Sans Serif", 8},
+                                     123,
+                                     true,
+                                     dlg_colours::SLATE,
+                                     ColourScheme::Ink,
+                                     {},
+                                     {},
+                                     Placement::FrameworkDefault,
+                                     nullptr,
+                                     {},
+                                     {{10, ControlType::RadioButton, "A", 4, 4, 40, 10, 0, -1, 1},
+                                      {11, ControlType::RadioButton, "B", 4, 16, 40, 10, 0, -1, 1},
+                                      {13, ControlType::ListBox, "", 60, 4, 70, 40, ctl_style::VSCROLL},
+                                      {14, ControlType::Slider, "", 4, 50, 100, 14},
+                                      {16, ControlType::PushButton, "Go", 4, 70, 40, 14}}};
+    struct Kinds : DialogFrame {
+        Kinds() : DialogFrame(t) {}
+        void onInitDialog() override {
+            control(13).items = {"one", "two", "three"};
+            control(14).rangeMax = 10;
+            control(10).check = 1;
+        }
+        void onCommand(int id) override { commands.push_back(id); }
+        std::vector<int> commands;
+    } d;
+    d.create();
+    WxDialogView* v = shown(d);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(static_cast<wxListBox*>(v->controlWindow(13))->GetCount(), 3u);
+    ASSERT_TRUE(postButtonClick(v, 11));
+    ASSERT_TRUE(waitFor([&] { return !d.commands.empty(); }));
+    ASSERT_TRUE(postSelection(v, 13, 2));
+    ASSERT_TRUE(postButtonClick(v, 16));
+    ASSERT_TRUE(waitFor([&] { return d.commands.size() >= 2 && d.control(13).selection == 2; }));
+    EXPECT_EQ(d.control(11).check, 1);
+    EXPECT_EQ(d.control(10).check, 0);
+    EXPECT_FALSE(static_cast<wxRadioButton*>(v->controlWindow(10))->GetValue()) << "the group shown again";
+    EXPECT_EQ(d.commands, (std::vector<int>{11, 16}));
+    d.destroyWindow();
 }
 
 TEST_F(DialogViewsTest, TheFixedDialogUnitsAreTheDesktopFonts) {

@@ -192,6 +192,57 @@ TEST_F(DialogFrameTest, TheOpenFlagKeepsASecondWindowFromBeingMade) {
     d.onClose();
     EXPECT_EQ(d.isOpen(), 0);
     EXPECT_TRUE(d.create());
+    EXPECT_EQ(DialogFrame::classResourcesMade(900), 1) << "brush and fonts once per class";
+}
+
+const DialogTemplate& choicesTemplate() {
+    static const DialogTemplate t = {
+        901,
+        "Choices",
+        100,
+        80,
+        {"MS Sans Serif", 8},
+        123,
+        true,
+        dlg_colours::SLATE,
+        ColourScheme::Ink,
+        {},
+        {},
+        Placement::FrameworkDefault,
+        nullptr,
+        {},
+        {{10, ControlType::RadioButton, "A", 4, 4, 40, 10, 0, -1, 1},
+         {11, ControlType::RadioButton, "B", 4, 16, 40, 10, 0, -1, 1},
+         {12, ControlType::RadioButton, "C", 4, 28, 40, 10, 0, -1, 2},
+         {13, ControlType::ListBox, "", 50, 4, 40, 40},
+         {14, ControlType::Slider, "", 4, 50, 80, 12},
+         {15, ControlType::CheckBox, "Off", 4, 64, 40, 10, ctl_style::DISABLED}}};
+    return t;
+}
+
+TEST_F(DialogFrameTest, RadioGroupsListsSlidersAndDisabledControls) {
+    struct Choices : DialogFrame {
+        Choices() : DialogFrame(choicesTemplate()) {}
+        void onCommand(int id) override { commands.push_back(id); }
+        std::vector<int> commands;
+    } d;
+    d.click(12);
+    d.click(10);
+    d.click(11);
+    EXPECT_EQ(d.control(10).check, 0);
+    EXPECT_EQ(d.control(11).check, 1);
+    EXPECT_EQ(d.control(12).check, 1) << "another group";
+    d.control(13).items = {"x", "y"};
+    d.select(13, 1);
+    d.select(13, 5);
+    EXPECT_EQ(d.control(13).selection, 1);
+    EXPECT_EQ(d.control(13).text, "") << "a list's selection is no text";
+    d.control(14).rangeMax = 8;
+    d.slide(14, 20);
+    EXPECT_EQ(d.control(14).position, 8);
+    d.click(15);
+    EXPECT_EQ(d.control(15).check, 0) << "a disabled control takes no click";
+    EXPECT_EQ(d.commands, (std::vector<int>{12, 10, 11, 14}));
 }
 
 TEST_F(DialogFrameTest, MissingButtonPicturesMakeNoDialog) {

@@ -12,8 +12,7 @@ namespace {
 class Credits : public ::testing::Test {
 protected:
     Credits() {
-        g.startScr->showButtons();
-        f.settle();
+        f.showStartButtons();
         f.click(g.startScr->getCreditsButton());
     }
     CreditsScr& screen() { return *g.creditsScr; }

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
+#include "client/screens/StartScr.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/NamedColors.h"
 #include "qel/graphics/QEL_Widget.h"
+#include "qel/graphics/widgets/QEL_Buttons.h"
 #include "tests/support/GoldenImage.h"
 #include "tools/assetgen/PictureAssets.h"
 
@@ -98,6 +100,19 @@ FrontScreenFixture::FrontScreenFixture(bool connected) {
     initialUpdate();
     if (connected) g().connectionState = CONN_ESTABLISHED;
     settle();
+    takeFrames();
+}
+
+void FrontScreenFixture::showStartButtons() {
+    g().startScr->showButtons();
+    settle();
+}
+
+void FrontScreenFixture::openSlotScreen() {
+    g().userName = "ann";
+    g().password = "pw";
+    showStartButtons();
+    click(g().startScr->getEnterButton());
     takeFrames();
 }
 

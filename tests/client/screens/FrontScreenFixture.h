@@ -39,6 +39,12 @@ public:
     // The same, one message per frame required (a frame holding more fails the test).
     std::vector<FrontMessage> takeMessages();
 
+    // The start screen's buttons in sight, as after the game data.
+    void showStartButtons();
+    // The slot screen the player's way, logged in as "ann" with the password "pw": the start
+    // screen's enter button; what that sent is taken.
+    void openSlotScreen();
+
     // Runs the loop until queued relayouts and redraws are done and the picture is presented.
     void settle() { advance(200); }
     // A press and release of the left button on the widget (one pixel inside its top left).

@@ -14,10 +14,7 @@ namespace {
 
 namespace C = ClientMsgType;
 using screen_kit::textOf;
-
-int effectOf(QEL_Widget* w) {
-    return static_cast<QEL_FilterEffect*>(w)->getFilter();
-}
+constexpr auto effectOf = ScreensFixture::effectOf;
 
 class ScrBackpackTest : public ::testing::Test {
 protected:
@@ -273,11 +270,22 @@ TEST_F(ScrBackpackTest, TheSpellbookViewItsMarksAndDeletions) {
     EXPECT_EQ(info().infoText, "You cannot remove this spell, please make another selection.");
     info().destroyWindow();
 
+    // The text buttons light up by colour in the spellbook, by their highlight in the grid.
+    ClientGlobals& g = f.g();
+    f.hover(2, pack().textButton(0));
+    EXPECT_EQ(pack().textButton(0)->getForeground().getValue(), g.colOrangeRed->getValue());
+    f.hover(2, pack().textButton(1));
+    EXPECT_EQ(pack().textButton(0)->getForeground().getValue(), g.colDarkRust->getValue());
+
     press(2);  // "View Items"
     EXPECT_FALSE(pack().isSpellbookShown());
     EXPECT_EQ(pack().buttonRow()->getPlaceY(), 314);
     EXPECT_STREQ(textOf(pack().textButton(1)), "Drop Items");
     EXPECT_STREQ(textOf(pack().textButton(2)), "Spellbook");
+    f.hover(2, pack().textButton(0));
+    EXPECT_EQ(effectOf(pack().textButton(0)->getParent()), 1);
+    f.hover(2, pack().slotWidget(0));
+    EXPECT_EQ(effectOf(pack().textButton(0)->getParent()), 0);
 }
 
 TEST_F(ScrBackpackTest, AFullBookIgnoresMoreGems) {

@@ -29,11 +29,7 @@ Payload defaults(std::initializer_list<int> values) {
 class CreationScreen : public ::testing::Test {
 protected:
     CreationScreen() {
-        g.userName = "ann";
-        g.password = "pw";
-        g.startScr->showButtons();
-        f.settle();
-        f.click(g.startScr->getEnterButton());
+        f.openSlotScreen();
         f.click(g.scrCharLoad->getToggle(2));
         f.takeMessages();
         f.click(g.scrCharLoad->getCreateFilter()->getChild());
@@ -200,6 +196,21 @@ TEST_F(CreationScreen, TheCreationRequestCarriesTheNameAsTyped) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent[0].strings, (std::vector<std::string>{"ann", "pw", "Default Character"}));
     EXPECT_EQ(sent[0].ints, (std::vector<int>{2, 1, 4, 0, 0}));
+}
+
+// The browser's flags belong to the screen that showed it: fresh screens (the start screen's
+// enter button again) start without one, so a class choice builds no second portrait frame.
+TEST_F(CreationScreen, FreshScreensStartWithoutTheLastOnesBrowser) {
+    browse();
+    g.setCurrentScreen(g.startScr.get());
+    f.click(g.startScr->getEnterButton());
+    f.click(g.scrCharLoad->getCreateFilter()->getChild());
+    EXPECT_EQ(g.slots.browsingPortraits, 0);
+    const auto& board = static_cast<const QEL_BulletinBoard&>(*screen().getWidget());
+    const int children = board.getChildren().getCount();
+    f.click(screen().getClassToggle(1));
+    EXPECT_EQ(board.getChildren().getCount(), children);
+    EXPECT_EQ(shown(), picture(PORTRAITS, 1));
 }
 
 }  // namespace

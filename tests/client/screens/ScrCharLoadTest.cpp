@@ -24,14 +24,7 @@ Payload slot(int slot, int level, int classNumber, const std::string& name) {
 // The slot screen shown the player's way, through the start screen's enter button.
 class SlotScreen : public ::testing::Test {
 protected:
-    SlotScreen() {
-        g.userName = "ann";
-        g.password = "pw";
-        g.startScr->showButtons();
-        f.settle();
-        f.click(g.startScr->getEnterButton());
-        f.takeMessages();
-    }
+    SlotScreen() { f.openSlotScreen(); }
     ScrCharLoad& screen() { return *g.scrCharLoad; }
     std::pair<int, int> play() {
         return {screen().getPlayFilter()->getPlaceX(), screen().getPlayFilter()->getPlaceY()};

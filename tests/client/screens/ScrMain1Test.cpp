@@ -4,6 +4,7 @@
 
 #include "client/screens/ScrMain1.h"
 #include "client/view/ClientMap.h"
+#include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/widgets/QEL_DrawingArea.h"
 #include "tests/client/screens/FrontScreenFixture.h"
 
@@ -25,6 +26,10 @@ TEST(ScrMain1Test, TheFirstResizeGivesBothWidgetsTheWindowsSize) {
     s.resize(800, 600);
     EXPECT_EQ(std::make_pair(root->getWidth(), root->getHeight()), std::make_pair(800, 600));
     EXPECT_EQ(std::make_pair(area->getWidth(), area->getHeight()), std::make_pair(800, 600));
+    EXPECT_EQ(clientMap().getActiveView(), clientMap().getView(0));
+    // The control window drawn last does not take the world's view away at a resize.
+    setGraphicsSystem(1);
+    s.resize(810, 610);
     EXPECT_EQ(clientMap().getActiveView(), clientMap().getView(0));
 
     // A resize while another screen is shown only resizes: the map has no active view then.

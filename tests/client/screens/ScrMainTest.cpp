@@ -15,10 +15,7 @@ namespace {
 
 namespace C = ClientMsgType;
 using screen_kit::textOf;
-
-int effectOf(const QEL_Widget* w) {
-    return static_cast<const QEL_FilterEffect*>(w)->getFilter();
-}
+constexpr auto effectOf = ScreensFixture::effectOf;
 
 TEST(ScrMainGaugeTest, PicturesForCurrentOfMaximum) {
     struct Row {

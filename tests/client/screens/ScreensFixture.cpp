@@ -3,6 +3,7 @@
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/QEL_Widget.h"
 #include "qel/graphics/StringTable.h"
+#include "qel/graphics/widgets/QEL_Containers.h"
 #include "tools/assetgen/PictureAssets.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 constexpr int SCREEN_TABLES[] = {180, 182, 185, 190, 191, 193, 195, 202, 203, 284, 285};
 }  // namespace
 
-ScreensFixture::ScreensFixture() {
+ScreensFixture::ScreensFixture(bool singlePlayer) : ClientFixture(singlePlayer) {
     for (const char* folder : {"Pshapes", "Pshapes/Misc", "Misc"}) gfx.base().makeFolder(folder);
     gfx.base().writeFile("support/strings.txt", assets::stringTableText());
     stringTable().loadFile("support\\strings.txt");
@@ -24,6 +25,10 @@ ScreensFixture::ScreensFixture() {
 
 ScreensFixture::~ScreensFixture() {
     stringTable().loadFile(nullptr);
+}
+
+int ScreensFixture::effectOf(const QEL_Widget* highlight) {
+    return static_cast<const QEL_FilterEffect*>(highlight)->getFilter();
 }
 
 void ScreensFixture::middle(const QEL_Widget* w, int& x, int& y) {

@@ -9,13 +9,15 @@ class QEL_Widget;
 
 class ScreensFixture : public ClientFixture {
 public:
-    ScreensFixture();
+    explicit ScreensFixture(bool singlePlayer = false);
     ~ScreensFixture();
 
     ScrMain& panel() { return *g().scrMain; }
     ScrHero& hero() { return *g().scrHero; }
     ScrBackpack& pack() { return *g().scrBackpack; }
 
+    // A highlight's ATTR_EFFECT (the widget is a filter effect).
+    static int effectOf(const QEL_Widget* highlight);
     // A widget's middle in surface coordinates.
     static void middle(const QEL_Widget* w, int& x, int& y);
     // A left click (press and release) on the widget's middle through the window's system.

@@ -86,8 +86,7 @@ TEST(StartScrTest, HoverLightsAButtonAndAnyKeyPutsTheEnterButtonBack) {
 TEST(StartScrTest, TheEnterButtonShowsFreshSlotAndCreationScreens) {
     FrontScreenFixture f;
     ClientGlobals& g = f.g();
-    g.startScr->showButtons();
-    f.settle();
+    f.showStartButtons();
     f.feed(Payload().type(MsgType::CHARACTER_SLOT).ints({2, 7, 4}).s("Ann").i(0));
     ScrCharLoad* oldSlots = g.scrCharLoad.get();
     ScrCharChoice* oldCreation = g.scrCharChoice.get();
@@ -108,8 +107,7 @@ TEST(StartScrTest, TheEnterButtonShowsFreshSlotAndCreationScreens) {
 TEST(StartScrTest, TheCreditsButtonShowsTheCreditsAndTheirBackButtonReturns) {
     FrontScreenFixture f;
     ClientGlobals& g = f.g();
-    g.startScr->showButtons();
-    f.settle();
+    f.showStartButtons();
     f.click(g.startScr->getCreditsButton());
     EXPECT_EQ(g.currentScreenName, "CreditsScr");
     f.click(g.creditsScr->getBackButton());

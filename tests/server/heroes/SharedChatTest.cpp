@@ -2,6 +2,8 @@
 // already holds a message gets the line after it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "qel/foundation/MsgTypes.h"
 #include "server/world/SharedFrames.h"
 #include "tests/server/heroes/HeroFixture.h"
@@ -34,4 +36,50 @@ TEST_F(SharedChat, ALineToEveryPlayerIsBuiltOnce) {
     const HeroMsg line{MsgType::CHAT_MESSAGE, {-1}, {"Ann", std::string(300, 'w')}};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(players[i]->received(), std::vector<HeroMsg>{line}) << i;
     EXPECT_EQ(players[4]->received(), (std::vector<HeroMsg>{{MsgType::MANA, {42}, {}}, line}));
+}
+
+TEST_F(SharedChat, ARegionsBroadcastsAreBuiltOnceAndReadAsEachHerosOwnWere) {
+    for (int i = 0; i < 5; ++i) addPlayer(5 + 2 * i, 5);
+    Hero& mover = *players[0]->hero;
+    mover.setName("Ann");
+    const int id = mover.getSpriteId();
+    // What one hero's own buffer sends for the mover's appearance, for comparison.
+    players[1]->hero->sendEntity(&mover);
+    const std::vector<HeroMsg> appearance = players[1]->received();
+    ASSERT_EQ(appearance.size(), 1u);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moverToo;
+        HeroMsg expected;
+    } cases[] = {
+        {"step", [&] { mover.broadcastPosition(); }, false, {MsgType::SPRITE_MOVE, {id, 5, 5}, {}}},
+        {"removal", [&] { mover.broadcastRemoval(0); }, false, {MsgType::SPRITE_REMOVE, {id}, {}}},
+        {"appearance", [&] { mover.broadcastAppearance(); }, false, appearance[0]},
+        {"body points",
+         [&] { static_cast<Entity&>(mover).broadcastBodyPoints(id, 77); },
+         true,
+         {MsgType::SPRITE_HIT_POINTS, {id, 77}, {}}},
+        {"tile",
+         [&] { map.updateTile(region.get(), 44, 1, 2, 3, 1); },
+         true,
+         {MsgType::MAP_TILE_UPDATE, {44, 1, 2, 3, 1}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The third hero has a message of its own waiting in its batch: the broadcast follows it.
+        MsgBuffer& waiting = *players[2]->client.msgBuffer();
+        waiting.hold();
+        waiting.putByte(MsgType::MANA);
+        waiting.pushInt(42);
+        const uint64_t before = SharedMessage::builds();
+        c.act();
+        EXPECT_EQ(SharedMessage::builds(), before + 1);
+        for (size_t i = 0; i < players.size(); ++i) {
+            std::vector<HeroMsg> want;
+            if (i == 2) want.push_back({MsgType::MANA, {42}, {}});
+            if (i != 0 || c.moverToo) want.push_back(c.expected);
+            EXPECT_EQ(players[i]->received(), want) << "hero " << i;
+        }
+    }
 }

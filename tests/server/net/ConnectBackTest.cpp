@@ -143,6 +143,52 @@ TEST_F(ConnectBackThreaded, PumpDrainsWhatTheSocketCouldNotTake) {
     EXPECT_FALSE(comm.hasFailed());
 }
 
+TEST_F(ConnectBackThreaded, PassesQueueBehindWhatThePumpIsWritingAndEveryPacketArrivesInOrder) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    QEL_SOCK_ServerComm comm(connectBackPort(), 64 << 20, 4096, &pump);
+    comm.setAddress("127.0.0.2");
+    comm.connectStep(0);
+    ASSERT_GT(stepUntilConnected(comm), 0);
+    net::TcpSocket peer;
+    ASSERT_TRUE(acceptOne(peer));
+    // A world thread's passes: each queues packets and hands the connection over; the pump
+    // writes while the next pass queues. Frames of varying length, numbered in their bytes.
+    constexpr int PASSES = 200, PER_PASS = 20;
+    std::thread world([&] {
+        CommPump::deferSendsOnThisThread(true);
+        std::vector<unsigned char> frame(1500);
+        for (int p = 0; p < PASSES; ++p) {
+            for (int k = 0; k < PER_PASS; ++k) {
+                const int n = p * PER_PASS + k;
+                const int length = 3 + n % 1400;
+                frame[0] = static_cast<unsigned char>(n);
+                frame[1] = static_cast<unsigned char>(n >> 8);
+                frame[length - 1] = static_cast<unsigned char>(n * 7);
+                comm.send(frame.data(), length, 0);
+            }
+            CommPump::passEnded();
+            if (p % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CommPump::deferSendsOnThisThread(false);
+    });
+    size_t total = 0;
+    for (int n = 0; n < PASSES * PER_PASS; ++n) total += 4 + 3 + n % 1400;
+    const std::vector<unsigned char> got = readExactly(peer, total, 20000);
+    world.join();
+    ASSERT_EQ(got.size(), total);
+    size_t at = 0;
+    for (int n = 0; n < PASSES * PER_PASS; ++n) {
+        const int length = 3 + n % 1400;
+        ASSERT_EQ(got[at] | got[at + 1] << 8, length) << "packet " << n;
+        ASSERT_EQ(got[at + 4] | got[at + 5] << 8, n & 0xFFFF) << "packet " << n;
+        ASSERT_EQ(got[at + 4 + length - 1], static_cast<unsigned char>(n * 7)) << "packet " << n;
+        at += 4 + length;
+    }
+    EXPECT_EQ(comm.queuedBytes(), 0u);
+    EXPECT_FALSE(comm.hasFailed());
+}
+
 TEST_F(ConnectBackTest, ClientThatStopsReadingIsMarkedDead) {
     std::atomic<int> dead{0};
     QEL_SOCK_ServerComm comm(connectBackPort(), 64 * 1024, 1024, nullptr);

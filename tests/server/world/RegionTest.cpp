@@ -175,6 +175,31 @@ TEST(RegionLists, NewestFirstLookupsAndTheGlobalList) {
     Region::all().remove(&r);
 }
 
+TEST(RegionLists, LookupsByIdFollowAddsAndRemovesAsTheListsDo) {
+    SmallWorld w(10, 10);
+    Region& r = *w.region;
+    Hero a, b;
+    Monster m;
+    // Listed twice: one removal leaves it listed and found.
+    r.addHero(&a);
+    r.addHero(&a);
+    r.addHero(&b);
+    r.addMonster(&m);
+    r.removeHero(&a);
+    EXPECT_EQ(r.findHero(a.getSpriteId()), &a);
+    r.removeHero(&a);
+    EXPECT_EQ(r.findHero(a.getSpriteId()), nullptr);
+    EXPECT_EQ(r.findEntity(a.getSpriteId()), nullptr);
+    r.removeHero(&a);  // not listed: nothing changes
+    EXPECT_EQ(r.heroCount(), 1);
+    EXPECT_EQ(r.findEntity(b.getSpriteId()), &b);
+    EXPECT_EQ(r.findEntity(m.getSpriteId()), &m);
+    r.removeMonster(&m);
+    EXPECT_EQ(r.findEntity(m.getSpriteId()), nullptr);
+    r.removeHero(&b);
+    EXPECT_EQ(r.findHero(b.getSpriteId()), nullptr);
+}
+
 TEST(RegionSight, BlockedByAWallBetweenTheCells) {
     // Cells (5, 10) and (5, 20) lie on one diamond diagonal; (5, 14) is on the way.
     SmallWorld open(12, 30);

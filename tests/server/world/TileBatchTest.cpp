@@ -52,19 +52,29 @@ TEST(TileBatchTest, DownloadsReuseTheFramesOfAnUnchangedMap) {
     EXPECT_EQ(b.download(*map), first);
     EXPECT_EQ(map->tileBatchBuilds(), builds);
 
-    // A real change: the batches are built anew and carry it.
+    // A real change: the batch holding the cell is built anew and carries it; the others stay.
     map->updateTile(&region, 1234, 1, 7, 321, c.getWalk());
     const auto changed = b.download(*map);
     EXPECT_NE(changed, first);
-    EXPECT_EQ(map->tileBatchBuilds(), 2 * builds);
+    EXPECT_EQ(map->tileBatchBuilds(), builds + 1);
     EXPECT_EQ(a.download(*map), changed);
+    // The same as a map never cached gives.
+    auto fresh = patternedMap(100, 100, 2, 1, 2, true);
+    Region freshRegion(fresh.get(), "Fresh");
+    fresh->updateTile(&freshRegion, 1234, 1, 7, 321, c.getWalk());
+    Downloader d(0x7F000004);
+    EXPECT_EQ(d.download(*fresh), changed);
+    // A cell changed through the map's own access: every batch is built anew.
+    map->cell(5).setLayer(1, 7, 99);
+    EXPECT_NE(b.download(*map), changed);
+    EXPECT_EQ(map->tileBatchBuilds(), 2 * builds + 1);
 
     // A client whose buffer holds a message gets its own frames, with that message first.
     a.client.msgBuffer()->putByte(200);
     a.client.mapCellsSent = 0;
     a.sent.clear();
     map->sendTiles(&a.client, 1000);
-    EXPECT_EQ(map->tileBatchBuilds(), 2 * builds);
+    EXPECT_EQ(map->tileBatchBuilds(), 2 * builds + 1);
     ASSERT_GT(a.sent.frameCount(), 0);
     EXPECT_EQ(a.sent.allPayloads().front(), 200);
 }
