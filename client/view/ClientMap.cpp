@@ -18,6 +18,7 @@
 #include "qel/foundation/Random.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/GraphicsSystem.h"
+#include "qel/graphics/MGL_GraphicsSystem.h"
 #include "qel/graphics/QEL_AnimatedShape.h"
 #include "qel/graphics/QEL_BaseTable.h"
 #include "qel/graphics/QEL_MapShape.h"
@@ -188,7 +189,8 @@ QEL_MapView* ClientMap::addMapView(QEL_DrawingArea* area) {
 }
 
 int ClientMap::selectActiveView() {
-    GraphicsSystem* gs = currentGraphicsSystem();
+    // The map is shown on the main view only: its root decides, whichever window drew last.
+    GraphicsSystem* gs = isGraphicsLibraryUp() ? graphicsSystemFor(0) : currentGraphicsSystem();
     QEL_Widget* root = gs ? gs->getRootWidget() : nullptr;
     for (int i = 0; i < viewCount; ++i) {
         QEL_DrawingArea* area = viewAreas[i];

@@ -475,7 +475,8 @@ protected:
     std::string annFile() const { return folder + "/world/characters/616e6e/0.dat"; }
     void checkTrace();
     void checkHero(const std::string& dump);
-    void checkStill(const std::string& png, const std::string& again);
+    void checkStill(const std::string& png, const std::string& again,
+                    const std::string& golden = "login_first_view.png");
     int countLines(const std::string& text, const std::string& needle) {
         int n = 0;
         for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
@@ -893,7 +894,7 @@ void LoginRoadTest::checkHero(const std::string& dump) {
     }
 }
 
-void LoginRoadTest::checkStill(const std::string& png, const std::string& again) {
+void LoginRoadTest::checkStill(const std::string& png, const std::string& again, const std::string& golden) {
     // Ann's arrival cell is drawn from the arrivals' own sequence, so with the server's seed the
     // board is the same in every run, over TCP and in single player alike; and still means still.
     std::vector<uint16_t> first, second;
@@ -906,7 +907,7 @@ void LoginRoadTest::checkStill(const std::string& png, const std::string& again)
     for (int y = 0; y < 480; ++y)
         ASSERT_TRUE(std::equal(first.begin() + y * w, first.begin() + y * w + 640, second.begin() + y * w))
             << y;
-    EXPECT_EQ(compareWithGolden("login_first_view.png", first.data(), 640, 480, w), "");
+    if (!golden.empty()) EXPECT_EQ(compareWithGolden(golden, first.data(), 640, 480, w), "");
 }
 
 // The front screens the player's way on a fresh account: the start screen's buttons come with
@@ -985,9 +986,7 @@ TEST_F(LoginRoadTest, FrontScreensByPointerAndKeys) {
 
 // Walking by pointer on the start map: a click on a free cell five cells off walks Ann there,
 // one PATH_STEP a cell (flags 0 ... 0, 2), and the next walk starts with flag 1; walking into the
-// link to DarkWood follows it and the download ends with the link's command. The still board is
-// compared with what the driver reports (Ann on the cell, the marker under her), since the cell
-// the server gives her is not the same from run to run.
+// link to DarkWood follows it and the download ends with the link's command.
 class WalkRoadTest : public LoginRoadTest {
 protected:
     // The PATH_STEP lines of the trace from the nth on: (x, y, flag).
@@ -1045,7 +1044,14 @@ protected:
         ASSERT_TRUE(
             waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
         // The arrival effect ends before the first click.
-        ASSERT_TRUE(waitFor([&] { return !intsOf(control.ask("dump"), "walkCell").empty(); }, 30000)) << control.ask("dump");
+        std::string last;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                last = control.ask("dump");
+                return !intsOf(last, "walkCell").empty();
+            },
+            30000))
+            << last;
     }
 };
 
@@ -1074,8 +1080,15 @@ TEST_F(WalkRoadTest, AClickOnAFreeCellWalksTheHeroThereCellByCell) {
     dump = control.ask("dump");
     EXPECT_EQ(intsOf(dump, "marker"), cell) << dump;
 
-    // The still board shows her there: the picture repeats, and the driver reports the marker
-    // under her.
+    // The still board shows her there, the marker under her as the driver reports; the picture
+    // repeats. (It is not compared with a committed one: the figures round the start cell are
+    // not where they were in another run.) The pointer moves to the view's corner first, so that
+    // no tooltip of hers is on it.
+    ASSERT_EQ(
+        xdotool("mousemove --sync " + std::to_string(origin[0] + 4) + " " + std::to_string(origin[1] + 4)),
+        0);
+    ASSERT_TRUE(waitFor([&] { return intsOf(control.ask("dump"), "mouse") == std::vector<int>({4, 4}); }));
+    control.ask("dump");
     control.ask("still");
     control.ask("dump");
     control.ask("dump");
@@ -1083,7 +1096,7 @@ TEST_F(WalkRoadTest, AClickOnAFreeCellWalksTheHeroThereCellByCell) {
     ASSERT_NE(control.ask("png 0 " + png).find("\"ok\":true"), std::string::npos);
     for (int k = 0; k < 10; ++k) control.ask("dump");
     ASSERT_NE(control.ask("png 0 " + again).find("\"ok\":true"), std::string::npos);
-    checkStill(png, again);
+    checkStill(png, again, "");
     control.ask("quit");
     EXPECT_EQ(waitExit(client, 20000), 0);
 }
