@@ -279,9 +279,10 @@ pid_t SERV_child() {
 bool QEL_DLL_ClientComm::open(const std::string& program, const std::string& worldFolder) {
     SERV_setProgram(program, worldFolder);
     if (!SERV_initialize()) return false;
+    // The reader thread may append as soon as it has the queue: its flag is set before.
+    queue_.setSignal(1);
     diagOut("Calling SERV_pipe()\n");
     SERV_pipe(&queue_);
-    queue_.setSignal(1);
     opened_ = true;
     return true;
 }
