@@ -192,6 +192,30 @@ TEST_F(ConnectBackThreaded, PassesQueueBehindWhatThePumpIsWritingAndEveryPacketA
     EXPECT_FALSE(comm.hasFailed());
 }
 
+TEST_F(ConnectBackThreaded, APassThatOverfillsTheBoundMarksTheClientDead) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    std::atomic<int> dead{0};
+    QEL_SOCK_ServerComm comm(connectBackPort(), 64 * 1024, 1024, &pump);
+    comm.setDeadFlag(&dead);
+    net::TcpSocket peer;
+    ASSERT_NO_FATAL_FAILURE(connectPair(comm, peer));
+    // One pass collects more than the bound allows, before anything could be written.
+    std::thread world([&] {
+        CommPump::deferSendsOnThisThread(true);
+        std::vector<unsigned char> frame(1000, 1);
+        int result = 0;
+        for (int i = 0; i < 100 && result != -99; ++i) result = comm.send(frame.data(), 1000, 0);
+        EXPECT_EQ(result, -99);
+        CommPump::passEnded();
+        EXPECT_EQ(comm.send(frame.data(), 10, 0), -99);
+        CommPump::deferSendsOnThisThread(false);
+    });
+    world.join();
+    EXPECT_EQ(dead.load(), 1);
+    EXPECT_TRUE(comm.hasFailed());
+}
+
 TEST_F(ConnectBackTest, ClientThatStopsReadingIsMarkedDead) {
     std::atomic<int> dead{0};
     QEL_SOCK_ServerComm comm(connectBackPort(), 64 * 1024, 1024, nullptr);
