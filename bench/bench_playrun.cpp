@@ -32,9 +32,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchKit.h"
@@ -490,19 +492,40 @@ private:
 class PassLengths : public WorldPassObserver {
 public:
     void passed(uint64_t micros) override {
+        const uint64_t now = nowUs();
         std::lock_guard<std::mutex> lock(m_);
+        if (ms_.empty()) firstUs_ = now;
         ms_.push_back(micros / 1000.0);
+        endedS_.push_back((now - firstUs_) / 1e6);
     }
     std::vector<double> take() {
         std::lock_guard<std::mutex> lock(m_);
         std::vector<double> out;
         out.swap(ms_);
+        longest_.clear();
+        for (size_t i = 0; i < out.size(); ++i) longest_.push_back({out[i], endedS_[i]});
+        std::sort(longest_.begin(), longest_.end(), std::greater<>());
+        if (longest_.size() > 5) longest_.resize(5);
+        endedS_.clear();
+        return out;
+    }
+    // The longest passes of the last take: their length (ms) and when they ended (s into play).
+    std::string longest() const {
+        std::string out;
+        char item[64];
+        for (const auto& [ms, at] : longest_) {
+            std::snprintf(item, sizeof item, "%s%.0f at %.1f s", out.empty() ? "" : ", ", ms, at);
+            out += item;
+        }
         return out;
     }
 
 private:
     std::mutex m_;
+    uint64_t firstUs_ = 0;
     std::vector<double> ms_;
+    std::vector<double> endedS_;
+    std::vector<std::pair<double, double>> longest_;
 };
 
 std::string pct3(const std::vector<double>& v) {
@@ -603,7 +626,8 @@ void BM_PlayRun(benchmark::State& state) {
             t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
         std::printf("  dropped by the server while playing: %d; connections lost: %d\n", dropped, t.lost);
         std::printf("  late due requests (ms): %s\n", pct3(late).c_str());
-        std::printf("  world passes (ms):      %s\n", pct3(passMs).c_str());
+        std::printf("  world passes (ms):      %s; longest %s\n", pct3(passMs).c_str(),
+                    passes.longest().c_str());
         std::printf("  PING round trip (ms):   %s | echo server, %d clients: p50 %.2f p99 %.2f max %.2f\n",
                     pct3(pingMs).c_str(), clients, echo.count("p50_ms") ? echo.at("p50_ms") : -1,
                     echo.count("p99_ms") ? echo.at("p99_ms") : -1,

@@ -26,10 +26,12 @@ bool MsgBuffer::makeRoom(int n) {
     if (messageStart_ > 0) {
         // Send the completed messages and carry the current one over to the next frame.
         unsigned char current[MSG_FRAME_LIMIT];
-        const int carried = length_ - messageStart_;
-        std::memcpy(current, payload_ + messageStart_, static_cast<size_t>(carried));
-        length_ = messageStart_;
+        const int start = messageStart_;
+        const int carried = length_ - start;
+        std::memcpy(current, payload_ + start, static_cast<size_t>(carried));
+        length_ = start;
         send();
+        std::memset(payload_ + start, 0, static_cast<size_t>(carried));
         std::memcpy(payload_, current, static_cast<size_t>(carried));
         length_ = carried;
         messageStart_ = 0;
@@ -154,9 +156,11 @@ void MsgBuffer::frameAndSend(bool addressed, int target) {
         }
         lastResult_ =
             addressed ? sender_->sendTo(frame_, frameLength, target) : sender_->send(frame_, frameLength);
+        // Nothing beyond length_ is ever written (appends grow it, a discard clears what it
+        // drops), so clearing the used bytes leaves the whole payload zero.
+        std::memset(payload_, 0, static_cast<size_t>(length_));
         length_ = 0;
         messageStart_ = 0;
-        std::memset(payload_, 0, sizeof payload_);
     }
     sending_ = 0;
 }

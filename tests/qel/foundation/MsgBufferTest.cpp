@@ -152,6 +152,30 @@ TEST_F(MsgBufferTest, MessageTooLongForAFrameIsDiscarded) {
     for (int i = 0; i < sender.frameCount(); ++i) EXPECT_LE(sender.frame(i).size(), 2048u);
 }
 
+TEST_F(MsgBufferTest, APayloadIsAllZeroAgainAfterEachSend) {
+    auto clean = [&] {
+        for (int i = 0; i < MSG_FRAME_LIMIT; ++i)
+            if (buffer.payload()[i] != 0) return i;
+        return -1;
+    };
+    // A long message, a discarded one beyond the frame, one carried into a second frame.
+    message(9, 1500);
+    buffer.send();
+    EXPECT_EQ(clean(), -1);
+    DiagCapture diag;
+    message(8, 40);
+    buffer.putByte(66);
+    std::vector<unsigned char> big(2100, 0x66);
+    buffer.pushBytes(big.data(), 2100);
+    buffer.send();
+    EXPECT_EQ(clean(), -1);
+    message(7, 1800);
+    message(6, 600);
+    buffer.send();
+    EXPECT_EQ(clean(), -1);
+    EXPECT_EQ(sender.allPayloads().size(), 1500u + 40 + 1800 + 600);
+}
+
 TEST_F(MsgBufferTest, FullPayloadStaysWithinTheFrameLimit) {
     // 2028 bytes of noise: implosion does not help, and the raw frame is exactly 2048 bytes.
     std::vector<unsigned char> noise = implode_samples::randomBytes(2028);

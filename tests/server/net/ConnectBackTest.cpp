@@ -114,17 +114,23 @@ TEST_F(ConnectBackTest, RefusedConnectReportsEveryLaterStep) {
 }
 
 // The pump runs its own thread.
-class ConnectBackThreaded : public ConnectBackTest {};
+class ConnectBackThreaded : public ConnectBackTest {
+protected:
+    // Connects comm (to 127.0.0.2) and accepts its peer.
+    void connectPair(QEL_SOCK_ServerComm& comm, net::TcpSocket& peer) {
+        comm.setAddress("127.0.0.2");
+        comm.connectStep(0);
+        ASSERT_GT(stepUntilConnected(comm), 0);
+        ASSERT_TRUE(acceptOne(peer));
+    }
+};
 
 TEST_F(ConnectBackThreaded, PumpDrainsWhatTheSocketCouldNotTake) {
     CommPump pump;
     ASSERT_TRUE(pump.start());
     QEL_SOCK_ServerComm comm(connectBackPort(), 4 << 20, 1024, &pump);
-    comm.setAddress("127.0.0.2");
-    comm.connectStep(0);
-    ASSERT_GT(stepUntilConnected(comm), 0);
     net::TcpSocket peer;
-    ASSERT_TRUE(acceptOne(peer));
+    ASSERT_NO_FATAL_FAILURE(connectPair(comm, peer));
     // Far more than the socket buffers hold, sent without waiting; the reader starts late.
     std::vector<unsigned char> frame(2000);
     for (int i = 0; i < 500; ++i) {
@@ -147,11 +153,8 @@ TEST_F(ConnectBackThreaded, PassesQueueBehindWhatThePumpIsWritingAndEveryPacketA
     CommPump pump;
     ASSERT_TRUE(pump.start());
     QEL_SOCK_ServerComm comm(connectBackPort(), 64 << 20, 4096, &pump);
-    comm.setAddress("127.0.0.2");
-    comm.connectStep(0);
-    ASSERT_GT(stepUntilConnected(comm), 0);
     net::TcpSocket peer;
-    ASSERT_TRUE(acceptOne(peer));
+    ASSERT_NO_FATAL_FAILURE(connectPair(comm, peer));
     // A world thread's passes: each queues packets and hands the connection over; the pump
     // writes while the next pass queues. Frames of varying length, numbered in their bytes.
     constexpr int PASSES = 200, PER_PASS = 20;
@@ -187,6 +190,30 @@ TEST_F(ConnectBackThreaded, PassesQueueBehindWhatThePumpIsWritingAndEveryPacketA
     }
     EXPECT_EQ(comm.queuedBytes(), 0u);
     EXPECT_FALSE(comm.hasFailed());
+}
+
+TEST_F(ConnectBackThreaded, APassThatOverfillsTheBoundMarksTheClientDead) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    std::atomic<int> dead{0};
+    QEL_SOCK_ServerComm comm(connectBackPort(), 64 * 1024, 1024, &pump);
+    comm.setDeadFlag(&dead);
+    net::TcpSocket peer;
+    ASSERT_NO_FATAL_FAILURE(connectPair(comm, peer));
+    // One pass collects more than the bound allows, before anything could be written.
+    std::thread world([&] {
+        CommPump::deferSendsOnThisThread(true);
+        std::vector<unsigned char> frame(1000, 1);
+        int result = 0;
+        for (int i = 0; i < 100 && result != -99; ++i) result = comm.send(frame.data(), 1000, 0);
+        EXPECT_EQ(result, -99);
+        CommPump::passEnded();
+        EXPECT_EQ(comm.send(frame.data(), 10, 0), -99);
+        CommPump::deferSendsOnThisThread(false);
+    });
+    world.join();
+    EXPECT_EQ(dead.load(), 1);
+    EXPECT_TRUE(comm.hasFailed());
 }
 
 TEST_F(ConnectBackTest, ClientThatStopsReadingIsMarkedDead) {
