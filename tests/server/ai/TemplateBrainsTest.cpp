@@ -520,16 +520,24 @@ TEST(TemplateBrains, LizcanthRouteHomeByBands) {
     EXPECT_EQ(GroupRoles::shared().routePoint(2).x, far.x);
     EXPECT_EQ(GroupRoles::shared().routePoint(2).y, far.y);
 
-    // A lizcanth 30 to 44 cells from home heads for route point 1.
+    // A lizcanth 40 cells from home heads for route point 1, farther than one search plans,
+    // and gets there.
     const Cell band1 = rightAt(HOME, 20);
     GroupRoles::shared().recordRoutePoint(20, band1.x, band1.y);
-    const Cell start = rightAt(HOME, 30);
-    walker->moveToCell(start.x, start.y);
+    walker->moveToCell(far.x + 1, far.y);
     auto& b = static_cast<AI_Lizcanth&>(brainOf(walker));
-    ASSERT_GE(b.distanceFromHome() / 15, 2);
+    ASSERT_GE(b.distanceFromHome(), 40);
     EXPECT_EQ(b.routeHome(), 1);
-    EXPECT_EQ(destinationOf(walker).x, band1.x);
-    EXPECT_EQ(destinationOf(walker).y, band1.y);
+    int gx = -1, gy = -1;
+    ASSERT_TRUE(b.walksInLegs(gx, gy));
+    EXPECT_EQ(gx, band1.x);
+    EXPECT_EQ(gy, band1.y);
+    bool reached = false;
+    for (int i = 0; i < 200 && !reached; i++) {
+        w.after(250);
+        reached = walker->getLocation().getX() == band1.x && walker->getLocation().getY() == band1.y;
+    }
+    EXPECT_TRUE(reached);
 
     // Within 15 cells: straight home, slack 6.
     walker->stopAndClearPath();
