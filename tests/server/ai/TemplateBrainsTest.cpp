@@ -99,7 +99,8 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
         int d;  // the hero's distance
         std::function<void(Scene&, Monster*, Hero*)> prepare;
         std::function<void(AI_Template&, Hero*)> event;
-        Steps expected;  // the first steps (as many as given)
+        Steps expected;      // the first steps (as many as given)
+        bool exact = false;  // and no others
     };
     auto nothing = [](Scene&, Monster*, Hero*) {};
     auto melee = [](AI_Template& b, Hero* h) { b.onMeleeAttacked(h); };
@@ -124,6 +125,73 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
          [](Scene&, Monster*, Hero* h) { h->setBodyPoints(65); },
          melee,
          {"help 1"}},
+        // In melee, every brain of its own row.
+        {"reaver in melee engages and calls", 99, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"paladin in melee engages and calls", 97, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"knight in melee engages and calls", 98, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"mentor in melee engages and calls", 96, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"air mage in melee engages and calls", 95, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"dragon in melee engages and calls", 86, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"elemental in melee engages and calls", 56, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"lava giant in melee engages and calls", 75, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"stone giant in melee engages and calls", 72, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"whirlwind in melee engages and calls", 60, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"ogre in melee engages and calls", 36, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"swegle in melee engages and calls", 52, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"scevan in melee engages and calls", 24, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"hammet in melee engages and calls", 28, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"vampire in melee engages and calls", 68, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"lich in melee engages and calls", 81, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"elf in melee tries its bow first", 100, 1, nothing, melee, {"ranged 0", "melee 1", "help 1"}, true},
+        {"fire mage in melee strikes, then tries its spell",
+         93,
+         1,
+         nothing,
+         melee,
+         {"melee 1", "ranged 0", "help 1"},
+         true},
+        {"earth mage in melee keeps five cells off and casts",
+         94,
+         1,
+         nothing,
+         melee,
+         {"close 5 5 1", "cast 0", "help 1"},
+         true},
+        {"crackler in melee at one cell strikes and calls",
+         64,
+         1,
+         nothing,
+         melee,
+         {"close 1 1 0", "melee 1", "help 1"},
+         true},
+        {"cloud giant in melee strikes and calls", 78, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"skeleton in melee engages and calls", 12, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"zombie in melee engages without a call", 32, 1, nothing, melee, {"melee 1"}, true},
+        {"lizcanth in melee casts, strikes and calls",
+         44,
+         1,
+         nothing,
+         melee,
+         {"cast 0", "strike 1", "melee 1", "help 1"},
+         true},
+        {"brognab in melee engages and calls", 16, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"gargoyle in melee strikes without a call", 48, 1, nothing, melee, {"melee 1"}, true},
+        {"a lizcanth fighting already calls nobody",
+         44,
+         1,
+         [](Scene&, Monster* m, Hero* h) { m->startMeleeAttack(h); },
+         melee,
+         {}},
+        {"a lizcanth scout fighting already calls its group",
+         44,
+         1,
+         [](Scene& s, Monster* m, Hero* h) {
+             s.monster(44, along(ORIGIN, 0, 1, 6));  // m becomes the scout
+             m->startMeleeAttack(h);
+         },
+         melee,
+         {"help 1"},
+         true},
         // Held: zombie and skeleton still strike back; the others are silenced.
         {"held zombie strikes back", 32, 1, held, melee, {"melee 1"}},
         {"held skeleton strikes back and calls", 12, 1, held, melee, {"melee 1", "help 1"}},
@@ -205,8 +273,8 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
         ASSERT_EQ(h->distanceTo(m), r.d);
         r.prepare(s, m, h);
         const Steps steps = stepsOf(m, [&](AI_Template& b) { r.event(b, h); });
-        if (r.expected.empty())
-            EXPECT_EQ(steps, Steps{});
+        if (r.expected.empty() || r.exact)
+            EXPECT_EQ(steps, r.expected);
         else
             EXPECT_EQ(head(steps, r.expected.size()), r.expected);
     }
