@@ -3,6 +3,7 @@
 // chiefs, scouts, pairs and route home of the kinds that organise their groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -386,6 +387,65 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
             EXPECT_EQ(steps, r.expected);
         else
             EXPECT_EQ(head(steps, r.expected.size()), r.expected);
+    }
+}
+
+// What the recorded steps say each brain started is what its body does: a blow or a walk to the
+// hero, a keeping-off walk, a spell.
+TEST(TemplateBrains, TheRecordedStepsAgreeWithTheWorld) {
+    struct Row {
+        int type;
+        bool spell;
+        int d;
+        bool shot;  // shot at, else struck in melee
+    };
+    const Row rows[] = {
+        {99, false, 1, false},  {97, false, 1, false}, {98, false, 1, false}, {96, false, 1, false},
+        {95, false, 1, false},  {86, false, 1, false}, {56, false, 1, false}, {75, false, 1, false},
+        {72, false, 1, false},  {60, false, 1, false}, {36, false, 1, false}, {52, false, 1, false},
+        {24, false, 1, false},  {28, false, 1, false}, {68, false, 1, false}, {81, false, 1, false},
+        {100, false, 1, false}, {93, true, 8, true},   {94, false, 1, false}, {64, false, 1, false},
+        {78, false, 1, false},  {12, false, 1, false}, {32, false, 1, false}, {44, false, 1, false},
+        {16, false, 1, false},  {48, false, 1, false}, {20, false, 6, true},
+    };
+    auto has = [](const Steps& steps, const std::string& step) {
+        return std::find(steps.begin(), steps.end(), step) != steps.end();
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(r.type, ORIGIN, r.spell);
+        Hero* h = s.hero(along(ORIGIN, 1, 0, r.d));
+        const Steps steps = stepsOf(m, [&](AI_Template& b) {
+            if (r.shot)
+                b.onTargeted(h);
+            else
+                b.onMeleeAttacked(h);
+        });
+        ASSERT_FALSE(steps.empty());
+        AI_Template& b = brainOf(m);
+        const bool struck = has(steps, "melee 1") || has(steps, "strike 1");
+        if (struck && r.d == 1) {
+            EXPECT_TRUE(m->isMeleeAttacking());
+            EXPECT_EQ(m->getTargetId(), h->getSpriteId());
+            EXPECT_TRUE(b.isMeleeTarget(h));
+        } else if (has(steps, "cast 1") || has(steps, "ranged 1")) {
+            EXPECT_TRUE(m->isMissileAttacking());
+            EXPECT_TRUE(b.isRangedTarget(h));
+        } else if (has(steps, "close 5 5 1")) {  // five cells off a hero next to it
+            EXPECT_EQ(b.getState(), BRAIN_WALKING);
+            EXPECT_EQ(b.getPathReason(), 5);
+            const Cell end = destinationOf(m);
+            EXPECT_GE(Region::distance(end.x, end.y, h->getLocation().getX(), h->getLocation().getY()), 5);
+        } else if (has(steps, "close 1 1 1")) {
+            EXPECT_EQ(b.getState(), BRAIN_WALKING);
+            EXPECT_EQ(b.getPathTargetId(), h->getSpriteId());
+            EXPECT_TRUE(m->isMoving());
+        } else {
+            ADD_FAILURE() << "nothing started: " << ::testing::PrintToString(steps);
+        }
+        if (!struck) EXPECT_FALSE(m->isMeleeAttacking());
     }
 }
 
