@@ -778,6 +778,7 @@ TEST(TemplateBrains, HelpCallsByCallerKindTierAndDistance) {
         const char* name;
         int type, callerType, d;
         bool answers;
+        int gold = 0;  // the enemy's
     };
     const Row rows[] = {
         {"crackler: another crackler of lower tier", 65, 64, 6, true},
@@ -792,6 +793,27 @@ TEST(TemplateBrains, HelpCallsByCallerKindTierAndDistance) {
         {"skeleton ignores a lower tier", 13, 12, 6, false},
         {"swegle answers nobody", 52, 53, 2, false},
         {"zombie ignores a member that is not the leader", 32, 33, 3, false},
+        {"whirlwind answers anyone", 60, 12, 6, true},
+        {"brognab answers anyone", 16, 12, 6, true},
+        {"hammet answers anyone", 28, 12, 6, true},
+        {"vampire answers anyone", 68, 12, 6, true},
+        {"scevan ignores another kind", 24, 12, 6, false},
+        {"scevan answers its chief", 24, 25, 6, true},
+        {"lizcanth ignores another kind", 44, 12, 6, false},
+        {"a lizcanth scout answers nobody", 44, 45, 6, false},
+        {"elemental answers its own kind", 57, 56, 6, true},
+        {"elemental ignores a lower tier of another kind", 57, 12, 3, false},
+        {"cloud giant: another kind within twice its tier", 78, 12, 8, true},
+        {"cloud giant: another kind beyond twice its tier", 78, 12, 9, false},
+        {"cloud giant answers its own kind", 78, 79, 6, true},
+        {"stone giant answers its own kind", 72, 73, 6, true},
+        {"lava giant answers its own kind", 75, 76, 6, true},
+        {"lich ignores an enemy without gold", 81, 12, 6, false},
+        {"lich goes for an enemy with gold", 81, 12, 6, true, 150},
+        {"ogre ignores an enemy without gold", 36, 12, 6, false},
+        {"ogre goes for an enemy with gold", 36, 12, 6, true, 150},
+        {"dragon ignores another kind's enemy without gold", 86, 12, 6, false},
+        {"dragon goes for an enemy with gold", 86, 12, 6, true, 150},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -801,7 +823,7 @@ TEST(TemplateBrains, HelpCallsByCallerKindTierAndDistance) {
         w.setMonster(r.callerType, 4, 50);
         Monster* caller = w.addMonster(r.callerType, ORIGIN.x, ORIGIN.y + 20,
                                        [](Monster* body, AI_Group* g) { return new AI_Monster(body, g); });
-        Hero* h = s.hero(along(ORIGIN, 1, 0, r.d));
+        Hero* h = s.hero(along(ORIGIN, 1, 0, r.d), CLASS_KNIGHT, 100, r.gold);
         const Steps steps = stepsOf(m, [&](AI_Template& b) { b.onHelpCall(h, caller); });
         bool fought = false;
         for (const std::string& step : steps)
