@@ -32,6 +32,13 @@ constexpr int LAST_TIERED_TYPE = 109;
 // A retreat looks at no more cells than one path window holds: no walk leaves a window, and each
 // cell looked at may cost a path search.
 constexpr int AWAY_CELLS = Region::WINDOW_COLUMNS * Region::WINDOW_ROWS;
+// Long walks: only goals farther than this go in legs. A leg is planned after the whole walk
+// failed, when the body's search budget is at its lowest, which reaches about 9 cells; the
+// shorter length is the second try. A leg ends on the free cell nearest its point on the line.
+constexpr int LONG_WALK = 12;
+constexpr int LEG_CELLS[] = {8, 5};
+constexpr int LEG_END_SEARCH = 25;
+constexpr int MAX_LEGS = 60;
 
 // Diagonal steps between two cells.
 int stepDistance(int x1, int y1, int x2, int y2) {
@@ -147,6 +154,23 @@ void AI_Monster::onHeroMoved(Hero* hero) {
     }
     if (state_ != BRAIN_IDLE && state_ != BRAIN_WALKING) return;
     if (body_->distanceTo(hero) < SIGHT_DISTANCE) engage(hero, PATH_SEEN_HERO);
+}
+
+void AI_Monster::onPathEnded() {
+    if (long_.active && body_) {
+        const LongWalk walk = long_;
+        long_.active = false;
+        const Location& at = body_->getLocation();
+        if (state_ == BRAIN_WALKING && pathReason_ == walk.code && at.getX() == walk.legX &&
+            at.getY() == walk.legY) {
+            legsWalked_ = walk.legs;
+            const int on = walk.toNeighbour ? approachCell(walk.x, walk.y, walk.code)
+                                            : walkToCell(walk.x, walk.y, walk.code);
+            legsWalked_ = 0;
+            if (on) return;
+        }
+    }
+    onMoveFinished();
 }
 
 void AI_Monster::onMoveFinished() {
@@ -341,15 +365,54 @@ int AI_Monster::startWalk(int count, const QEL_Pair* candidates, int code, int p
     pathReason_ = code;
     state_ = BRAIN_WALKING;
     targetId_ = 0;
+    long_.active = false;
     body_->continuePath();
     return 1;
 }
 
-int AI_Monster::walkToCell(int x, int y, int code) {
+int AI_Monster::startLeg(int x, int y, int code, bool toNeighbour, int pathTarget) {
+    Region* region = body_ ? body_->getRegion() : nullptr;
+    if (!region || legsWalked_ >= MAX_LEGS) return 0;
+    const int bx = body_->getLocation().getX(), by = body_->getLocation().getY();
+    const int d = Region::distance(bx, by, x, y);
+    if (d <= LONG_WALK) return 0;
+    // Along the line on the diamond axes, where steps in every direction count alike.
+    const int fromX = Region::toDiamondX(bx, by), fromY = Region::toDiamondY(bx, by);
+    const int dx = Region::toDiamondX(x, y) - fromX, dy = Region::toDiamondY(x, y) - fromY;
+    for (int cells : LEG_CELLS) {
+        const int px = fromX + dx * cells / d, py = fromY + dy * cells / d;
+        const int row = px - py;  // back from the diamond axes to the map's cell
+        if (row < 0) continue;
+        const int column = py + (row >> 1);
+        if (!region->contains(column, row)) continue;
+        Location end(region, column, row);
+        if (!Location(region, column, row).findFreeCellNear(end, LEG_END_SEARCH)) continue;
+        if (Region::distance(end.getX(), end.getY(), x, y) >= d) continue;
+        const QEL_Pair cell(end.getX(), end.getY());
+        if (!startWalk(1, &cell, code, pathTarget)) continue;
+        long_ = {true, toNeighbour, x, y, code, end.getX(), end.getY(), legsWalked_ + 1};
+        body_->getDestination(long_.legX, long_.legY);
+        return 1;
+    }
+    return 0;
+}
+
+bool AI_Monster::walksInLegs(int& goalX, int& goalY) const {
+    if (!long_.active || state_ != BRAIN_WALKING) return false;
+    goalX = long_.x;
+    goalY = long_.y;
+    return true;
+}
+
+int AI_Monster::walkToCellOnce(int x, int y, int code) {
     Region* region = body_ ? body_->getRegion() : nullptr;
     if (!region || !region->contains(x, y)) return 0;
     const QEL_Pair cell(x, y);
     return startWalk(1, &cell, code, -1);
+}
+
+int AI_Monster::walkToCell(int x, int y, int code) {
+    return walkToCellOnce(x, y, code) || startLeg(x, y, code, false, -1);
 }
 
 int AI_Monster::approachAdjacent(Entity* entity, int code) {
@@ -371,7 +434,7 @@ int AI_Monster::approachCell(int x, int y, int code) {
     if (!body_) return 0;
     QEL_Pair cells[4];
     const int n = body_->freeNeighbourCellsOf(x, y, cells);
-    return startWalk(n, cells, code, 0);
+    return startWalk(n, cells, code, 0) || startLeg(x, y, code, true, 0);
 }
 
 int AI_Monster::keepDistance(Entity* entity, int code, int steps) {
@@ -416,7 +479,7 @@ int AI_Monster::moveAwayFrom(int count, Entity* const entities[], int minimumDis
     for (int looked = 0; looked < AWAY_CELLS && search.next(x, y); looked++) {
         if (region->occupantAt(x, y) > 0 || region->movingToAt(x, y) > 0) continue;
         const int m = nearest(x, y);
-        if (m >= minimumDistance && walkToCell(x, y, code)) return 1;
+        if (m >= minimumDistance && walkToCellOnce(x, y, code)) return 1;
         if (m > best) {
             best = m;
             bestX = x;
@@ -424,7 +487,7 @@ int AI_Monster::moveAwayFrom(int count, Entity* const entities[], int minimumDis
         }
     }
     const int here = nearest(body_->getLocation().getX(), body_->getLocation().getY());
-    return best > 0 && here < best ? walkToCell(bestX, bestY, code) : 0;
+    return best > 0 && here < best ? walkToCellOnce(bestX, bestY, code) : 0;
 }
 
 int AI_Monster::returnHome(int slack) {

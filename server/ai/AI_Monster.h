@@ -3,8 +3,9 @@
 // monster) only through the body's attacks and walks, and belongs to the group of the monster's
 // source, which relays what happens to one member to the others.
 //
-// The brain owns no timer. Every walk it starts records why (the path reason); when the walk
-// ends the body calls onMoveFinished, which decides again by that reason alone. Entities are kept
+// The brain owns no timer. Every walk it starts records why (the path reason); when the body's
+// path ends it calls onPathEnded, which plans the next leg of a long walk or else runs
+// onMoveFinished, which decides again by that reason alone. Entities are kept
 // across events as sprite ids and looked up again in the body's region, so an entity that left
 // or was deleted simply reads as gone.
 //
@@ -119,7 +120,9 @@ public:
     virtual void onHeroAppeared(Hero* hero);
     virtual void onHeroMoved(Hero* hero);
     virtual void onHeroStopped(Hero* hero);
-    // The body's path has ended: the follow-up of the walk's reason.
+    // The body's path has ended: a long walk goes on with its next leg, else onMoveFinished.
+    void onPathEnded();
+    // The walk has ended: the follow-up of the walk's reason.
     virtual void onMoveFinished();
     // The brain's first decision, once after spawning.
     virtual void onSpawned() {}
@@ -158,9 +161,15 @@ public:
     int rangedIfInRange(Entity* entity);
     int castIfInRange(Entity* entity);
 
-    // ---- Walks.
+    // ---- Walks. One path search reaches about 20 cells on open ground; a walk to a cell or
+    // to the neighbours of a cell farther than that which cannot be planned at once goes in
+    // legs: a walk to a cell some way along the straight line toward the goal, and on arrival
+    // the same walk again. The brain stays walking with the walk's reason all along; anything
+    // else it starts ends the long walk.
     // To the cell; the path target stays as it was.
     int walkToCell(int x, int y, int code);
+    // Whether the current walk is a leg of a longer one, and its goal.
+    bool walksInLegs(int& goalX, int& goalY) const;
     // To a free neighbour of the entity.
     int approachAdjacent(Entity* entity, int code);
     // To the free cell found near the entity.
@@ -215,6 +224,8 @@ protected:
     // A walk to the nearest reachable candidate: the path reason, the walking state and, when
     // pathTarget is not negative, the path target; 0 (nothing changed) when none is reachable.
     int startWalk(int count, const QEL_Pair* candidates, int code, int pathTarget);
+    // The walk to the cell without legs.
+    int walkToCellOnce(int x, int y, int code);
     // The spell-state guard of the kinds' own reactions: held → true; e is the ignored entity →
     // true; flee steps set → away from e by them (then cleared), true. The second form leaves out
     // the hold test.
@@ -239,6 +250,19 @@ protected:
 private:
     // The entity of the walk's end, then attackNearby as the reason says.
     void followUpWalk(int code);
+    // The first leg toward (x, y), when it is far enough for legs; 1 when one was started.
+    int startLeg(int x, int y, int code, bool toNeighbour, int pathTarget);
+
+    struct LongWalk {
+        bool active = false;
+        bool toNeighbour = false;  // approachCell rather than walkToCell
+        int x = 0, y = 0;          // the goal
+        int code = 0;
+        int legX = 0, legY = 0;  // where the current leg ends
+        int legs = 0;
+    };
+    LongWalk long_;
+    int legsWalked_ = 0;  // while the next leg is planned
 };
 
 // A new brain for body by its monster type number, in group; never null. Types outside 0..109

@@ -367,7 +367,7 @@ void Monster::spellAtDistance() {
 }
 
 void Monster::moveFinished() {
-    if (brain_) brain_->onMoveFinished();
+    if (brain_) brain_->onPathEnded();
 }
 
 void Monster::takeStep(int x, int y) {

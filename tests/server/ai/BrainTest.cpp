@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qel/foundation/Path.h"
 #include "server/ai/AI_Monster.h"
 #include "server/ai/EntitySet.h"
 #include "server/heroes/items/Treasure.h"
@@ -322,6 +323,54 @@ const std::vector<Case>& baseCases() {
              EXPECT_EQ(b.fetchTreasure(far), 1);  // next to it now: taken
              EXPECT_TRUE(m->isCarryingTreasure());
              EXPECT_EQ(far->getHolder(), m);
+         }},
+        {"a monster 40 cells from home walks home in legs, staying on its walk between them",
+         [](Scene& s) {
+             const Cell home{4, 30};
+             Monster* m = s.beast(home);
+             const Cell far{34, 30};
+             m->moveToCell(far.x, far.y);
+             AI_Monster& b = brainOf(m);
+             ASSERT_GE(b.distanceFromHome(), 40);
+             const QEL_Pair goal(home.x, home.y);
+             ASSERT_LT(m->pathToNearest(1, &goal), 0);  // more than one search plans
+             m->stopAndClearPath();
+             EXPECT_EQ(b.returnHome(5), 1);
+             int gx = -1, gy = -1;
+             EXPECT_TRUE(b.walksInLegs(gx, gy));
+             EXPECT_LE(distanceBetween({gx, gy}, home), 2);
+             for (int i = 0; i < 200 && b.walksInLegs(gx, gy); i++) {
+                 s.w.after(250);
+                 if (b.walksInLegs(gx, gy)) EXPECT_EQ(b.getState(), BRAIN_WALKING);
+             }
+             s.w.after(5000);
+             EXPECT_LE(b.distanceFromHome(), 2);
+             EXPECT_EQ(b.getState(), BRAIN_IDLE);
+             EXPECT_FALSE(m->isMoving());
+         }},
+        {"a treasure 36 rows away is fetched in legs",
+         [](Scene& s) {
+             Monster* m = s.beast({20, 4});
+             Treasure* item = s.w.addTreasure(20, 40);
+             AI_Monster& b = brainOf(m);
+             EXPECT_EQ(b.fetchTreasure(item), 0);
+             EXPECT_TRUE(b.isFetchingTreasure());
+             s.w.after(30000);
+             EXPECT_TRUE(m->isAdjacentToCell(20, 40));
+             EXPECT_EQ(b.fetchTreasure(item), 1);
+             EXPECT_EQ(item->getHolder(), m);
+         }},
+        {"a long walk that a wall cuts ends at the wall and the monster is idle",
+         [](Scene& s) {
+             for (int y = 0; y < BrainWorld::HEIGHT; y++) s.w.wall(30, y);
+             Monster* m = s.beast({4, 30});
+             AI_Monster& b = brainOf(m);
+             EXPECT_EQ(b.walkToCell(50, 30, PATH_IDLE), 1);
+             s.w.after(60000);
+             EXPECT_EQ(b.getState(), BRAIN_IDLE);
+             EXPECT_FALSE(m->isMoving());
+             EXPECT_LT(m->getLocation().getX(), 30);
+             EXPECT_GT(m->getLocation().getX(), 15);
          }},
         {"a caster shoots within its spell's reach",
          [](Scene& s) {

@@ -3,6 +3,7 @@
 // chiefs, scouts, pairs and route home of the kinds that organise their groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,7 +100,8 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
         int d;  // the hero's distance
         std::function<void(Scene&, Monster*, Hero*)> prepare;
         std::function<void(AI_Template&, Hero*)> event;
-        Steps expected;  // the first steps (as many as given)
+        Steps expected;      // the first steps (as many as given)
+        bool exact = false;  // and no others
     };
     auto nothing = [](Scene&, Monster*, Hero*) {};
     auto melee = [](AI_Template& b, Hero* h) { b.onMeleeAttacked(h); };
@@ -109,6 +111,19 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
     auto magic = [](AI_Template& b, Hero* h) { b.onMagicDamage(h, 3); };
     auto held = [](Scene&, Monster* m, Hero*) { m->setHoldFlag(1); };
     auto hurt = [](int points) { return [points](Scene&, Monster* m, Hero*) { m->setBodyPoints(points); }; };
+    // A retreat that ends: reason 20 turns on the group's last shooter, 21 on its last caster
+    // (on its last shooter for the crackler and the elemental); the hero is the one or the other.
+    auto retreated = [](int reason, bool shooter) {
+        return [reason, shooter](Scene&, Monster* m, Hero* h) {
+            AI_Template& b = brainOf(m);
+            if (shooter)
+                b.noteMissileAttacker(h);
+            else
+                b.noteSpellCaster(h);
+            b.keepDistance(h, reason, 10);
+        };
+    };
+    auto walkEnds = [](AI_Template& b, Hero*) { b.onMoveFinished(); };
     const std::vector<Row> rows = {
         // Floater in melee: no strike back; at three quarters it calls for help.
         {"floater at full health does nothing",
@@ -124,6 +139,73 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
          [](Scene&, Monster*, Hero* h) { h->setBodyPoints(65); },
          melee,
          {"help 1"}},
+        // In melee, every brain of its own row.
+        {"reaver in melee engages and calls", 99, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"paladin in melee engages and calls", 97, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"knight in melee engages and calls", 98, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"mentor in melee engages and calls", 96, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"air mage in melee engages and calls", 95, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"dragon in melee engages and calls", 86, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"elemental in melee engages and calls", 56, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"lava giant in melee engages and calls", 75, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"stone giant in melee engages and calls", 72, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"whirlwind in melee engages and calls", 60, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"ogre in melee engages and calls", 36, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"swegle in melee engages and calls", 52, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"scevan in melee engages and calls", 24, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"hammet in melee engages and calls", 28, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"vampire in melee engages and calls", 68, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"lich in melee engages and calls", 81, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"elf in melee tries its bow first", 100, 1, nothing, melee, {"ranged 0", "melee 1", "help 1"}, true},
+        {"fire mage in melee strikes, then tries its spell",
+         93,
+         1,
+         nothing,
+         melee,
+         {"melee 1", "ranged 0", "help 1"},
+         true},
+        {"earth mage in melee keeps five cells off and casts",
+         94,
+         1,
+         nothing,
+         melee,
+         {"close 5 5 1", "cast 0", "help 1"},
+         true},
+        {"crackler in melee at one cell strikes and calls",
+         64,
+         1,
+         nothing,
+         melee,
+         {"close 1 1 0", "melee 1", "help 1"},
+         true},
+        {"cloud giant in melee strikes and calls", 78, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"skeleton in melee engages and calls", 12, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"zombie in melee engages without a call", 32, 1, nothing, melee, {"melee 1"}, true},
+        {"lizcanth in melee casts, strikes and calls",
+         44,
+         1,
+         nothing,
+         melee,
+         {"cast 0", "strike 1", "melee 1", "help 1"},
+         true},
+        {"brognab in melee engages and calls", 16, 1, nothing, melee, {"melee 1", "help 1"}, true},
+        {"gargoyle in melee strikes without a call", 48, 1, nothing, melee, {"melee 1"}, true},
+        {"a lizcanth fighting already calls nobody",
+         44,
+         1,
+         [](Scene&, Monster* m, Hero* h) { m->startMeleeAttack(h); },
+         melee,
+         {}},
+        {"a lizcanth scout fighting already calls its group",
+         44,
+         1,
+         [](Scene& s, Monster* m, Hero* h) {
+             s.monster(44, along(ORIGIN, 0, 1, 6));  // m becomes the scout
+             m->startMeleeAttack(h);
+         },
+         melee,
+         {"help 1"},
+         true},
         // Held: zombie and skeleton still strike back; the others are silenced.
         {"held zombie strikes back", 32, 1, held, melee, {"melee 1"}},
         {"held skeleton strikes back and calls", 12, 1, held, melee, {"melee 1", "help 1"}},
@@ -147,7 +229,116 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
          nothing,
          targeted,
          {"close 1 1 1", "cast 0", "rules 1"}},
+        {"reaver shot at from 6 strikes", 99, 6, nothing, targeted, {"strike 1"}, true},
+        {"reaver shot at from 12 casts, then closes",
+         99,
+         12,
+         nothing,
+         targeted,
+         {"cast 0", "close 1 1 1", "cast 0", "rules 1"}},
+        {"scevan shot at from 6 casts, then closes",
+         24,
+         6,
+         nothing,
+         targeted,
+         {"cast 0", "close 1 1 1", "cast 0", "rules 1"}},
+        {"elf shot at from 6 casts, then strikes", 100, 6, nothing, targeted, {"cast 0", "strike 1"}, true},
+        {"stone giant shot at from 6 closes in",
+         72,
+         6,
+         nothing,
+         targeted,
+         {"close 1 1 1", "cast 0", "rules 1"}},
+        {"mentor shot at from 6 keeps five cells off",
+         96,
+         6,
+         nothing,
+         targeted,
+         {"cast 0", "close 5 5 1", "cast 0", "rules 1"}},
+        {"earth mage shot at keeps five cells off",
+         94,
+         6,
+         nothing,
+         targeted,
+         {"cast 0", "close 5 5 1", "cast 0", "rules 1"}},
+        {"air mage shot at keeps five cells off",
+         95,
+         6,
+         nothing,
+         targeted,
+         {"cast 0", "close 5 5 1", "cast 0", "rules 1"}},
+        {"lizcanth shot at from 6 casts and strikes", 44, 6, nothing, targeted, {"cast 0", "strike 1"}, true},
+        {"hammet shot at in sight strikes and decides", 28, 6, nothing, targeted, {"strike 1", "rules 1"}},
+        {"crackler shot at closes in and decides", 64, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"elemental shot at closes in and decides", 56, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"cloud giant shot at closes in and decides", 78, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"lava giant shot at closes in and decides", 75, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"whirlwind shot at closes in and decides", 60, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"vampire shot at closes in and decides", 68, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"floater shot at closes in and decides", 20, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"skeleton shot at closes in and decides", 12, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"ogre shot at closes in and decides", 36, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
+        {"swegle shot at closes in and decides", 52, 6, nothing, targeted, {"close 1 1 1", "rules 1"}},
         // Cast at.
+        {"reaver cast at closes in as if shot at", 99, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"paladin cast at closes in as if shot at", 97, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"knight cast at closes in as if shot at", 98, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"cloud giant cast at closes in and decides", 78, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"floater cast at closes in and decides", 20, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"skeleton cast at closes in and decides", 12, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"ogre cast at closes in and decides", 36, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"swegle cast at closes in and decides", 52, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"scevan cast at closes in and decides", 24, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"hammet cast at closes in and decides", 28, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"zombie cast at closes in and decides", 32, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"brognab cast at closes in and decides", 16, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"gargoyle cast at closes in and decides", 48, 6, nothing, castAt, {"close 1 1 1", "rules 1"}},
+        {"mentor cast at keeps five cells off",
+         96,
+         6,
+         nothing,
+         castAt,
+         {"cast 0", "close 5 5 1", "cast 0", "rules 1"}},
+        {"fire mage cast at keeps five cells off",
+         93,
+         6,
+         nothing,
+         castAt,
+         {"cast 0", "close 5 5 1", "cast 0", "rules 1"}},
+        {"earth mage cast at keeps five cells off",
+         94,
+         6,
+         nothing,
+         castAt,
+         {"cast 0", "close 5 5 1", "cast 0", "rules 1"}},
+        {"air mage cast at keeps five cells off",
+         95,
+         6,
+         nothing,
+         castAt,
+         {"cast 0", "close 5 5 1", "cast 0", "rules 1"}},
+        {"dragon cast at strikes", 86, 6, nothing, castAt, {"strike 1"}, true},
+        {"elemental cast at from 6 casts, then closes",
+         56,
+         6,
+         nothing,
+         castAt,
+         {"cast 0", "close 1 1 1", "rules 1"}},
+        {"lava giant cast at from 6 backs off and casts",
+         75,
+         6,
+         nothing,
+         castAt,
+         {"cast 0", "away 10 21 1", "cast 0"},
+         true},
+        {"stone giant cast at from 6 casts and strikes",
+         72,
+         6,
+         nothing,
+         castAt,
+         {"cast 0", "strike 1"},
+         true},
+        {"vampire cast at within 40 strikes", 68, 6, nothing, castAt, {"strike 1"}, true},
         {"whirlwind cast at: the caster goes with the shooters",
          60,
          6,
@@ -182,6 +373,303 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
          magic,
          {"close 1 1 1", "rules 1"}},
         {"ogre ignores magic damage", 36, 6, nothing, magic, {}},
+        {"reaver hit by a missile from 6", 99, 6, nothing, missile, {"strike 1"}, true},
+        {"paladin hit by a missile from 6", 97, 6, nothing, missile, {"strike 1"}, true},
+        {"elf hit by a missile from 6", 100, 6, nothing, missile, {"cast 0", "strike 1"}, true},
+        {"knight hit by a missile from 6", 98, 6, nothing, missile, {"strike 1"}, true},
+        {"mentor hit by a missile from 6",
+         96,
+         6,
+         nothing,
+         missile,
+         {"cast 0", "away 10 20 1", "cast 0"},
+         true},
+        {"fire mage hit by a missile from 6",
+         93,
+         6,
+         nothing,
+         missile,
+         {"cast 0", "away 10 20 1", "cast 0"},
+         true},
+        {"earth mage hit by a missile from 6",
+         94,
+         6,
+         nothing,
+         missile,
+         {"cast 0", "away 10 5 1", "cast 0"},
+         true},
+        {"air mage hit by a missile from 6",
+         95,
+         6,
+         nothing,
+         missile,
+         {"cast 0", "close 5 1 1", "cast 0"},
+         true},
+        {"dragon hit by a missile from 6", 86, 6, nothing, missile, {"strike 1"}, true},
+        {"stone giant hit by a missile from 6", 72, 6, nothing, missile, {"away 10 20 1", "cast 0"}, true},
+        {"scevan hit by a missile from 6", 24, 6, nothing, missile, {"cast 0", "away 10 20 1"}, true},
+        {"lizcanth hit by a missile from 6", 44, 6, nothing, missile, {"away 11 20 1", "cast 0"}, true},
+        {"brognab hit by a missile from 6",
+         16,
+         6,
+         nothing,
+         missile,
+         {"close 1 1 1", "cast 0", "strike 1"},
+         true},
+        {"reaver hit by magic from 6", 99, 6, nothing, magic, {"cast 0", "away 8 21 1", "cast 0"}, true},
+        {"paladin hit by magic from 6", 97, 6, nothing, magic, {"strike 1"}, true},
+        {"elf hit by magic from 6", 100, 6, nothing, magic, {"cast 0", "away 10 21 1", "cast 0", "rules 1"}},
+        {"mentor hit by magic from 6", 96, 6, nothing, magic, {"away 10 21 1", "cast 0", "rules 1"}},
+        {"fire mage hit by magic from 6",
+         93,
+         6,
+         nothing,
+         magic,
+         {"cast 0", "away 10 5 1", "cast 0", "rules 1"}},
+        {"air mage hit by magic from 6",
+         95,
+         6,
+         nothing,
+         magic,
+         {"cast 0", "away 10 5 1", "cast 0", "rules 1"}},
+        {"earth mage hit by magic from 6",
+         94,
+         6,
+         nothing,
+         magic,
+         {"cast 0", "away 10 21 1", "cast 0", "rules 1"}},
+        {"dragon hit by magic from 6", 86, 6, nothing, magic, {"strike 1"}, true},
+        {"crackler hit by magic from 6", 64, 6, nothing, magic, {"close 1 1 1", "cast 0", "strike 1"}, true},
+        {"lava giant hit by magic from 6", 75, 6, nothing, magic, {"cast 0", "away 10 21 1", "cast 0"}, true},
+        {"stone giant hit by magic from 6", 72, 6, nothing, magic, {"cast 0", "strike 1"}, true},
+        {"lich hit by magic from 6", 81, 6, nothing, magic, {"away 10 21 1", "cast 0"}, true},
+        // The end of a retreat from a shooter (20) or a caster (21), 6 cells from it.
+        {"reaver at the end of a retreat from a shooter",
+         99,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"strike 1"},
+         true},
+        {"paladin at the end of a retreat from a shooter",
+         97,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"strike 1"},
+         true},
+        {"elf at the end of a retreat from a shooter",
+         100,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"cast 0", "strike 1"},
+         true},
+        {"knight at the end of a retreat from a shooter",
+         98,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"away 10 20 1"},
+         true},
+        {"mentor at the end of a retreat from a shooter",
+         96,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"cast 0", "away 10 20 1", "cast 0"},
+         true},
+        {"fire mage at the end of a retreat from a shooter",
+         93,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"cast 0", "close 5 5 1", "cast 0"},
+         true},
+        {"earth mage at the end of a retreat from a shooter",
+         94,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"cast 0", "away 10 20 1", "cast 0"},
+         true},
+        {"air mage at the end of a retreat from a shooter",
+         95,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"cast 0", "away 10 5 1", "cast 0"},
+         true},
+        {"dragon at the end of a retreat from a shooter",
+         86,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"strike 1"},
+         true},
+        {"stone giant at the end of a retreat from a shooter",
+         72,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"away 10 20 1", "cast 0"},
+         true},
+        {"scevan at the end of a retreat from a shooter",
+         24,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"cast 0", "away 10 20 1"},
+         true},
+        {"lizcanth at the end of a retreat from a shooter",
+         44,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"away 8 20 1", "cast 0"},
+         true},
+        {"hammet at the end of a retreat from a shooter",
+         28,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"away 10 20 1", "strike 1"},
+         true},
+        {"brognab at the end of a retreat from a shooter",
+         16,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"cast 0", "strike 1"},
+         true},
+        {"gargoyle at the end of a retreat from a shooter",
+         48,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"away 10 20 1", "cast 0"},
+         true},
+        {"crackler at the end of a retreat from a shooter",
+         64,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"elemental at the end of a retreat from a shooter",
+         56,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"lava giant at the end of a retreat from a shooter",
+         75,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"vampire at the end of a retreat from a shooter",
+         68,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"lich at the end of a retreat from a shooter",
+         81,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"cloud giant at the end of a retreat from a shooter",
+         78,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"whirlwind at the end of a retreat from a shooter",
+         60,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"floater at the end of a retreat from a shooter",
+         20,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"skeleton at the end of a retreat from a shooter",
+         12,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"zombie at the end of a retreat from a shooter",
+         32,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"ogre at the end of a retreat from a shooter",
+         36,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"swegle at the end of a retreat from a shooter",
+         52,
+         6,
+         retreated(PATH_FROM_SHOOTER, true),
+         walkEnds,
+         {"rules 1"}},
+        {"reaver at the end of a retreat from a caster",
+         99,
+         6,
+         retreated(PATH_FROM_CASTER, false),
+         walkEnds,
+         {"cast 0", "away 10 21 1", "cast 0"},
+         true},
+        {"crackler at the end of a retreat from a caster turns on the shooter",
+         64,
+         6,
+         retreated(PATH_FROM_CASTER, true),
+         walkEnds,
+         {"cast 0", "strike 1"},
+         true},
+        {"elemental at the end of a retreat from a caster turns on the shooter",
+         56,
+         6,
+         retreated(PATH_FROM_CASTER, true),
+         walkEnds,
+         {"cast 0", "away 10 21 1"},
+         true},
+        {"lava giant at the end of a retreat from a caster",
+         75,
+         6,
+         retreated(PATH_FROM_CASTER, false),
+         walkEnds,
+         {"cast 0", "away 10 21 1", "cast 0"},
+         true},
+        {"vampire at the end of a retreat from a caster",
+         68,
+         6,
+         retreated(PATH_FROM_CASTER, false),
+         walkEnds,
+         {"strike 1"},
+         true},
+        {"lich at the end of a retreat from a caster",
+         81,
+         6,
+         retreated(PATH_FROM_CASTER, false),
+         walkEnds,
+         {"away 10 21 1", "cast 0"},
+         true},
+        {"stone giant at the end of a retreat from a caster",
+         72,
+         6,
+         retreated(PATH_FROM_CASTER, false),
+         walkEnds,
+         {"cast 0", "strike 1"},
+         true},
         // Hero events.
         {"crackler keeps one cell off a hero it notices",
          64,
@@ -205,10 +693,69 @@ TEST(TemplateBrains, ReactionsByBrainEventAndCondition) {
         ASSERT_EQ(h->distanceTo(m), r.d);
         r.prepare(s, m, h);
         const Steps steps = stepsOf(m, [&](AI_Template& b) { r.event(b, h); });
-        if (r.expected.empty())
-            EXPECT_EQ(steps, Steps{});
+        if (r.expected.empty() || r.exact)
+            EXPECT_EQ(steps, r.expected);
         else
             EXPECT_EQ(head(steps, r.expected.size()), r.expected);
+    }
+}
+
+// What the recorded steps say each brain started is what its body does: a blow or a walk to the
+// hero, a keeping-off walk, a spell.
+TEST(TemplateBrains, TheRecordedStepsAgreeWithTheWorld) {
+    struct Row {
+        int type;
+        bool spell;
+        int d;
+        bool shot;  // shot at, else struck in melee
+    };
+    const Row rows[] = {
+        {99, false, 1, false},  {97, false, 1, false}, {98, false, 1, false}, {96, false, 1, false},
+        {95, false, 1, false},  {86, false, 1, false}, {56, false, 1, false}, {75, false, 1, false},
+        {72, false, 1, false},  {60, false, 1, false}, {36, false, 1, false}, {52, false, 1, false},
+        {24, false, 1, false},  {28, false, 1, false}, {68, false, 1, false}, {81, false, 1, false},
+        {100, false, 1, false}, {93, true, 8, true},   {94, false, 1, false}, {64, false, 1, false},
+        {78, false, 1, false},  {12, false, 1, false}, {32, false, 1, false}, {44, false, 1, false},
+        {16, false, 1, false},  {48, false, 1, false}, {20, false, 6, true},
+    };
+    auto has = [](const Steps& steps, const std::string& step) {
+        return std::find(steps.begin(), steps.end(), step) != steps.end();
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.type);
+        BrainWorld w;
+        Scene s(w);
+        Monster* m = s.monster(r.type, ORIGIN, r.spell);
+        Hero* h = s.hero(along(ORIGIN, 1, 0, r.d));
+        const Steps steps = stepsOf(m, [&](AI_Template& b) {
+            if (r.shot)
+                b.onTargeted(h);
+            else
+                b.onMeleeAttacked(h);
+        });
+        ASSERT_FALSE(steps.empty());
+        AI_Template& b = brainOf(m);
+        const bool struck = has(steps, "melee 1") || has(steps, "strike 1");
+        if (struck && r.d == 1) {
+            EXPECT_TRUE(m->isMeleeAttacking());
+            EXPECT_EQ(m->getTargetId(), h->getSpriteId());
+            EXPECT_TRUE(b.isMeleeTarget(h));
+        } else if (has(steps, "cast 1") || has(steps, "ranged 1")) {
+            EXPECT_TRUE(m->isMissileAttacking());
+            EXPECT_TRUE(b.isRangedTarget(h));
+        } else if (has(steps, "close 5 5 1")) {  // five cells off a hero next to it
+            EXPECT_EQ(b.getState(), BRAIN_WALKING);
+            EXPECT_EQ(b.getPathReason(), 5);
+            const Cell end = destinationOf(m);
+            EXPECT_GE(Region::distance(end.x, end.y, h->getLocation().getX(), h->getLocation().getY()), 5);
+        } else if (has(steps, "close 1 1 1")) {
+            EXPECT_EQ(b.getState(), BRAIN_WALKING);
+            EXPECT_EQ(b.getPathTargetId(), h->getSpriteId());
+            EXPECT_TRUE(m->isMoving());
+        } else {
+            ADD_FAILURE() << "nothing started: " << ::testing::PrintToString(steps);
+        }
+        if (!struck) EXPECT_FALSE(m->isMeleeAttacking());
     }
 }
 
@@ -231,6 +778,7 @@ TEST(TemplateBrains, HelpCallsByCallerKindTierAndDistance) {
         const char* name;
         int type, callerType, d;
         bool answers;
+        int gold = 0;  // the enemy's
     };
     const Row rows[] = {
         {"crackler: another crackler of lower tier", 65, 64, 6, true},
@@ -245,6 +793,27 @@ TEST(TemplateBrains, HelpCallsByCallerKindTierAndDistance) {
         {"skeleton ignores a lower tier", 13, 12, 6, false},
         {"swegle answers nobody", 52, 53, 2, false},
         {"zombie ignores a member that is not the leader", 32, 33, 3, false},
+        {"whirlwind answers anyone", 60, 12, 6, true},
+        {"brognab answers anyone", 16, 12, 6, true},
+        {"hammet answers anyone", 28, 12, 6, true},
+        {"vampire answers anyone", 68, 12, 6, true},
+        {"scevan ignores another kind", 24, 12, 6, false},
+        {"scevan answers its chief", 24, 25, 6, true},
+        {"lizcanth ignores another kind", 44, 12, 6, false},
+        {"a lizcanth scout answers nobody", 44, 45, 6, false},
+        {"elemental answers its own kind", 57, 56, 6, true},
+        {"elemental ignores a lower tier of another kind", 57, 12, 3, false},
+        {"cloud giant: another kind within twice its tier", 78, 12, 8, true},
+        {"cloud giant: another kind beyond twice its tier", 78, 12, 9, false},
+        {"cloud giant answers its own kind", 78, 79, 6, true},
+        {"stone giant answers its own kind", 72, 73, 6, true},
+        {"lava giant answers its own kind", 75, 76, 6, true},
+        {"lich ignores an enemy without gold", 81, 12, 6, false},
+        {"lich goes for an enemy with gold", 81, 12, 6, true, 150},
+        {"ogre ignores an enemy without gold", 36, 12, 6, false},
+        {"ogre goes for an enemy with gold", 36, 12, 6, true, 150},
+        {"dragon ignores another kind's enemy without gold", 86, 12, 6, false},
+        {"dragon goes for an enemy with gold", 86, 12, 6, true, 150},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -254,7 +823,7 @@ TEST(TemplateBrains, HelpCallsByCallerKindTierAndDistance) {
         w.setMonster(r.callerType, 4, 50);
         Monster* caller = w.addMonster(r.callerType, ORIGIN.x, ORIGIN.y + 20,
                                        [](Monster* body, AI_Group* g) { return new AI_Monster(body, g); });
-        Hero* h = s.hero(along(ORIGIN, 1, 0, r.d));
+        Hero* h = s.hero(along(ORIGIN, 1, 0, r.d), CLASS_KNIGHT, 100, r.gold);
         const Steps steps = stepsOf(m, [&](AI_Template& b) { b.onHelpCall(h, caller); });
         bool fought = false;
         for (const std::string& step : steps)
@@ -520,16 +1089,24 @@ TEST(TemplateBrains, LizcanthRouteHomeByBands) {
     EXPECT_EQ(GroupRoles::shared().routePoint(2).x, far.x);
     EXPECT_EQ(GroupRoles::shared().routePoint(2).y, far.y);
 
-    // A lizcanth 30 to 44 cells from home heads for route point 1.
+    // A lizcanth 40 cells from home heads for route point 1, farther than one search plans,
+    // and gets there.
     const Cell band1 = rightAt(HOME, 20);
     GroupRoles::shared().recordRoutePoint(20, band1.x, band1.y);
-    const Cell start = rightAt(HOME, 30);
-    walker->moveToCell(start.x, start.y);
+    walker->moveToCell(far.x + 1, far.y);
     auto& b = static_cast<AI_Lizcanth&>(brainOf(walker));
-    ASSERT_GE(b.distanceFromHome() / 15, 2);
+    ASSERT_GE(b.distanceFromHome(), 40);
     EXPECT_EQ(b.routeHome(), 1);
-    EXPECT_EQ(destinationOf(walker).x, band1.x);
-    EXPECT_EQ(destinationOf(walker).y, band1.y);
+    int gx = -1, gy = -1;
+    ASSERT_TRUE(b.walksInLegs(gx, gy));
+    EXPECT_EQ(gx, band1.x);
+    EXPECT_EQ(gy, band1.y);
+    bool reached = false;
+    for (int i = 0; i < 200 && !reached; i++) {
+        w.after(250);
+        reached = walker->getLocation().getX() == band1.x && walker->getLocation().getY() == band1.y;
+    }
+    EXPECT_TRUE(reached);
 
     // Within 15 cells: straight home, slack 6.
     walker->stopAndClearPath();
