@@ -368,6 +368,7 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
       serverModel_(std::make_unique<ServerPageModel>(state_, *core_, &bridge)),
       services_(std::make_unique<ConsoleServices>(world)),
       bridge_(bridge) {
+    strings_.load();
     serverModel_->debugCommands = switches.debugCommands;
     serverModel_->clientEditing = switches.clientEditing;
     serverModel_->rowSource = [this](std::vector<PlayerRow>& out) {

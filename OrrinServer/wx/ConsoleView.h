@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "OrrinServer/ConsoleState.h"
+#include "OrrinServer/ConsoleStrings.h"
 #include "OrrinServer/PageControls.h"
 #include "OrrinServer/ServerPageModel.h"
 #include "OrrinServer/wx/ConsoleSheet.h"
@@ -98,9 +99,11 @@ public:
     ConsoleSheet* sheet() const { return sheet_; }
     HistoryPage* history() const { return history_; }
     ConsoleState& state() { return state_; }
+    const ConsoleStrings& strings() const { return strings_; }
 
 private:
     ConsoleState state_;
+    ConsoleStrings strings_;  // read once, from the server configuration file
     std::unique_ptr<DataProtector> protector_;
     std::unique_ptr<LiveServerCore> core_;
     std::unique_ptr<ServerPageModel> serverModel_;
