@@ -18,6 +18,7 @@
 #include "OrrinServer/wx/WxGridControl.h"
 #include "platform/protect/DataProtector.h"
 #include "platform/ui/wx/WxControls.h"
+#include "server/net/SocketServer.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ void ServerPageView::build() {
     });
     button(this, CHAT, "Chat", 410, 104);
     auto* reg = button(this, REG_SERVER, "Reg Server", 520, 8, 100);
+    reg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { model_.regServer(); });
     reg->Disable();
     button(this, REGISTER, "Register", 520, 40, 100)->Hide();
     button(this, REFRESH, "Refresh Player Info", 520, 72, 100)->Hide();
@@ -373,6 +375,10 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
     serverModel_->clientEditing = switches.clientEditing;
     serverModel_->rowSource = [this](std::vector<PlayerRow>& out) {
         return services_->playerRows(out) == ServiceResult::Done;
+    };
+    serverModel_->directory = [this]() -> RegServer* {
+        SocketServer* s = core_->sockets();
+        return s ? &s->directory() : nullptr;
     };
     serverModel_->broadcaster = [this](const std::string& text) { services_->broadcast(text); };
     bridge_.setPage(serverModel_.get());

@@ -233,7 +233,8 @@ void writeServerStrings(Writer& w) {
     std::vector<std::string> monsters, spells, items;
     for (int m = 0; m < MONSTER_TYPES; m++) monsters.push_back(monsterName(m));
     const char* const elements[] = {"Fire", "Air", "Earth", "Power", "Base"};
-    for (int s = 0; s < SPELLS; s++) spells.push_back(std::string(elements[s % 5]) + " Spell " + std::to_string(s));
+    for (int s = 0; s < SPELLS; s++)
+        spells.push_back(std::string(elements[s % 5]) + " Spell " + std::to_string(s));
     for (int r = 0; r < ITEM_MODIFIERS; r++) items.push_back("Modifier " + std::to_string(r));
     const std::vector<std::string> weapons[5] = {
         {"Dagger", "Short Sword", "Long Sword", "Broad Sword", "Bastard Sword", "Scimitar", "Sabre", "Rapier",
