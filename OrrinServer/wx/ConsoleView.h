@@ -7,6 +7,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 
 #include "OrrinServer/ConsoleState.h"
@@ -18,6 +19,9 @@
 class ConsoleGuiBridge;
 class DataProtector;
 class GameServer;
+class GmChatDialog;
+class GmChatModel;
+class GuiPoster;
 class HistoryPage;
 class WxGridControl;
 class wxListCtrl;
@@ -37,6 +41,9 @@ public:
     // The fields into the controls (changed ones only) and back.
     void refresh();
     void takeFields();
+    // "Chat", and a double click on a player's row (its client id).
+    std::function<void()> onChat;
+    std::function<void(int clientId)> onPlayerChosen;
 
 private:
     void build();
@@ -108,7 +115,10 @@ private:
     std::unique_ptr<LiveServerCore> core_;
     std::unique_ptr<ServerPageModel> serverModel_;
     std::unique_ptr<ConsoleServices> services_;
+    std::unique_ptr<GmChatModel> chatModel_;
+    std::unique_ptr<GuiPoster> poster_;  // the Tables page's results; its calls go with it
     ConsoleGuiBridge& bridge_;
+    GmChatDialog* chat_ = nullptr;  // the open chat window
     ConsoleSheet* sheet_ = nullptr;
     HistoryPage* history_ = nullptr;  // built, never a tab
 };
