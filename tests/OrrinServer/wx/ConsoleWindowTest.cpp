@@ -124,6 +124,13 @@ struct ConsoleWindow : ::testing::Test {
         view->sheet()->SetSelection(index);
         return view->sheet()->GetPage(index);
     }
+    // What the window shows once it has painted the change.
+    void shot(const std::string& name) {
+        frame->Refresh();
+        frame->Update();
+        waitFor([] { return false; }, 800);
+        saveWindowPng(frame, name);
+    }
 
     void TearDown() override {
         view->close();
@@ -244,8 +251,7 @@ TEST_F(ConsoleWindow, SkillsAndTablesShowTheSampleWorldsNames) {
     EXPECT_EQ(controlText(skills, 1008), "Sword Mastery");
     // The Attack box of the first skill is ticked; the magical types are off for a physical skill.
     EXPECT_TRUE(static_cast<wxCheckBox*>(findControl(skills, 1045))->GetValue());
-    waitFor([] { return false; }, 300);
-    saveWindowPng(frame, "skills");
+    shot("skills");
 
     wxWindow* tables = showTab(4);
     auto* grid = static_cast<wxGrid*>(findControl(tables, 1051));
@@ -253,8 +259,7 @@ TEST_F(ConsoleWindow, SkillsAndTablesShowTheSampleWorldsNames) {
     EXPECT_EQ(fromWx(grid->GetCellValue(0, 0)), "Small_Rat");
     EXPECT_EQ(fromWx(grid->GetCellValue(2, 4)), "Earth");
     EXPECT_EQ(fromWx(grid->GetColLabelValue(0)), "Monster Name");
-    waitFor([] { return false; }, 300);
-    saveWindowPng(frame, "tables");
+    shot("tables");
     ASSERT_TRUE(postButtonClick(tables, 1053));
     ASSERT_TRUE(waitFor([&] { return grid->GetNumberRows() == 324; }));
     EXPECT_EQ(fromWx(grid->GetCellValue(1, 0)), "Air Spell 1");
@@ -278,8 +283,7 @@ TEST_F(ConsoleWindow, MapInfoListsTheRunningWorldsRegions) {
     ASSERT_TRUE(waitFor([&] { return links->GetItemCount() > 0; }));
     EXPECT_EQ(fromWx(links->GetItemText(0, 1)), "ToTown");
     EXPECT_EQ(controlText(page, 1014), "Links in Region DarkWood");
-    waitFor([] { return false; }, 1200);  // a tick with the region shown
-    saveWindowPng(frame, "mapinfo");
+    shot("mapinfo");  // after a tick with the region shown
     EXPECT_TRUE(ui.boxes.empty());
 }
 
