@@ -98,25 +98,6 @@ const IntEdit CHECKS[] = {{DROP_ALL, &OptionsFields::dropAllWhenKilled},
                           {SAVE_KILLED, &OptionsFields::saveWhenKilled},
                           {SAVE_DISCONNECT, &OptionsFields::saveOnDisconnect}};
 
-GridLayout namesAndNumbers(const char* first, std::initializer_list<const char*> numberColumns) {
-    GridLayout g{0x50A100F4, 0x2003E, 5, {}};
-    GridColumn name;
-    name.kind = GRID_KIND_TEXT;
-    name.length = 50;
-    name.width = 50;
-    name.title = name.heading = first;
-    name.option = 8;
-    g.columns.push_back(name);
-    for (const char* t : numberColumns) {
-        GridColumn c;
-        c.kind = GRID_KIND_INTEGER;
-        c.width = 35;
-        c.title = c.heading = t;
-        g.columns.push_back(c);
-    }
-    return g;
-}
-
 }  // namespace
 
 const std::vector<OptionsList>& GameOptionsModel::lists() {

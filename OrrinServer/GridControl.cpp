@@ -185,3 +185,23 @@ void setUpGrid(GridControl& grid, const GridLayout& layout) {
         if (c.option) grid.setColumnOption(n, c.option);
     }
 }
+
+GridLayout namesAndNumbers(const char* first, std::initializer_list<const char*> numberColumns,
+                           int nameLength) {
+    GridLayout g{0x50A100F4, 0x2003E, 5, {}};
+    GridColumn name;
+    name.kind = GRID_KIND_TEXT;
+    name.length = nameLength;
+    name.width = nameLength;
+    name.title = name.heading = first;
+    name.option = 8;
+    g.columns.push_back(name);
+    for (const char* t : numberColumns) {
+        GridColumn c;
+        c.kind = GRID_KIND_INTEGER;
+        c.width = 35;
+        c.title = c.heading = t;
+        g.columns.push_back(c);
+    }
+    return g;
+}

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -143,5 +144,9 @@ struct GridLayout {
     int metric;
     std::vector<GridColumn> columns;
 };
+// The console's usual form: a text column of names (option 8, as wide as it is long), then
+// integer columns 35 wide; style 0x50A100F4, options 0x2003E, metric 5.
+GridLayout namesAndNumbers(const char* first, std::initializer_list<const char*> numberColumns,
+                           int nameLength = 50);
 // Clears the grid and sets it up for the layout.
 void setUpGrid(GridControl& grid, const GridLayout& layout);

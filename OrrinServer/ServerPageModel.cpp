@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "OrrinServer/DirectoryRegistration.h"
 #include "OrrinServer/GameOptionsModel.h"
 #include "OrrinServer/ServerGameFile.h"
 #include "platform/files/PathLayer.h"
@@ -227,4 +228,14 @@ void ServerPageModel::loadSettings(DataProtector& protector) {
 
 void ServerPageModel::sendBroadcast() {
     if (broadcaster) broadcaster(state_.server.broadcast);
+}
+
+void ServerPageModel::sendPlayerCount() {
+    if (RegServer* d = directory ? directory() : nullptr)
+        DirectoryRegistration(core_.world(), *d).sendPlayerCount();
+}
+
+void ServerPageModel::regServer() {
+    if (RegServer* d = directory ? directory() : nullptr)
+        DirectoryRegistration(core_.world(), *d).onRegServer();
 }

@@ -14,6 +14,7 @@
 #include "server/world/ConsoleServices.h"
 
 class GameServer;
+class RegServer;
 class SocketServer;
 class DataProtector;
 
@@ -95,7 +96,13 @@ public:
     void addClientRows(int clientId, const std::string& name, const std::string& address) override;
     void removeClientRows(int clientId) override;
     void setPing(int clientId, int ms) override;
-    void sendPlayerCount() override {}
+    // When registered with the public server directory, the world's player count goes there.
+    void sendPlayerCount() override;
+
+    // "Reg Server": the question and, on Yes, the registration (DirectoryRegistration).
+    void regServer();
+    // The running server's directory link; null (or unset) while nothing runs.
+    std::function<RegServer*()> directory;
 
     // Timer 3: the rows of every client from the world thread (ConsoleServices::playerRows);
     // without a source, or when it did not answer, the rows keep what they show.

@@ -12,12 +12,19 @@
 
 #include "OrrinServer/ConsoleGuiBridge.h"
 #include "OrrinServer/GameOptionsModel.h"
+#include "OrrinServer/GmChatModel.h"
 #include "OrrinServer/TextListPages.h"
 #include "OrrinServer/TooltipFile.h"
+#include "OrrinServer/wx/BoundPage.h"
+#include "OrrinServer/wx/ConsoleDialogs.h"
 #include "OrrinServer/wx/ConsoleKits.h"
+#include "OrrinServer/wx/ContentPages.h"
+#include "OrrinServer/wx/WorldPages.h"
 #include "OrrinServer/wx/WxGridControl.h"
 #include "platform/protect/DataProtector.h"
 #include "platform/ui/wx/WxControls.h"
+#include "platform/ui/wx/WxGuiPoster.h"
+#include "server/net/SocketServer.h"
 
 namespace {
 
@@ -50,15 +57,6 @@ wxListCtrl* report(wxWindow* parent, int id, int x, int y, int w, int h,
     int n = 0;
     for (auto [title, width] : columns) l->InsertColumn(n++, title, wxLIST_FORMAT_LEFT, width);
     return l;
-}
-
-// The tips of a page's file on its controls.
-void applyTips(wxWindow* page, const std::string& file, const std::vector<TooltipKeyword>& keywords) {
-    const auto tips = TooltipFile::read(file, keywords);
-    if (!tips) return;
-    for (const Tooltip& t : *tips) {
-        if (wxWindow* w = child(page, t.controlId)) w->SetToolTip(toWx(t.text));
-    }
 }
 
 }  // namespace
@@ -104,8 +102,11 @@ void ServerPageView::build() {
         takeFields();
         model_.saveSettings(protector_);
     });
-    button(this, CHAT, "Chat", 410, 104);
+    button(this, CHAT, "Chat", 410, 104)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (onChat) onChat();
+    });
     auto* reg = button(this, REG_SERVER, "Reg Server", 520, 8, 100);
+    reg->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { model_.regServer(); });
     reg->Disable();
     button(this, REGISTER, "Register", 520, 40, 100)->Hide();
     button(this, REFRESH, "Refresh Player Info", 520, 72, 100)->Hide();
@@ -118,6 +119,9 @@ void ServerPageView::build() {
                           {"Ping", 50},
                           {"IP Address", 110},
                           {"Time Logged On", 105}});
+    playerList_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) {
+        if (onPlayerChosen) onPlayerChosen(static_cast<int>(e.GetData()));
+    });
     statsList_ = report(this, STATS_LIST, 10, 342, 610, 100,
                         {{"Character Name", 120},
                          {"Body Points", 85},
@@ -140,7 +144,7 @@ void ServerPageView::onSetActive() {
     if (!state_.defaultsApplied) {
         model_.activate();
         players_->SetValue(state_.server.playersAllowed);
-        applyTips(this, "tooltips\\server.txt", serverTooltipKeywords());
+        applyTooltips(this, "tooltips\\server.txt", serverTooltipKeywords());
     }
     refresh();
 }
@@ -281,7 +285,7 @@ void OptionsPageView::onSetActive() {
             auto* c = static_cast<wxComboBox*>(child(this, id));
             for (const std::string& e : entries) c->Append(toWx(e));
         }
-        applyTips(this, "tooltips\\options.txt", optionsTooltipKeywords());
+        applyTooltips(this, "tooltips\\options.txt", optionsTooltipKeywords());
         listsFilled_ = true;
     }
     toControls();
@@ -367,21 +371,49 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
       core_(std::make_unique<LiveServerCore>(world)),
       serverModel_(std::make_unique<ServerPageModel>(state_, *core_, &bridge)),
       services_(std::make_unique<ConsoleServices>(world)),
+      chatModel_(std::make_unique<GmChatModel>(*services_)),
+      poster_(std::make_unique<WxGuiPoster>()),
       bridge_(bridge) {
+    strings_.load();
     serverModel_->debugCommands = switches.debugCommands;
     serverModel_->clientEditing = switches.clientEditing;
     serverModel_->rowSource = [this](std::vector<PlayerRow>& out) {
         return services_->playerRows(out) == ServiceResult::Done;
     };
+    serverModel_->directory = [this]() -> RegServer* {
+        SocketServer* s = core_->sockets();
+        return s ? &s->directory() : nullptr;
+    };
     serverModel_->broadcaster = [this](const std::string& text) { services_->broadcast(text); };
     bridge_.setPage(serverModel_.get());
     sheet_ = new ConsoleSheet(this);
-    sheet_->addPage(new ServerPageView(sheet_, *serverModel_, state_, *protector_));
+    auto* serverView = new ServerPageView(sheet_, *serverModel_, state_, *protector_);
+    sheet_->addPage(serverView);
     sheet_->addPage(new OptionsPageView(sheet_, state_));
     sheet_->addPage(new WorldInfoPageView(sheet_, state_));
-    // The pages that come with the rest of the console stand as empty tabs until then.
-    for (const char* caption : {"Skills", "Tables", "Items", "Quests", "NPC Text", "Riddles", "Map Info"})
-        sheet_->addPage(new ConsolePage(sheet_, caption));
+    sheet_->addPage(makeSkillsPage(sheet_, strings_));
+    sheet_->addPage(
+        makeTablesPage(sheet_, world, *poster_, strings_, [this] { return serverModel_->running(); }));
+    sheet_->addPage(makeItemsPage(sheet_));
+    sheet_->addPage(makeQuestsPage(sheet_));
+    sheet_->addPage(makeNpcTextPage(sheet_, state_.npcText));
+    sheet_->addPage(makeRiddlesPage(sheet_));
+    sheet_->addPage(makeMapInfoPage(sheet_, *services_));
+    // The Server page's dialogs: the chat window (one at a time; its model keeps the target and
+    // texts for the process) and Control Character for a double-clicked player.
+    serverView->onChat = [this] {
+        if (chat_) {
+            chat_->Raise();
+            return;
+        }
+        chat_ = new GmChatDialog(wxGetTopLevelParent(this), *chatModel_, &chat_);
+        chat_->Show();
+    };
+    serverView->onPlayerChosen = [this](int clientId) {
+        ControlCharacterDialog d(wxGetTopLevelParent(this), *services_, clientId, state_.options.startMap,
+                                 state_.options.startX, state_.options.startY);
+        if (d.opened()) d.ShowModal();
+    };
     history_ = new HistoryPage(this);
     history_->Hide();
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -392,6 +424,11 @@ ConsoleView::ConsoleView(wxWindow* parent, GameServer& world, ConsoleGuiBridge& 
 
 ConsoleView::~ConsoleView() {
     close();
+    // The chat window hears the model this view owns: it goes now, not at the next idle time.
+    if (chat_) {
+        chat_->detach();
+        delete chat_;
+    }
     // The pages' views point at the models: they go first.
     DestroyChildren();
 }

@@ -7,9 +7,11 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 
 #include "OrrinServer/ConsoleState.h"
+#include "OrrinServer/ConsoleStrings.h"
 #include "OrrinServer/PageControls.h"
 #include "OrrinServer/ServerPageModel.h"
 #include "OrrinServer/wx/ConsoleSheet.h"
@@ -17,6 +19,9 @@
 class ConsoleGuiBridge;
 class DataProtector;
 class GameServer;
+class GmChatDialog;
+class GmChatModel;
+class GuiPoster;
 class HistoryPage;
 class WxGridControl;
 class wxListCtrl;
@@ -36,6 +41,9 @@ public:
     // The fields into the controls (changed ones only) and back.
     void refresh();
     void takeFields();
+    // "Chat", and a double click on a player's row (its client id).
+    std::function<void()> onChat;
+    std::function<void(int clientId)> onPlayerChosen;
 
 private:
     void build();
@@ -98,14 +106,19 @@ public:
     ConsoleSheet* sheet() const { return sheet_; }
     HistoryPage* history() const { return history_; }
     ConsoleState& state() { return state_; }
+    const ConsoleStrings& strings() const { return strings_; }
 
 private:
     ConsoleState state_;
+    ConsoleStrings strings_;  // read once, from the server configuration file
     std::unique_ptr<DataProtector> protector_;
     std::unique_ptr<LiveServerCore> core_;
     std::unique_ptr<ServerPageModel> serverModel_;
     std::unique_ptr<ConsoleServices> services_;
+    std::unique_ptr<GmChatModel> chatModel_;
+    std::unique_ptr<GuiPoster> poster_;  // the Tables page's results; its calls go with it
     ConsoleGuiBridge& bridge_;
+    GmChatDialog* chat_ = nullptr;  // the open chat window
     ConsoleSheet* sheet_ = nullptr;
     HistoryPage* history_ = nullptr;  // built, never a tab
 };

@@ -375,6 +375,21 @@ ServiceResult ConsoleServices::writeCharacter(int clientId, const CharacterValue
     });
 }
 
+ServiceResult ConsoleServices::teleport(int clientId, const std::string& mapName, int x, int y) {
+    if (mapName.size() > EDITOR_NAME_MAX) return ServiceResult::Refused;
+    return onWorld([&] {
+        ServedClient* c = server_.findClient(clientId);
+        if (!c || !c->getHero()) return ServiceResult::NoHero;
+        MsgBuffer* b = c->msgBuffer();
+        b->putByte(MsgType::GM_TELEPORT);
+        b->pushInt(x);
+        b->pushInt(y);
+        b->pushString(mapName.c_str());
+        b->send();
+        return ServiceResult::Done;
+    });
+}
+
 ServiceResult ConsoleServices::act(int clientId, CharacterAction action) {
     return onWorld([&] {
         ServedClient* c = server_.findClient(clientId);

@@ -138,6 +138,9 @@ public:
     // recalculates it and sends HERO_STATS and HERO_RECORD to its client.
     ServiceResult writeCharacter(int clientId, const CharacterValues& in);
     ServiceResult act(int clientId, CharacterAction action);
+    // GM_TELEPORT to the hero's client: it answers with its own teleport request, which the
+    // world checks as any other. A map name longer than the editor's names is refused.
+    ServiceResult teleport(int clientId, const std::string& mapName, int x, int y);
 
 private:
     ServiceResult onWorld(const std::function<ServiceResult()>& fn);

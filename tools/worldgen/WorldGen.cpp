@@ -209,6 +209,56 @@ void writeTextTables(Writer& w) {
     w.text("table/SpellDsc.txt", spells);
 }
 
+// One string subtable: a header "index size" and entries 1..size, each number in the five
+// characters before its text.
+std::string subtable(int index, const std::vector<std::string>& entries) {
+    std::string t = std::to_string(index) + " " + std::to_string(entries.size()) + "\n";
+    for (size_t e = 0; e < entries.size(); e++) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%-5d", static_cast<int>(e + 1));
+        t += number + entries[e] + "\n";
+    }
+    return t + "-1\n";
+}
+
+std::vector<std::string> numbered(const char* stem, int count) {
+    std::vector<std::string> v;
+    for (int i = 0; i < count; i++) v.push_back(stem + std::to_string(i));
+    return v;
+}
+
+// The server's string table (the console's names and column titles) and the configuration
+// file that names it.
+void writeServerStrings(Writer& w) {
+    std::vector<std::string> monsters, spells, items;
+    for (int m = 0; m < MONSTER_TYPES; m++) monsters.push_back(monsterName(m));
+    const char* const elements[] = {"Fire", "Air", "Earth", "Power", "Base"};
+    for (int s = 0; s < SPELLS; s++)
+        spells.push_back(std::string(elements[s % 5]) + " Spell " + std::to_string(s));
+    for (int r = 0; r < ITEM_MODIFIERS; r++) items.push_back("Modifier " + std::to_string(r));
+    const std::vector<std::string> weapons[5] = {
+        {"Dagger", "Short Sword", "Long Sword", "Broad Sword", "Bastard Sword", "Scimitar", "Sabre", "Rapier",
+         "Claymore", "Katana", "Great Sword"},
+        {"Club", "Mace", "Hammer", "Flail", "Morning Star"},
+        {"Sling", "Short Bow", "Long Bow", "Composite Bow", "Light Crossbow", "Heavy Crossbow", "Elven Bow"},
+        {"Javelin", "Spear", "Trident", "Pike", "Lance", "Halberd", "Glaive"},
+        {"Hand Axe", "Battle Axe", "War Axe", "Great Axe"}};
+    std::string t = "39\n";
+    t += subtable(0, {"Knight", "Paladin", "Reaver", "Unused", "Fire Mage", "Earth Mage", "Air Mage", "Elf",
+                      "Mentor", "Mrem"});
+    t += subtable(3, numbered("Char ", 33));
+    t += subtable(7, monsters);
+    t += subtable(8, numbered("Mon ", 13));
+    t += subtable(10, {"Fire", "Air", "Earth", "Power", "Base"});
+    t += subtable(11, spells);
+    t += subtable(12, numbered("Spell ", 13));
+    t += subtable(33, numbered("Item ", 15));
+    t += subtable(34, items);
+    for (int g = 0; g < 5; g++) t += subtable(35 + g, weapons[g]);
+    w.text("support/serverStrings.txt", t + "-1 0\n");
+    w.text("support/orrserver.cfg", "useWindow Yes\nstringTable support\\serverStrings.txt\n");
+}
+
 // Ground on every cell: table 0, one of eight grass shapes.
 void ground(ShapeMap& map) {
     const int w = map.getWidth();
@@ -351,10 +401,12 @@ bool writeSampleWorld(const std::string& folder, std::string* error, int maps) {
     std::error_code ec;
     std::filesystem::create_directories(folder + "/table", ec);
     std::filesystem::create_directories(folder + "/maps", ec);
+    std::filesystem::create_directories(folder + "/support", ec);
     if (ec) return w.fail("cannot create " + folder + ": " + ec.message());
     writeNumericTables(w);
     writeMonsterSources(w);
     writeTextTables(w);
+    writeServerStrings(w);
     auto start = startMap();
     const int wilds = maps - 2;
     if (wilds > 0) {

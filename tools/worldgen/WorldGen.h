@@ -31,6 +31,9 @@
 //   respawn 5 minutes.
 // table/skills.txt, specialQuests.txt, uniqueItems.txt, NpcText.txt, Riddles.txt, SpellDsc.txt:
 //   a few records each, naming the NPCs and maps below.
+// support/orrserver.cfg names support/serverStrings.txt, the console's string table: class
+//   names (subtable 0), monster, spell and item-modifier names (7, 11, 34), element names (10),
+//   the four tables' column titles (3, 8, 12, 33) and the weapon names by kind (35..39).
 // maps/StartMap (100 x 100, treasure class 1): grass, a walled border, a walled town
 //   (x 10..45, y 30..70) with gates around the start position (19, 47); a weapon merchant
 //   "Tobin" (role 18), a quest giver "Mira", a town guard with role 9999 (the map is

@@ -5,9 +5,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/grid.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <climits>
@@ -107,6 +111,27 @@ struct ConsoleWindow : ::testing::Test {
         frame->Show();
         ASSERT_TRUE(waitFor([&] { return frame->IsShownOnScreen(); }));
     }
+    // Start Server on the test world; true once it runs.
+    bool start() {
+        pushControlText(findControl(frame, 1013), world.baseDir());
+        pushControlText(findControl(frame, 1106), std::to_string(testPortBase()));
+        return postButtonClick(frame, 1007) && waitFor([&] { return view->serverPage().running(); });
+    }
+    wxWindow* showTab(size_t index) {
+        // An earlier test's window that is still being taken down would cover a screenshot.
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w != frame && w->IsShown()) w->Hide();
+        view->sheet()->SetSelection(index);
+        return view->sheet()->GetPage(index);
+    }
+    // What the window shows once it has painted the change.
+    void shot(const std::string& name) {
+        frame->Refresh();
+        frame->Update();
+        waitFor([] { return false; }, 800);
+        saveWindowPng(frame, name);
+    }
+
     void TearDown() override {
         view->close();
         frame->Destroy();
@@ -215,6 +240,93 @@ TEST_F(ConsoleWindow, KitsOnTheDisplay) {
     wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
     dialog->GetEventHandler()->ProcessEvent(cancel);
     EXPECT_TRUE(waitFor([&] { return open == nullptr; }));
+}
+
+TEST_F(ConsoleWindow, SkillsAndTablesShowTheSampleWorldsNames) {
+    wxWindow* skills = showTab(3);
+    auto* weapons = static_cast<wxListBox*>(findControl(skills, 1021));
+    ASSERT_TRUE(waitFor([&] { return weapons->GetCount() == 34; }));
+    EXPECT_EQ(fromWx(weapons->GetString(0)), "Dagger");
+    EXPECT_EQ(fromWx(static_cast<wxListBox*>(findControl(skills, 1020))->GetString(0)), "Small_Rat");
+    EXPECT_EQ(controlText(skills, 1008), "Sword Mastery");
+    // The Attack box of the first skill is ticked; the magical types are off for a physical skill.
+    EXPECT_TRUE(static_cast<wxCheckBox*>(findControl(skills, 1045))->GetValue());
+    shot("skills");
+
+    wxWindow* tables = showTab(4);
+    auto* grid = static_cast<wxGrid*>(findControl(tables, 1051));
+    ASSERT_TRUE(waitFor([&] { return grid->GetNumberRows() == 110; }));
+    EXPECT_EQ(fromWx(grid->GetCellValue(0, 0)), "Small_Rat");
+    EXPECT_EQ(fromWx(grid->GetCellValue(2, 4)), "Earth");
+    EXPECT_EQ(fromWx(grid->GetColLabelValue(0)), "Monster Name");
+    shot("tables");
+    ASSERT_TRUE(postButtonClick(tables, 1053));
+    ASSERT_TRUE(waitFor([&] { return grid->GetNumberRows() == 324; }));
+    EXPECT_EQ(fromWx(grid->GetCellValue(1, 0)), "Air Spell 1");
+    EXPECT_EQ(fromWx(grid->GetCellValue(1, 13)).rfind("A spell of air, level 1.", 0), 0u);
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ConsoleWindow, MapInfoListsTheRunningWorldsRegions) {
+    ASSERT_TRUE(start());
+    wxWindow* page = showTab(9);
+    auto* regions = static_cast<wxListBox*>(findControl(page, 1019));
+    ASSERT_TRUE(waitFor([&] { return regions->GetCount() == 1; }));
+    // A second region, as when a hero first takes the link into the wood.
+    ASSERT_TRUE(
+        world.runOnWorld([] { ASSERT_NE(ShapeMaps::get().loadShapeMap(nullptr, "DarkWood"), nullptr); }));
+    ASSERT_TRUE(waitFor([&] { return regions->GetCount() == 2; }));
+    EXPECT_EQ(fromWx(regions->GetString(0)), "DarkWood");
+    EXPECT_EQ(fromWx(regions->GetString(1)), "Startmap");  // as the start map was asked for
+    ASSERT_TRUE(postSelection(page, 1019, 0));
+    auto* links = static_cast<wxListCtrl*>(findControl(page, 1101));
+    ASSERT_TRUE(waitFor([&] { return links->GetItemCount() > 0; }));
+    EXPECT_EQ(fromWx(links->GetItemText(0, 1)), "ToTown");
+    EXPECT_EQ(controlText(page, 1014), "Links in Region DarkWood");
+    shot("mapinfo");  // after a tick with the region shown
+    EXPECT_TRUE(ui.boxes.empty());
+}
+
+TEST_F(ConsoleWindow, WorldInfoUnopenedGivesTheDefaultsAndTypingStopsAt512) {
+    const ServerSettings unopened = view->state().toServerSettings(nullptr);
+    EXPECT_EQ(unopened.gmName, "Default Game Master");
+    EXPECT_EQ(unopened.worldInfo, "This world is under construction.");
+    EXPECT_EQ(unopened.messageOfTheDay, "No Message for Today");
+
+    wxWindow* page = showTab(2);
+    auto* info = static_cast<wxTextCtrl*>(findControl(page, 1008));
+    ASSERT_TRUE(waitFor([&] { return fromWx(info->GetValue()) == "This world is under construction."; }));
+    info->ChangeValue("");
+    ASSERT_TRUE(clickWindow(info));
+    // The Backspace comes after the 600 letters: 511 left means 512 were kept.
+    ASSERT_EQ(xdotool("type --delay 1 " + std::string(600, 'a')), 0);
+    ASSERT_EQ(xdotool("key BackSpace"), 0);
+    ASSERT_TRUE(waitFor([&] { return info->GetValue().length() == 511; }, 60000))
+        << info->GetValue().length();
+    showTab(0);
+    EXPECT_EQ(view->state().worldInfo.worldInfo, std::string(511, 'a'));
+}
+
+TEST_F(ConsoleWindow, ChatOpensOneWindowThatKeepsItsTargetButtons) {
+    auto chatWindow = [] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (fromWx(w->GetLabel()) == "Chat" && w->IsShown()) return w;
+        return static_cast<wxWindow*>(nullptr);
+    };
+    ASSERT_TRUE(postButtonClick(frame, 1020));
+    ASSERT_TRUE(waitFor([&] { return chatWindow() != nullptr; }));
+    wxWindow* chat = chatWindow();
+    EXPECT_TRUE(static_cast<wxCheckBox*>(findControl(chat, 1037))->GetValue());
+    EXPECT_FALSE(findControl(chat, 1019)->IsEnabled());
+    EXPECT_FALSE(findControl(chat, 1039)->IsShown());
+    ASSERT_TRUE(postButtonClick(frame, 1020));  // a second "Chat" raises the same window
+    waitFor([] { return false; }, 200);
+    int windows = 0;
+    for (wxWindow* w : wxTopLevelWindows) windows += fromWx(w->GetLabel()) == "Chat" ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+    saveWindowPng(chat, "chat");
+    chat->Close();
+    EXPECT_TRUE(waitFor([&] { return chatWindow() == nullptr; }));
 }
 
 }  // namespace

@@ -45,34 +45,7 @@ protected:
     }
 
     // count sessions, each with a logged-in account and a hero on the start map.
-    void enter(int count) {
-        // All connect frames first, so that the connect-backs are made in the same steps.
-        for (int i = 0; i < count; ++i) {
-            clients.push_back(live.connect(testClientAddress(i), true));
-            ASSERT_TRUE(clients.back()) << i;
-        }
-        for (auto& c : clients) {
-            ScriptedMsg m;
-            ASSERT_TRUE(c->acceptConnectBack(WAIT_MS));
-            ASSERT_TRUE(c->waitFor(MsgType::SERVER_INFO, m, WAIT_MS));
-        }
-        ASSERT_TRUE(live.world().runOnWorld([&] {
-            Region* start = Region::findByName("StartMap");
-            ASSERT_NE(start, nullptr);
-            for (int i = 0; i < count; ++i) {
-                ServedClient* c = live.server().findClient(static_cast<int>(clients[i]->clientId()));
-                ASSERT_NE(c, nullptr);
-                const std::string name = "P" + std::to_string(i);
-                accountStore().login(c->handler.account, "127.0.0.1", "acct" + std::to_string(i), "pw", true);
-                auto* hero = new Hero(c, Location(start, 10 + i % 20, 20 + 2 * (i / 20)));
-                hero->setName(name.c_str());
-                hero->setBodyPoints(900);
-                hero->recalcStats(0);
-                start->addHero(hero);
-                c->setHero(hero);
-            }
-        }));
-    }
+    void enter(int count) { ASSERT_TRUE(enterHeroes(live, count, clients, WAIT_MS)); }
     int id(int i) { return static_cast<int>(clients[i]->clientId()); }
 
     LiveServer live;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "qel/foundation/MsgTypes.h"
+#include "server/heroes/AccountStore.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ClientMsg.h"
 #include "server/net/ClientMsgTypes.h"
@@ -11,6 +12,7 @@
 #include "server/net/ServedClient.h"
 #include "server/net/SocketServer.h"
 #include "server/world/GameServer.h"
+#include "server/world/Region.h"
 
 LiveServer::LiveServer(const std::function<void(WorldFixture&)>& configure) {
     ClientMsg::resetQueuedCountsForTests();
@@ -108,4 +110,38 @@ double pingRoundTripMs(ScriptedClient& client, int timeoutMs) {
     ScriptedMsg m;
     if (!client.waitFor(MsgType::PONG, m, timeoutMs)) return -1;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool enterHeroes(LiveServer& live, int count, std::vector<std::unique_ptr<ScriptedClient>>& clients,
+                 int waitMs) {
+    // All connect frames first, so that the connect-backs are made in the same steps.
+    const size_t first = clients.size();
+    for (int i = 0; i < count; ++i) {
+        clients.push_back(live.connect(testClientAddress(i), true));
+        if (!clients.back()) return false;
+    }
+    for (size_t i = first; i < clients.size(); ++i) {
+        ScriptedMsg m;
+        if (!clients[i]->acceptConnectBack(waitMs) || !clients[i]->waitFor(MsgType::SERVER_INFO, m, waitMs))
+            return false;
+    }
+    bool ok = true;
+    return live.world().runOnWorld([&] {
+        Region* start = Region::findByName("StartMap");
+        for (int i = 0; i < count && ok; ++i) {
+            ServedClient* c = live.server().findClient(static_cast<int>(clients[first + i]->clientId()));
+            if (!start || !c) {
+                ok = false;
+                break;
+            }
+            const std::string name = "P" + std::to_string(i);
+            accountStore().login(c->handler.account, "127.0.0.1", "acct" + std::to_string(i), "pw", true);
+            auto* hero = new Hero(c, Location(start, 10 + i % 20, 20 + 2 * (i / 20)));
+            hero->setName(name.c_str());
+            hero->setBodyPoints(900);
+            hero->recalcStats(0);
+            start->addHero(hero);
+            c->setHero(hero);
+        }
+    }) && ok;
 }

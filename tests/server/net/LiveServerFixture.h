@@ -55,5 +55,10 @@ private:
 // {-1} when the frame could not be sent or no PONG came within waitMs.
 std::vector<int> answerTypes(ScriptedClient& client, const std::vector<unsigned char>& payload, int waitMs);
 
+// count sessions (addresses testClientAddress(0...)) appended to clients, each with an account
+// "acct<i>" logged in and a hero "P<i>" (900 body points) on StartMap; false when one failed.
+bool enterHeroes(LiveServer& live, int count, std::vector<std::unique_ptr<ScriptedClient>>& clients,
+                 int waitMs = 10000);
+
 // One PING round trip of a session, in milliseconds; -1 when no PONG came within timeoutMs.
 double pingRoundTripMs(ScriptedClient& client, int timeoutMs = 2000);
