@@ -12,6 +12,7 @@
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/GameMessages.h"
 #include "bench/BenchKit.h"
+#include "bench/ClientBenchKit.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 #include "platform/ui/HeadlessWindow.h"
@@ -37,38 +38,12 @@ namespace {
 constexpr int SIDE = 100, GROUND = 4, OBJECTS = 19, FIGURES = 100, ARROWS = 20, KINDS = 4;
 constexpr int W = 640, H = 480;
 
-std::string& folder() {
-    static std::string f;
-    return f;
-}
-const char* base() {
-    return folder().c_str();
-}
-
-using Bytes = std::vector<unsigned char>;
-void pushInt(Bytes& b, int v) {
-    for (int k = 0; k < 4; ++k)
-        b.push_back(static_cast<unsigned char>((static_cast<unsigned>(v) >> (8 * k)) & 0xFF));
-}
-void pushString(Bytes& b, const std::string& s) {
-    pushInt(b, static_cast<int>(s.size()) + 1);
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-}
-void feed(const Bytes& bytes) {
-    int p = 0;
-    const int n = static_cast<int>(bytes.size());
-    while (p < n) {
-        game_messages::Handler h = game_messages::find(bytes[static_cast<size_t>(p)]);
-        if (!h) {
-            ++p;
-            continue;
-        }
-        const int used = h(bytes.data() + p, n - p);
-        if (used <= 0) return;
-        p += used;
-    }
-}
+using client_bench::base;
+using client_bench::Bytes;
+using client_bench::feed;
+using client_bench::folder;
+using client_bench::pushInt;
+using client_bench::pushString;
 
 void saveTable(int slot, int count, QEL_Shape* (*make)(int slot, int index)) {
     FileCache cache(1);

@@ -19,6 +19,7 @@
 #include "OrrinClient/GameMessages.h"
 #include "OrrinClient/TcpComm.h"
 #include "bench/BenchKit.h"
+#include "bench/ClientBenchKit.h"
 #include "bench/ProcessKit.h"
 #include "client/view/CharAnimSet.h"
 #include "client/view/ClientMap.h"
@@ -47,38 +48,12 @@ constexpr int SIDE = 500;
 constexpr int GROUND = 4;
 constexpr int KINDS = 20;
 
-std::string& folder() {
-    static std::string f;
-    return f;
-}
-const char* base() {
-    return folder().c_str();
-}
-
-using Bytes = std::vector<unsigned char>;
-void pushInt(Bytes& b, int v) {
-    for (int k = 0; k < 4; ++k)
-        b.push_back(static_cast<unsigned char>((static_cast<unsigned>(v) >> (8 * k)) & 0xFF));
-}
-void pushString(Bytes& b, const std::string& s) {
-    pushInt(b, static_cast<int>(s.size()) + 1);
-    b.insert(b.end(), s.begin(), s.end());
-    b.push_back(0);
-}
-void feed(const Bytes& bytes) {
-    int p = 0;
-    const int n = static_cast<int>(bytes.size());
-    while (p < n) {
-        game_messages::Handler h = game_messages::find(bytes[static_cast<size_t>(p)]);
-        if (!h) {
-            ++p;
-            continue;
-        }
-        const int used = h(bytes.data() + p, n - p);
-        if (used <= 0) return;
-        p += used;
-    }
-}
+using client_bench::base;
+using client_bench::Bytes;
+using client_bench::feed;
+using client_bench::folder;
+using client_bench::pushInt;
+using client_bench::pushString;
 
 struct Client {
     Client() {
