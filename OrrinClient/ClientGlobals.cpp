@@ -6,6 +6,7 @@
 #include "OrrinClient/ClientView.h"
 #include "client/view/CharAnimSet.h"
 #include "client/view/ClientMap.h"
+#include "client/view/MapWorld.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/FileIO.h"
 #include "qel/foundation/MsgTypes.h"
@@ -31,7 +32,7 @@ void resetClientGlobals() {
 ClientGlobals::ClientGlobals()
     : handlers(std::make_unique<ServerMessageHandlers>()),
       hero(std::make_unique<ClientHero>()),
-      world(std::make_unique<ClientWorld>()) {
+      world(std::make_unique<MapWorld>()) {
     outBuffer.setSender(this);
     // Relative: the table manager puts the base folder in front when it opens a table.
     pictureFolder = "Pshapes";
@@ -121,7 +122,6 @@ void ClientGlobals::initScreens() {
 void ClientGlobals::setCurrentScreen(QEL_Screen* screen) {
     if (!screen) return;
     screen->activate();
-    world->selectActiveView();
     clientMap().selectActiveView();
 }
 

@@ -13,6 +13,7 @@
 
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientComm.h"
+#include "OrrinClient/ClientWorld.h"
 #include "OrrinClient/Placeholders.h"
 #include "OrrinClient/ServerMessageHandlers.h"
 #include "client/dialogs/CDlgChat.h"

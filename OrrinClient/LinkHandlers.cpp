@@ -10,7 +10,7 @@ void ServerMessageHandlers::riddle(ClientGlobals& g, const MsgFields& f) {
     MapLink* link = map ? map->findMapLinkAt(x, y) : nullptr;
     if (!link || !g.dlgRiddle || g.dlgRiddle->isOpen()) return;
     // The window asks the riddle and compares the player's answer with the one received.
-    g.dlgRiddle->setRiddle(f.strings[1].getText(), f.strings[0].getText(), link);
+    g.dlgRiddle->setRiddle(f.strings[1].getText(), f.strings[0].getText(), x, y);
     g.dlgRiddle->create();
 }
 

@@ -65,13 +65,3 @@ void PlaceholderDialog::close() {
 void PlaceholderDialog::runModal() {
     hubCall(name_ + ".runModal");
 }
-
-bool ClientWorld::isNearClosedLink(int x, int y) const {
-    for (auto [cx, cy] : closedLinkCells)
-        if (std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1) return true;
-    return false;
-}
-
-void ClientWorld::moveHeroTo(int x, int y) {
-    hubCall("ClientMap.moveHeroTo " + std::to_string(x) + " " + std::to_string(y));
-}

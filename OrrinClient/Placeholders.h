@@ -69,21 +69,3 @@ protected:
     std::string name_;
     bool open_ = false;
 };
-
-// The world view the walk step and the hot keys ask.
-class ClientWorld {
-public:
-    virtual ~ClientWorld() = default;
-    bool heroSpriteExists = false;
-    bool heroDead = false;
-    bool hasIsoMap = false;
-    // Cells next to which a closed map link lies.
-    std::vector<std::pair<int, int>> closedLinkCells;
-    virtual bool isNearClosedLink(int x, int y) const;
-    virtual void moveHeroTo(int x, int y);
-    virtual bool hasHero() const { return heroSpriteExists; }
-    virtual bool isHeroDead() const { return heroDead; }
-    virtual int heroId() const { return heroSpriteId; }
-    virtual void selectActiveView() { hubCall("ClientMap.selectActiveView"); }
-    int heroSpriteId = 1;
-};

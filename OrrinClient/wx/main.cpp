@@ -22,7 +22,6 @@
 #include "OrrinClient/ClientView.h"
 #include "OrrinClient/MainFrame.h"
 #include "OrrinClient/ScriptDriver.h"
-#include "client/view/MapWorld.h"
 #include "OrrinClient/TcpComm.h"
 #include "OrrinClient/wx/WxDialogView.h"
 #include "client/dialogs/LoginDialog.h"
@@ -353,7 +352,6 @@ int main(int argc, char** argv) {
         };
 
         ClientGlobals& g = clientGlobals();
-        g.world = std::make_unique<MapWorld>();
         if (!flags.user.empty()) g.userName = flags.user.c_str();
         if (!password.empty()) g.password = password.c_str();
         view.connect = [&flags, connected] {

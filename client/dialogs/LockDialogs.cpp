@@ -34,13 +34,13 @@ void LockDialog::showVerdict() {
     pause(VERDICT_MS);
 }
 
-bool LockDialog::checkAnswer(const std::string& typed, const std::string& expected, MapLink* link) {
+bool LockDialog::checkAnswer(const std::string& typed, const std::string& expected, int col, int row) {
     updateData(true);
     updateData(false);
     const bool right = strcasecmp(typed.c_str(), expected.c_str()) == 0;
     setTitle(right ? "Correct Answer" : "Incorrect Answer");
     updateData(false);
-    if (right && opener_) opener_->openMapLink(link);
+    if (right && opener_) opener_->openMapLink(col, row);
     showVerdict();
     return right;
 }
@@ -62,9 +62,10 @@ const DialogTemplate& CDlgPassword::dialogTemplateOf() {
 
 CDlgPassword::CDlgPassword() : LockDialog(dialogTemplateOf()) {}
 
-void CDlgPassword::setLock(const char* password, MapLink* lockedLink) {
+void CDlgPassword::setLock(const char* password, int col, int row) {
     expectedAnswer = password ? password : "";
-    link = lockedLink;
+    linkCol = col;
+    linkRow = row;
 }
 
 void CDlgPassword::onCommand(int id) {
@@ -77,7 +78,7 @@ void CDlgPassword::onCommand(int id) {
 }
 
 void CDlgPassword::ok() {
-    checkAnswer(typedAnswer, expectedAnswer, link);
+    checkAnswer(typedAnswer, expectedAnswer, linkCol, linkRow);
     destroyWindow();
 }
 
@@ -110,10 +111,11 @@ void CDlgRiddle::exchange(bool save) {
     exchangeText(save, ANSWER, typedAnswer);
 }
 
-void CDlgRiddle::setRiddle(const char* answer, const char* riddle, MapLink* lockedLink) {
+void CDlgRiddle::setRiddle(const char* answer, const char* riddle, int col, int row) {
     expectedAnswer = answer ? answer : "";
     riddleText = riddle ? riddle : "";
-    link = lockedLink;
+    linkCol = col;
+    linkRow = row;
 }
 
 void CDlgRiddle::onCommand(int id) {
@@ -126,7 +128,7 @@ void CDlgRiddle::onCommand(int id) {
 }
 
 void CDlgRiddle::ok() {
-    checkAnswer(typedAnswer, expectedAnswer, link);
+    checkAnswer(typedAnswer, expectedAnswer, linkCol, linkRow);
     typedAnswer.clear();
     updateData(false);
     destroyWindow();
@@ -146,9 +148,7 @@ const DialogTemplate& CDlgReaverCheck::dialogTemplateOf() {
 
 CDlgReaverCheck::CDlgReaverCheck() : LockDialog(dialogTemplateOf()) {}
 
-void CDlgReaverCheck::setTarget(MapLink* lockedLink, int lockDifficulty, int dexterity, int x, int y,
-                                int v3, int v4) {
-    link = lockedLink;
+void CDlgReaverCheck::setTarget(int lockDifficulty, int dexterity, int x, int y, int v3, int v4) {
     difficulty = lockDifficulty;
     skill = dexterity;
     cellX = x;

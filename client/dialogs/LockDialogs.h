@@ -4,7 +4,9 @@
 // answer for the server to check. The verdict stays on show for a second (the user-interface
 // thread waits, through the frame's sleeper, which tests replace).
 //
-// The client map fills a dialog and makes its window only while it is not open.
+// The client map fills a dialog and makes its window only while it is not open. A dialog names
+// its link by the link's coarse cell: the answer opens the link found there on the map shown at
+// that moment, and nothing when that map holds no link there (it went, or the player walked on).
 // User-interface thread only.
 #pragma once
 
@@ -12,13 +14,12 @@
 
 #include "client/dialogs/DialogFrame.h"
 
-struct MapLink;
-
 // What the lock dialogs ask of the client map.
 class LinkOpener {
 public:
     virtual ~LinkOpener() = default;
-    virtual void openMapLink(MapLink* link) = 0;
+    // The password or riddle of the link at coarse cell (col, row) was answered.
+    virtual void openMapLink(int col, int row) = 0;
     virtual void openMapLinkAt(int x, int y) = 0;
     // The link's ordinary requirement (its password or riddle).
     virtual void promptPasswordOrRiddle(int x, int y, int value3, int value4) = 0;
@@ -32,7 +33,7 @@ public:
 
 protected:
     // The answer check of the password and riddle dialogs: true when right.
-    bool checkAnswer(const std::string& typed, const std::string& expected, MapLink* link);
+    bool checkAnswer(const std::string& typed, const std::string& expected, int col, int row);
     // The verdict drawn, then held for a second.
     void showVerdict();
     LinkOpener* opener_ = nullptr;
@@ -43,14 +44,15 @@ public:
     static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, ANSWER = 1004;
     CDlgPassword();
     static const DialogTemplate& dialogTemplateOf();
-    void setLock(const char* password, MapLink* link);
+    void setLock(const char* password, int col, int row);
     void ok();
     void cancel() { destroyWindow(); }
     // Enter and the close box close without an answer.
     void onOk() override { destroyWindow(); }
     void onCommand(int id) override;
     std::string expectedAnswer, typedAnswer;
-    MapLink* link = nullptr;
+    // The locked link's coarse cell.
+    int linkCol = -1, linkRow = -1;
 
 protected:
     void onInitDialog() override { setTitle("Answer Password"); }
@@ -62,7 +64,7 @@ public:
     static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, RIDDLE = 1004, ANSWER = 1011, LABEL = 1018;
     CDlgRiddle();
     static const DialogTemplate& dialogTemplateOf();
-    void setRiddle(const char* answer, const char* riddle, MapLink* link);
+    void setRiddle(const char* answer, const char* riddle, int col, int row);
     void ok();
     void cancel() { destroyWindow(); }
     void onOk() override { destroyWindow(); }
@@ -70,7 +72,7 @@ public:
     std::string expectedAnswer, riddleText, typedAnswer;
     // The label above the answer box, blanked when the values are first written.
     std::string answerLabel;
-    MapLink* link = nullptr;
+    int linkCol = -1, linkRow = -1;
 
 protected:
     void onInitDialog() override { setTitle("Answer Riddle"); }
@@ -84,13 +86,13 @@ public:
     static constexpr int YES = 1005, NO = 1007, QUESTION = 1010;
     CDlgReaverCheck();
     static const DialogTemplate& dialogTemplateOf();
-    void setTarget(MapLink* link, int difficulty, int skill, int x, int y, int value3, int value4);
+    // The lock of the link at coarse cell (x, y).
+    void setTarget(int difficulty, int skill, int x, int y, int value3, int value4);
     void yes();
     void no();
     void onCommand(int id) override;
     // Enter does nothing; Escape and the close box close.
     void onOk() override {}
-    MapLink* link = nullptr;
     int difficulty = 0, skill = 0, cellX = 0, cellY = 0, value3 = 0, value4 = 0;
     // The question line's value: empty, so the first writing blanks it.
     std::string question;

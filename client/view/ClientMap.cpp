@@ -730,7 +730,7 @@ void ClientMap::promptMapLinkEntry(int col, int row, int clickX, int clickY) {
         hubCall("CDlgReaverCheck.setTarget " + std::to_string(difficulty) + " " + std::to_string(dexterity) +
                 " " + std::to_string(col) + " " + std::to_string(row) + " " + std::to_string(clickX) + " " +
                 std::to_string(clickY));
-        g.dlgReaverCheck->setTarget(link, difficulty, dexterity, col, row, clickX, clickY);
+        g.dlgReaverCheck->setTarget(difficulty, dexterity, col, row, clickX, clickY);
         g.dlgReaverCheck->create();
     };
     auto isOpen = [](const auto& d) { return d && d->isOpen(); };
@@ -738,7 +738,7 @@ void ClientMap::promptMapLinkEntry(int col, int row, int clickX, int clickY) {
         reaverCheck(PASSWORD_CHECK);
         if (g.dlgPassword && !isOpen(g.dlgPassword) && !isOpen(g.dlgReaverCheck)) {
             hubCall("CDlgPassword.setLock " + std::to_string(col) + " " + std::to_string(row));
-            g.dlgPassword->setLock(link->password.getText(), link);
+            g.dlgPassword->setLock(link->password.getText(), col, row);
             g.dlgPassword->create();
         }
     }

@@ -182,8 +182,6 @@ public:
     // The fine centre of a link's coarse cell.
     void linkCentre(const MapLink& link, int& fx, int& fy) const;
     MapLink* findMapLinkAt(int col, int row) { return findLink(col, row); }
-    // Whether the pointer names one of the shown map's links (compared, never followed).
-    bool holdsLink(const MapLink* link) const;
     const std::vector<MapLink>& getMapLinks() const { return mapLinks; }
     ClientMapLink* findLink(int col, int row);
     void addLink(const ClientMapLink& link) { mapLinks.insert(mapLinks.begin(), link); }

@@ -212,7 +212,7 @@ void ClientMap::promptPasswordOrRiddle(int col, int row, int clickX, int clickY)
     ClientGlobals& g = clientGlobals();
     if (link->password.length() > 0 && g.dlgPassword && !g.dlgPassword->isOpen()) {
         hubCall("CDlgPassword.setLock " + std::to_string(col) + " " + std::to_string(row));
-        g.dlgPassword->setLock(link->password.getText(), link);
+        g.dlgPassword->setLock(link->password.getText(), col, row);
         g.dlgPassword->create();
     }
     if (link->riddleFlag != 0 && !(g.dlgRiddle && g.dlgRiddle->isOpen()))
@@ -249,20 +249,15 @@ void ClientMap::followMapLink(const MapLink& link) {
     g.pendingText = link.altDestLink;
 }
 
-bool ClientMap::holdsLink(const MapLink* link) const {
-    for (const MapLink& l : mapLinks)
-        if (&l == link) return true;
-    return false;
-}
-
 namespace {
-// The lock dialogs' way back to the map shown now. A dialog answered after its map went (or
-// after the links moved) names a link the map no longer holds: that answer opens nothing.
+// The lock dialogs' way back to the map shown now. A dialog names its link by the link's cell
+// (the map's links move as links are added, and go with the map): a map holding no link there
+// opens nothing.
 class ShownMapLinks final : public LinkOpener {
 public:
-    void openMapLink(MapLink* link) override {
+    void openMapLink(int col, int row) override {
         ClientMap* map = existingClientMap();
-        if (map && map->holdsLink(link)) map->openMapLink(*link);
+        if (const MapLink* link = map ? map->findMapLinkAt(col, row) : nullptr) map->openMapLink(*link);
     }
     void openMapLinkAt(int x, int y) override {
         if (ClientMap* map = existingClientMap()) map->openMapLinkAt(x, y);

@@ -3,27 +3,29 @@
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
 
+// Each answer asks the map there is; none is made for a question.
+
 bool MapWorld::isNearClosedLink(int x, int y) const {
-    return clientMap().isNearClosedLink(x, y);
+    ClientMap* map = existingClientMap();
+    return map && map->isNearClosedLink(x, y);
 }
 
 void MapWorld::moveHeroTo(int x, int y) {
-    clientMap().moveHeroTo(x, y);
+    if (ClientMap* map = existingClientMap()) map->moveHeroTo(x, y);
 }
 
 bool MapWorld::hasHero() const {
-    return clientMap().getHeroSprite() != nullptr;
+    ClientMap* map = existingClientMap();
+    return map && map->getHeroSprite() != nullptr;
 }
 
 bool MapWorld::isHeroDead() const {
-    return clientMap().isHeroDead();
+    ClientMap* map = existingClientMap();
+    return map && map->isHeroDead();
 }
 
 int MapWorld::heroId() const {
-    ClientSprite* hero = clientMap().getHeroSprite();
+    ClientMap* map = existingClientMap();
+    ClientSprite* hero = map ? map->getHeroSprite() : nullptr;
     return hero ? hero->getSpriteId() : 0;
-}
-
-void MapWorld::selectActiveView() {
-    clientMap().selectActiveView();
 }

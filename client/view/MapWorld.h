@@ -1,7 +1,8 @@
-// The world view the walk step and the hot keys ask, answered by the client map.
+// The world view the walk step and the hot keys ask, answered by the client map (the one the
+// client plays with).
 #pragma once
 
-#include "OrrinClient/Placeholders.h"
+#include "OrrinClient/ClientWorld.h"
 
 class MapWorld : public ClientWorld {
 public:
@@ -10,5 +11,4 @@ public:
     bool hasHero() const override;
     bool isHeroDead() const override;
     int heroId() const override;
-    void selectActiveView() override;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "client/screens/ScreenKit.h"
@@ -22,6 +23,29 @@ bool logged(const std::string& what) {
     for (const std::string& s : hubLog())
         if (s == what) return true;
     return false;
+}
+
+// A world view whose hero figure the walk and key tests set up directly (the map's own answers
+// are tested with the world view).
+struct StubWorld : ClientWorld {
+    bool isNearClosedLink(int x, int y) const override {
+        for (auto [cx, cy] : closedCells)
+            if (std::abs(cx - x) <= 1 && std::abs(cy - y) <= 1) return true;
+        return false;
+    }
+    void moveHeroTo(int x, int y) override { moves.emplace_back(x, y); }
+    bool hasHero() const override { return hero; }
+    bool isHeroDead() const override { return dead; }
+    int heroId() const override { return 1; }
+    bool hero = true, dead = false;
+    std::vector<std::pair<int, int>> closedCells, moves;
+};
+
+StubWorld& stubWorld(ClientFixture& f) {
+    auto world = std::make_unique<StubWorld>();
+    StubWorld& stub = *world;
+    f.g().world = std::move(world);
+    return stub;
 }
 
 TEST(ClientViewTest, StartUpSendsOneConnectFrameShowsTheStartScreenAndGreysFourMenus) {
@@ -179,7 +203,7 @@ TEST(ClientViewTest, TheGameGoesOnUnderAnOpenBox) {
     ClientFixture f;
     NestingUi ui(f);
     f.initialUpdate();
-    f.g().world->heroSpriteExists = true;
+    stubWorld(f);
     f.g().heroPath = std::make_unique<QEL_Path>();
     for (int i = 0; i < 30; ++i) f.g().heroPath->addTail(i, i);
     f.takeSent();
@@ -268,7 +292,7 @@ class WalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         f.initialUpdate();
-        f.g().world->heroSpriteExists = true;
+        world = &stubWorld(f);
         f.takeSent();
     }
     void walk(std::initializer_list<std::pair<int, int>> points) {
@@ -281,14 +305,18 @@ protected:
             if (m.type == ClientMsgType::PATH_STEP) out.push_back(m.ints);
         return out;
     }
+    bool moved(int x, int y) const {
+        return std::count(world->moves.begin(), world->moves.end(), std::pair{x, y}) > 0;
+    }
     ClientFixture f;
+    StubWorld* world = nullptr;
 };
 
 TEST_F(WalkTest, ThreePointWalkSendsZeroZeroTwoAndTheNextWalkStartsWithOne) {
     walk({{1, 1}, {2, 2}, {3, 3}});
     for (int i = 0; i < 4; ++i) f.view->walkStep();
     EXPECT_EQ(steps(), (std::vector<std::vector<int>>{{1, 1, 0}, {2, 2, 0}, {3, 3, 2}}));
-    EXPECT_TRUE(logged("ClientMap.moveHeroTo 3 3"));
+    EXPECT_TRUE(moved(3, 3));
     walk({{4, 4}, {5, 5}});
     f.view->walkStep();
     f.view->walkStep();
@@ -296,13 +324,13 @@ TEST_F(WalkTest, ThreePointWalkSendsZeroZeroTwoAndTheNextWalkStartsWithOne) {
 }
 
 TEST_F(WalkTest, StepBesideAClosedLinkStopsTheWalk) {
-    f.g().world->closedLinkCells = {{10, 10}};
+    world->closedCells = {{10, 10}};
     walk({{5, 5}, {9, 11}, {8, 12}});
     f.view->walkStep();
     f.view->walkStep();
     EXPECT_EQ(steps(), (std::vector<std::vector<int>>{{5, 5, 0}, {9, 11, 2}}));
     EXPECT_EQ(f.g().heroPath, nullptr);
-    EXPECT_FALSE(logged("ClientMap.moveHeroTo 9 11"));
+    EXPECT_FALSE(moved(9, 11));
 }
 
 TEST_F(WalkTest, StopRequestDropsThePathUnlessTheHeroIsInTransit) {
@@ -335,7 +363,7 @@ protected:
     void SetUp() override {
         f.initialUpdate();
         f.g().inGame = 1;
-        f.g().world->heroSpriteExists = true;
+        world = &stubWorld(f);
         f.takeSent();
         hubLog().clear();
     }
@@ -348,6 +376,7 @@ protected:
         slot(s).wearSlot = value;
     }
     ClientFixture f;
+    StubWorld* world = nullptr;
 };
 
 TEST_F(KeyTest, QuickUseTakesTheFirstPotionOrHerbOrAnAssignedSlotThatStillHoldsOne) {
@@ -371,7 +400,7 @@ TEST_F(KeyTest, QuickUseTakesTheFirstPotionOrHerbOrAnAssignedSlotThatStillHoldsO
         for (int s = 0; s < ScrBackpack::SLOTS; ++s) slot(s) = ScrBackpack::Slot();
         for (auto [s, kind, number, value] : c.items) put(s, kind, number, value);
         g.g().key1Slot = c.assigned;
-        g.g().world->heroDead = c.dead;
+        world->dead = c.dead;
         key(49);
         std::vector<SentMessage> sent = g.takeSent();
         if (c.used < 0) {
@@ -451,9 +480,9 @@ TEST_F(KeyTest, KeysActOnlyInTheWorldOutsideATransitWithAHeroFigure) {
     f.g().heroInTransit = 1;
     key('C');
     f.g().heroInTransit = 0;
-    f.g().world->heroSpriteExists = false;
+    world->hero = false;
     key('C');
-    f.g().world->heroSpriteExists = true;
+    world->hero = true;
     f.g().inGame = 0;
     key('C');
     EXPECT_FALSE(f.g().dlgControl->isOpen());

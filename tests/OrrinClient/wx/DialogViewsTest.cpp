@@ -389,7 +389,7 @@ TEST_F(GameDialogViewsTest, EachInGameWindowShowsItsFrameAndTakesTheMouse) {
         {"password", [&] { return opened(password); }, CDlgPassword::CANCEL_BUTTON, {}},
         {"riddle",
          [&] {
-             riddle.setRiddle("fire", "What eats wood?", nullptr);
+             riddle.setRiddle("fire", "What eats wood?", 0, 0);
              return opened(riddle);
          },
          CDlgRiddle::CANCEL_BUTTON,

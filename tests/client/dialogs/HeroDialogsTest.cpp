@@ -211,8 +211,8 @@ TEST_F(GoldTest, TicksEveryTwelfthOfTheTotal) {
 
 class RecordingOpener : public LinkOpener {
 public:
-    void openMapLink(MapLink* link) override {
-        calls.push_back(link ? "open " + std::to_string(link->col) : "open");
+    void openMapLink(int col, int row) override {
+        calls.push_back("open " + std::to_string(col) + " " + std::to_string(row));
     }
     void openMapLinkAt(int x, int y) override {
         calls.push_back("openAt " + std::to_string(x) + " " + std::to_string(y));
@@ -227,14 +227,12 @@ public:
 class LockTest : public DialogTest {
 protected:
     LockTest() {
-        link.col = 6;
         for (LockDialog* d :
              {static_cast<LockDialog*>(g().dlgPassword.get()), static_cast<LockDialog*>(g().dlgRiddle.get()),
               static_cast<LockDialog*>(g().dlgReaverCheck.get())})
             d->setOpener(&opener);
     }
     RecordingOpener opener;
-    MapLink link;
 };
 
 TEST_F(LockTest, AnswersAreComparedWithoutLetterCase) {
@@ -246,25 +244,25 @@ TEST_F(LockTest, AnswersAreComparedWithoutLetterCase) {
         opener.calls.clear();
         pauses.clear();
         CDlgPassword& p = *g().dlgPassword;
-        p.setLock(c.expected, &link);
+        p.setLock(c.expected, 6, 2);
         p.create();
         EXPECT_EQ(p.title(), "Answer Password");
         p.typeText(CDlgPassword::ANSWER, c.typed);
         p.click(CDlgPassword::OK_BUTTON);
         EXPECT_EQ(p.title(), c.right ? "Correct Answer" : "Incorrect Answer") << c.typed;
-        EXPECT_EQ(opener.calls, c.right ? Lines{"open 6"} : Lines{}) << c.typed;
+        EXPECT_EQ(opener.calls, c.right ? Lines{"open 6 2"} : Lines{}) << c.typed;
         EXPECT_EQ(pauses, std::vector<int>{1000});
         EXPECT_FALSE(p.isOpen());
     }
     CDlgRiddle& r = *g().dlgRiddle;
     opener.calls.clear();
-    r.setRiddle("Fire", "What eats wood?", &link);
+    r.setRiddle("Fire", "What eats wood?", 6, 2);
     r.create();
     EXPECT_EQ(r.control(CDlgRiddle::LABEL).text, "");
     EXPECT_EQ(r.control(CDlgRiddle::RIDDLE).text, "What eats wood?");
     r.typeText(CDlgRiddle::ANSWER, "fIRE");
     r.click(CDlgRiddle::OK_BUTTON);
-    EXPECT_EQ(opener.calls, Lines{"open 6"});
+    EXPECT_EQ(opener.calls, Lines{"open 6 2"});
     EXPECT_EQ(r.control(CDlgRiddle::ANSWER).text, "");
     // Cancel leaves the link locked.
     opener.calls.clear();
@@ -290,7 +288,7 @@ TEST_F(LockTest, TheReaverRollsAgainstTheLock) {
         ScriptedRandom random;
         random.push(c.roll);
         opener.calls.clear();
-        d.setTarget(&link, c.difficulty, 50, 3, 4, 7, 8);
+        d.setTarget(c.difficulty, 50, 3, 4, 7, 8);
         d.create();
         EXPECT_EQ(d.control(CDlgReaverCheck::QUESTION).text, "Do you want to try to disarm this tile?");
         d.click(CDlgReaverCheck::YES);

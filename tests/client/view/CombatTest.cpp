@@ -9,7 +9,6 @@
 #include "client/view/CMagicSpell.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
-#include "client/view/MapWorld.h"
 #include "platform/sound/VirtualSoundDevice.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/FileIO.h"
@@ -61,7 +60,6 @@ protected:
         f.writeTable(EFFECT_SMALL, 31, true);
         f.writeTable(EFFECT_SMALL2, 31, true);
         f.writeTable(286, 104, true);
-        f.g().world = std::make_unique<MapWorld>();
         // The connection is up for the whole fight, however long the clock runs.
         f.g().connectionState = CONN_ESTABLISHED;
         f.view->killTimer(TIMER_CONNECTION_WATCH);

@@ -68,7 +68,7 @@ TEST_F(LinkAnswersTest, ARiddleOpensItsWindowOnlyForALinkOnTheMapAndOnlyOnce) {
     ASSERT_TRUE(f.g().dlgRiddle->isOpen());
     EXPECT_EQ(f.g().dlgRiddle->riddleText, "What walks?");
     EXPECT_EQ(f.g().dlgRiddle->expectedAnswer, "man");
-    EXPECT_EQ(f.g().dlgRiddle->link, clientMap().findMapLinkAt(COL, ROW));
+    EXPECT_EQ(std::pair(f.g().dlgRiddle->linkCol, f.g().dlgRiddle->linkRow), std::pair(COL, ROW));
 
     // Open already: the riddle it asks stays.
     feed(Payload().type(MsgType::RIDDLE).s("Another?").s("x").ints({COL, ROW}));
@@ -172,6 +172,48 @@ TEST_F(LinkAnswersTest, APassedSkillCheckOpensTheLinkCentreAndTellsTheServer) {
     // A cell far off the map still answers the server and changes no cell.
     feed(Payload().type(MsgType::SKILL_ROLL_RESULT).ints({1, 1 << 30, -(1 << 30)}));
     EXPECT_EQ(f.takeSentTypes(), std::vector<int>{C::RELOCK_TILE});
+}
+
+// The password window names its link by the link's cell: links added while it is open (which
+// move the map's links) leave a right answer opening its own link, and once the map went the
+// answer opens nothing.
+TEST_F(LinkAnswersTest, APasswordAnsweredLaterOpensTheLinkOnItsCellOrNothing) {
+    const DialogFrame::Sleeper previous = DialogFrame::setSleeper([](int) {});
+    CDlgPassword& dialog = *f.g().dlgPassword;
+    auto answer = [&](const char* typed) {
+        dialog.typeText(CDlgPassword::ANSWER, typed);
+        dialog.click(CDlgPassword::OK_BUTTON);
+    };
+    auto openPasswordWindow = [&] {
+        link().password = "open";
+        tileStatus(1);
+        ASSERT_TRUE(dialog.isOpen());
+        f.takeSent();
+    };
+
+    openPasswordWindow();
+    for (int i = 0; i < 40; ++i) {
+        ClientMapLink other;
+        other.col = 1 + i % 8;
+        other.row = 6 + i / 8;
+        other.password = "other";
+        clientMap().addLink(other);
+    }
+    answer("OPEN");
+    std::vector<SentMessage> sent = f.takeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].type, C::RELOCK_TILE);
+    EXPECT_EQ(sent[0].ints, (std::vector<int>{6, 8}));
+    EXPECT_EQ(clientMap().getIsoMap()->getCellByte(6, 8), 1);
+
+    openPasswordWindow();
+    f.download(20, 20, {}, "Elsewhere");
+    ASSERT_EQ(clientMap().findMapLinkAt(COL, ROW), nullptr);
+    f.takeSent();
+    answer("open");
+    EXPECT_EQ(dialog.title(), "Correct Answer");
+    EXPECT_TRUE(f.takeSent().empty());
+    DialogFrame::setSleeper(previous);
 }
 
 // The own figure may cast once the spellbook has come with at least one entry.

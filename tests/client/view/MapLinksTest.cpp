@@ -7,7 +7,6 @@
 
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
-#include "client/view/MapWorld.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/graphics/map/QEL_IsoMap.h"
@@ -44,7 +43,6 @@ protected:
     MapLinksTest() {
         f.writeCharacter(0);
         f.writeTable(ClientMap::INTERFACE_TABLE, 20, true);
-        f.g().world = std::make_unique<MapWorld>();
         f.g().connectionState = CONN_ESTABLISHED;
         f.view->killTimer(TIMER_CONNECTION_WATCH);
         f.view->killTimer(TIMER_DEAD_COUNT);

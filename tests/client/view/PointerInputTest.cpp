@@ -6,7 +6,6 @@
 
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
-#include "client/view/MapWorld.h"
 #include "client/view/NPCSprite.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/foundation/MapNpc.h"
@@ -28,7 +27,6 @@ protected:
         f.writeCharacter(MONSTER);
         f.writeTable(ClientMap::INTERFACE_TABLE, 20, true);
         f.writeTable(OBJECTS, 4, true);
-        f.g().world = std::make_unique<MapWorld>();
         f.download(40, 80);
         f.placeHero(HERO_ID, 10, 20);
         f.takeSent();
