@@ -211,7 +211,7 @@ TEST_F(LoginRoadThreaded, APlayerBuysFromTheTownsWeaponMerchantAndSellsBack) {
     int hx = 0, hy = 0;
     Kept start;
     ASSERT_TRUE(readHero(live, a->clientId(), start, [&](Hero& h) { h.getXY(hx, hy); }));
-    for (auto [x, y] : straightWalk(hx, hy, BESIDE_TOBIN_X, BESIDE_TOBIN_Y))
+    for (auto [x, y] : walkBesideTobin(hx, hy))
         ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::PATH_STEP, {x, y, 0})));
 
     // Beside him, the stock: 18 weapons between the list's two ends.
