@@ -171,15 +171,11 @@ bool readCharacterRecord(FILE* f, CharacterRecord& r, bool withItems, const char
         r.destroyItems();
         return false;
     }
-    // Stored last entry first; the ones read first are the ones kept.
+    // Stored last entry first. Every entry is kept, also beyond what a spellbook holds: the
+    // hero finds the extra ones a place.
     std::vector<Treasure*> stored;
-    for (int k = 0; k < spells && !rd.atEnd(); ++k) {
-        Treasure* t = rd.item();
-        if (t && static_cast<int>(stored.size()) < CharacterRecord::SPELLBOOK_KEEP)
-            stored.push_back(t);
-        else
-            delete t;
-    }
+    for (int k = 0; k < spells && !rd.atEnd(); ++k)
+        if (Treasure* t = rd.item()) stored.push_back(t);
     r.spellbook.assign(stored.rbegin(), stored.rend());
 
     const int found = rd.i();

@@ -32,9 +32,7 @@ struct CharacterRecord {
     static constexpr int SKILLS = 200;
     static constexpr int CLIENT_VALUES = 6;
     static constexpr int MARKS = 3;
-    // Bounds of the counts a file may give. Entries of the spellbook beyond what a hero may hold
-    // are read (so that the rest of the file stays in step) and dropped.
-    static constexpr int SPELLBOOK_KEEP = 35;
+    // Bound of the counts a file may give (spellbook entries, found quest items).
     static constexpr int LIST_LIMIT = 1000;
     // Files of this version or less have one marked place.
     static constexpr int SINGLE_MARK_VERSION = 120;

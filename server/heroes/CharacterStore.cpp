@@ -138,6 +138,12 @@ bool noPlaceOnLoad(Treasure* item) {
     delete item;
     return false;
 }
+
+bool placeInFreeBackpackSlot(Hero& hero, Treasure* item) {
+    for (int k = 0; k < CharacterRecord::BACKPACK; ++k)
+        if (hero.placeBackpackItem(item, k)) return true;
+    return false;
+}
 }  // namespace
 
 bool attachCharacterRecord(Hero& hero, CharacterRecord& r) {
@@ -190,11 +196,14 @@ bool attachCharacterRecord(Hero& hero, CharacterRecord& r) {
             Treasure* item = r.release(r.equipment[k]);
             if (!hero.takeStoredPiece(item, CHARACTER_EQUIPMENT_ORDER[k])) placed = noPlaceOnLoad(item);
         }
-        // The file holds the spellbook from its last entry; each entry goes in at the head.
+        // The file holds the spellbook from its last entry; each entry goes in at the head. An
+        // entry the book refuses (a second gem of a spell it holds, one past its limit, or no gem
+        // at all) is still the player's: it goes into a free backpack slot.
         for (auto it = r.spellbook.rbegin(); it != r.spellbook.rend(); ++it) {
             Treasure* item = *it;
             *it = nullptr;
-            if (!hero.addSpellGem(item)) delete item;
+            if (!item || hero.addSpellGem(item)) continue;
+            if (!placeInFreeBackpackSlot(hero, item)) placed = noPlaceOnLoad(item);
         }
         r.spellbook.clear();
     }

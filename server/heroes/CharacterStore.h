@@ -53,10 +53,11 @@ extern const int CHARACTER_EQUIPMENT_ORDER[CharacterRecord::EQUIPMENT];
 void characterRecordOf(Hero& hero, CharacterRecord& record);
 // Gives the hero what a record read from a file holds. The backpack records go into their own
 // slots first (gold merged into the piles), then the equipment is handed over: a piece the hero
-// cannot wear goes into a free backpack slot, or else stays in the slot it was stored in.
-// Nothing goes to the ground, so entering again never copies an item. The quest is attached
-// silently. The record keeps no item afterwards. False when a piece found no place at all (a
-// damaged file): that hero is not to be played, and the file still holds every piece.
+// cannot wear goes into a free backpack slot, or else stays in the slot it was stored in. Last
+// the spellbook: an entry the book refuses (a spell it holds already, a full book) goes into a
+// free backpack slot. Nothing goes to the ground, so entering again never copies an item. The quest is
+// attached silently. The record keeps no item afterwards. False when a piece found no place at all (a damaged
+// file): that hero is not to be played, and the file still holds every piece.
 bool attachCharacterRecord(Hero& hero, CharacterRecord& record);
 // Sets the current body and mana points to the maxima derived from the base values.
 void refreshLoadedValues(Hero& hero);

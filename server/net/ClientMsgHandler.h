@@ -15,6 +15,7 @@
 #include "server/net/RateLimit.h"
 
 class Hero;
+class Merchant;
 class ServedClient;
 class ShapeMap;
 
@@ -208,6 +209,9 @@ public:
     int onBuyItem(MsgCursor& c);
     int onRequestSellList(MsgCursor& c);
     int onSellItem(MsgCursor& c);
+    // The merchant at half-grid (x, y) of the hero's map when the hero stands near enough to
+    // trade with it; null otherwise (one farther away is refused with a line naming what).
+    Merchant* merchantInReach(Hero* hero, int x, int y, const char* what);
 
     // The map of that name, loaded when it is not, with MAP_START sent to the client and the map
     // recorded as a travel target; null when it can be neither found nor loaded, or when the
@@ -246,6 +250,12 @@ private:
     int meleeHero_ = 0;
     uint32_t lastMeleeTick_ = 0;
     SenderRate chatRate_;  // chat and region notices of this session
+    // Where the merchant of the last sell list stands (half-grid); SELL_ITEM sells to it.
+    struct SellList {
+        bool sent = false;
+        int x = 0;
+        int y = 0;
+    } sellList_;
     // The last spell gem this session cast: its hero and tick count.
     bool gemCastSeen_ = false;
     int gemCastHero_ = 0;

@@ -1,6 +1,10 @@
 // Trade with the merchants of the hero's current map: the stock list, a purchase, the list of
 // what the merchant would buy and a sale. A merchant is named by its NPC's position on the map;
-// the first request at an NPC makes it a merchant (ShapeMap::getShop).
+// the first request at an NPC makes it a merchant (ShapeMap::getShop). A player trades only
+// with a merchant the hero stands beside: a request for one farther away is dropped with a line.
+#include <cstdint>
+
+#include "platform/log/DiagGate.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/Merchant.h"
 #include "server/net/ClientMsgHandler.h"
@@ -11,6 +15,14 @@
 
 namespace {
 
+// The client talks to an NPC less than three cells from the hero, counted in columns and rows
+// of the map; the server allows two cells more for steps of a walking hero still on their way.
+constexpr int64_t TALK_DISTANCE = 3;
+constexpr int64_t WALK_SLACK = 2;
+constexpr int64_t TRADE_REACH = TALK_DISTANCE + WALK_SLACK;
+
+DiagGate farMerchantLines;
+
 // The merchant at the half-grid position (x, y) of the hero's map, or null.
 Merchant* merchantAt(Hero* hero, int x, int y) {
     Region* region = hero ? hero->getRegion() : nullptr;
@@ -18,12 +30,32 @@ Merchant* merchantAt(Hero* hero, int x, int y) {
     return map ? map->getShop(x, y) : nullptr;
 }
 
+// The NPC of half-grid (x, y) stands on cell (2x + the row's shift, 2y); the hero is near it
+// when the straight distance between the cells is below TRADE_REACH.
+bool withinTradeReach(const Hero* hero, int x, int y) {
+    int hx = 0, hy = 0;
+    hero->getXY(hx, hy);
+    const int64_t dx = 2 * int64_t{x} + (y & 1) - hx;
+    const int64_t dy = 2 * int64_t{y} - hy;
+    return dx * dx + dy * dy < TRADE_REACH * TRADE_REACH;
+}
+
 }  // namespace
+
+Merchant* ClientMsgHandler::merchantInReach(Hero* hero, int x, int y, const char* what) {
+    Merchant* merchant = merchantAt(hero, x, y);
+    if (!merchant || withinTradeReach(hero, x, y)) return merchant;
+    int hx = 0, hy = 0;
+    hero->getXY(hx, hy);
+    farMerchantLines.out("%s - client %d names the merchant at (%d, %d) from cell (%d, %d); refused\n", what,
+                         client_->getId(), x, y, hx, hy);
+    return nullptr;
+}
 
 int ClientMsgHandler::onRequestMerchantStock(MsgCursor& c) {
     int npc = 0, x = 0, y = 0;
     if (!readTypeAndInts(c, npc, x, y)) return c.result();
-    Merchant* merchant = merchantAt(heroOf(client_), x, y);
+    Merchant* merchant = merchantInReach(heroOf(client_), x, y, "REQUEST_MERCHANT_STOCK");
     if (merchant && msgBuffer_) merchant->sendStock(*msgBuffer_);
     return c.result();
 }
@@ -32,7 +64,7 @@ int ClientMsgHandler::onBuyItem(MsgCursor& c) {
     int x = 0, y = 0, place = 0;
     if (!readTypeAndInts(c, x, y, place)) return c.result();
     Hero* hero = heroOf(client_);
-    if (Merchant* merchant = merchantAt(hero, x, y)) merchant->sellToHero(hero, place);
+    if (Merchant* merchant = merchantInReach(hero, x, y, "BUY_ITEM")) merchant->sellToHero(hero, place);
     return c.result();
 }
 
@@ -40,13 +72,21 @@ int ClientMsgHandler::onRequestSellList(MsgCursor& c) {
     int npc = 0, x = 0, y = 0;
     if (!readTypeAndInts(c, npc, x, y)) return c.result();
     Hero* hero = heroOf(client_);
-    if (Merchant* merchant = merchantAt(hero, x, y)) hero->sendSellList(merchant->getRole());
+    Merchant* merchant = merchantInReach(hero, x, y, "REQUEST_SELL_LIST");
+    if (!merchant) return c.result();
+    hero->sendSellList(merchant->getRole());
+    sellList_ = {true, x, y};
     return c.result();
 }
 
 int ClientMsgHandler::onSellItem(MsgCursor& c) {
     int unused1 = 0, unused2 = 0, position = 0, flag = 0;
     if (!readTypeAndInts(c, unused1, unused2, position, flag)) return c.result();
-    if (Hero* hero = heroOf(client_)) hero->sellItem(position, flag);
+    Hero* hero = heroOf(client_);
+    // SELL_ITEM names no merchant: the sale goes to the one of the last sell list, which the
+    // hero must still stand beside.
+    if (!hero || !sellList_.sent || !merchantInReach(hero, sellList_.x, sellList_.y, "SELL_ITEM"))
+        return c.result();
+    hero->sellItem(position, flag);
     return c.result();
 }

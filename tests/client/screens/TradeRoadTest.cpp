@@ -21,16 +21,17 @@
 #include "client/screens/ScrSell.h"
 #include "client/screens/StatSkillScr.h"
 #include "client/view/ClientMap.h"
+#include "client/view/ClientSprite.h"
 #include "qel/foundation/ClientMsgTypes.h"
+#include "qel/graphics/map/QEL_TiledMap.h"
 #include "server/heroes/CharacterFile.h"
 #include "server/heroes/items/Gold.h"
 #include "tests/client/screens/ScreenFixture.h"
+#include "tests/support/SampleTown.h"
 #include "tests/support/ToolProcess.h"
 
 namespace {
 
-// Tobin, the sample town's weapon merchant, on half-grid (14, 26) of the start map.
-constexpr int TOBIN_X = 14, TOBIN_Y = 26;
 constexpr int PURSE = 5000;
 
 struct Folder {
@@ -85,6 +86,21 @@ public:
         if (!until([&] { return g.slots.created[0] != 0; })) return false;
         playCharacter(0);
         return until([&] { return g.inGame == 1 && clientMap().getHeroSprite() != nullptr; }, 60000);
+    }
+    // The hero steps across the town to the cell beside Tobin, as the walk timer sends the steps.
+    void stepBesideTobin() {
+        // The figure's cell from its pixel position (it has no pictures here to measure).
+        const QEL_BaseSprite* hero = clientMap().getHeroSprite();
+        QEL_TiledMap* map = hero->getMap();
+        int col = 0, row = 0;
+        map->screenToTileFine(hero->getX() + map->getTileWidth() / 2, hero->getY() - map->getTileHeight() / 2,
+                              col, row);
+        ClientGlobals& g = f.g();
+        for (auto [x, y] : walkBesideTobin(col, row)) {
+            g.outBuffer.putByte(ClientMsgType::PATH_STEP);
+            for (int v : {x, y, 0}) g.outBuffer.pushInt(v);
+            g.outBuffer.send();
+        }
     }
     // The items the hero carries and wears.
     int filledSlots() {
@@ -142,7 +158,8 @@ TEST(TradeRoadTest, BuyTheCheapestSellItBackAndSpendThreePointsOnStrength) {
         ASSERT_TRUE(s.until([&] { return g.scrBackpack->totalGold() >= PURSE; }));
         const int gold = g.scrBackpack->totalGold();
 
-        // The stock: rows filled by the usability answers.
+        // Beside Tobin, the stock: rows filled by the usability answers.
+        s.stepBesideTobin();
         g.merchantNpc = 0, g.merchantX = TOBIN_X, g.merchantY = TOBIN_Y;
         g.scrMerchant->setMerchantCell(TOBIN_X, TOBIN_Y);
         g.scrSell->requestStock();

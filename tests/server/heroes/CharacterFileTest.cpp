@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <set>
+#include <vector>
 
 #include "qel/foundation/ByteOrder.h"
 #include "qel/foundation/Quest.h"
@@ -356,6 +358,66 @@ TEST_F(CharacterFile, StoredGoldMergesAndRefusedEquipmentKeepsItsPlace) {
     EXPECT_FALSE(g.getInventoryItem(5));
     EXPECT_FALSE(g.getEquipment(EQUIP_SHIELD));
     EXPECT_TRUE(g.getInventoryItem(2) && g.getInventoryItem(2)->asShield());
+}
+
+// The spell numbers of the spell gems a hero holds, in the spellbook and in the backpack.
+std::multiset<int> gemSpellsHeld(const Hero& h) {
+    std::multiset<int> spells;
+    for (int s : spellsOf(h)) spells.insert(s);
+    for (int k = 0; k < CharacterRecord::BACKPACK; k++)
+        if (Treasure* t = h.getInventoryItem(k); t && t->asGem()) spells.insert(t->asGem()->getSpell());
+    return spells;
+}
+
+TEST_F(CharacterFile, SpellbookEntriesTheBookRefusesGoToTheBackpack) {
+    // A second gem of a spell the book holds, and a 36th entry: neither may vanish on loading.
+    struct Case {
+        const char* what;
+        std::vector<int> spells;
+        int inBook;
+    };
+    std::vector<int> full;
+    for (int s = 100; s < 136; s++) full.push_back(s);
+    for (const Case& c : {Case{"a spell twice", {12, 40, 12}, 2}, Case{"36 entries", full, 35}}) {
+        SCOPED_TRACE(c.what);
+        HeroPlayer& p = addPlayer(5, 5, CLASS_KNIGHT);
+        ASSERT_TRUE(p.hero->placeBackpackItem(new Helm(0, nullptr, 0), 0));
+        ASSERT_TRUE(saveHero(*p.hero, session, 0));
+        CharacterRecord record;
+        ASSERT_TRUE(loadCharacterRecord(session, 0, record));
+        for (int s : c.spells) record.spellbook.push_back(new Gem(0, nullptr, 0, T_GEM, s));
+        ASSERT_TRUE(saveCharacterRecord(session, 0, record));
+
+        HeroPlayer& q = addPlayer(6, 6);
+        ASSERT_TRUE(loadHero(*q.hero, session, 0));
+        const std::multiset<int> stored(c.spells.begin(), c.spells.end());
+        EXPECT_EQ(gemSpellsHeld(*q.hero), stored);
+        EXPECT_EQ(q.hero->spellbook().getCount(), c.inBook);
+        EXPECT_TRUE(q.hero->getInventoryItem(0) && q.hero->getInventoryItem(0)->asHelm());
+        // Saved again, the extra gem is kept in the backpack.
+        ASSERT_TRUE(saveHero(*q.hero, session, 0));
+        HeroPlayer& r = addPlayer(7, 7);
+        ASSERT_TRUE(loadHero(*r.hero, session, 0));
+        EXPECT_EQ(gemSpellsHeld(*r.hero), stored);
+    }
+}
+
+TEST_F(CharacterFile, ARefusedSpellbookEntryWithoutABackpackSlotKeepsTheFile) {
+    HeroPlayer& p = addPlayer(5, 5, CLASS_KNIGHT);
+    for (int k = 0; k < CharacterRecord::BACKPACK; k++)
+        ASSERT_TRUE(p.hero->placeBackpackItem(new Helm(0, nullptr, 0), k));
+    ASSERT_TRUE(saveHero(*p.hero, session, 0));
+    CharacterRecord record;
+    ASSERT_TRUE(loadCharacterRecord(session, 0, record));
+    for (int s : {12, 12}) record.spellbook.push_back(new Gem(0, nullptr, 0, T_GEM, s));
+    ASSERT_TRUE(saveCharacterRecord(session, 0, record));
+    const std::string before = fileBytes(0);
+
+    DiagCapture diag;
+    HeroPlayer& q = addPlayer(6, 6);
+    EXPECT_FALSE(loadHero(*q.hero, session, 0));
+    EXPECT_TRUE(diag.contains("found no place"));
+    EXPECT_EQ(fileBytes(0), before);
 }
 
 }  // namespace

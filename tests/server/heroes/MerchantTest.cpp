@@ -12,6 +12,7 @@
 #include "server/heroes/items/TreasureMapHooks.h"
 #include "server/net/ClientMsgTypes.h"
 #include "tests/server/heroes/HeroFixture.h"
+#include "tests/support/DiagCapture.h"
 #include "tests/support/ScriptedRandom.h"
 
 namespace {
@@ -29,17 +30,18 @@ protected:
         for (int r = 0; r < 4; r++) server().dataTables.setRow(r, ITEM_TABLE, row, 1);
     }
 
-    // An NPC of that role at the half-grid position (x, 0); its position names the merchant.
+    // An NPC of that role at the half-grid position (x, NPC_Y); its position names the merchant.
+    // The first ones stand beside the buyers' cell (10, 10): x 4 on cell (9, 10), x 5 on (11, 10).
     int addNpc(int role) {
-        const int x = static_cast<int>(npcs.size()) + 1;
-        map.addNpc(new MapNpc("Trader", role, 1, x, 0));
+        const int x = static_cast<int>(npcs.size()) + 4;
+        map.addNpc(new MapNpc("Trader", role, 1, x, NPC_Y));
         npcs.push_back(x);
         return x;
     }
-    Merchant* merchant(int x) { return map.getShop(x, 0); }
+    Merchant* merchant(int x) { return map.getShop(x, NPC_Y); }
 
-    HeroPlayer& buyer(int gold) {
-        HeroPlayer& p = addPlayer(10, 10);
+    HeroPlayer& buyer(int gold, int x = 10, int y = 10) {
+        HeroPlayer& p = addPlayer(x, y);
         Hero& h = p.play();
         while (gold > 0) {
             const int pile = gold > 15000 ? 15000 : gold;
@@ -50,6 +52,7 @@ protected:
         return p;
     }
 
+    static constexpr int NPC_Y = 5;
     std::vector<int> npcs;
 };
 
@@ -78,7 +81,7 @@ TEST_F(MerchantTest, JewellerSendsItsShelfOfRingsAndNecklacesTheSameEachTime) {
     const int x = addNpc(SHOP_JEWELLERY);
     HeroPlayer& p = addPlayer(10, 10);
     p.play();
-    p.send(clientMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {7, x, 0}));
+    p.send(clientMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {7, x, NPC_Y}));
     const auto first = p.received();
     ASSERT_EQ(first.size(), 20u);
     EXPECT_EQ(first.front(), (HeroMsg{MsgType::MERCHANT_STOCK_BEGIN, {18}, {}}));
@@ -93,7 +96,7 @@ TEST_F(MerchantTest, JewellerSendsItsShelfOfRingsAndNecklacesTheSameEachTime) {
         EXPECT_TRUE(kind == T_RING || kind == T_NECKLACE) << kind;
         EXPECT_EQ(item.ints[1 + RECORD_VALUE], m->getPrice(i));
     }
-    p.send(clientMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {7, x, 0}));
+    p.send(clientMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {7, x, NPC_Y}));
     EXPECT_EQ(p.received(), first);
     EXPECT_EQ(merchant(x), m);
 }
@@ -158,7 +161,7 @@ TEST_F(MerchantTest, PurchaseRefillsOnlyItsPlaceAndTakesThePrice) {
     Hero& h = *p.client.getHero();
     Merchant* m = merchant(x);
     const Shelf before = shelfOf(*m);
-    p.send(clientMsg(ClientMsgType::BUY_ITEM, {x, 0, 5}));
+    p.send(clientMsg(ClientMsgType::BUY_ITEM, {x, NPC_Y, 5}));
     const Shelf after = shelfOf(*m);
     for (int i = 0; i < Merchant::PLACES; i++) {
         if (i == 5) continue;
@@ -205,7 +208,7 @@ TEST_F(MerchantTest, RefusedPurchasesTakeNoGoldAndChangeNoPlace) {
         Hero& h = *c.player->client.getHero();
         const int gold = h.countGold();
         const Shelf before = shelfOf(*m);
-        c.player->send(clientMsg(ClientMsgType::BUY_ITEM, {x, 0, c.place}));
+        c.player->send(clientMsg(ClientMsgType::BUY_ITEM, {x, NPC_Y, c.place}));
         EXPECT_EQ(h.countGold(), gold) << c.what;
         EXPECT_TRUE(c.player->received().empty()) << c.what;
         const Shelf after = shelfOf(*m);
@@ -214,6 +217,34 @@ TEST_F(MerchantTest, RefusedPurchasesTakeNoGoldAndChangeNoPlace) {
     // A position without an NPC has no merchant to buy from.
     rich.send(clientMsg(ClientMsgType::BUY_ITEM, {30, 0, 0}));
     EXPECT_EQ(rich.client.getHero()->countGold(), 100000);
+}
+
+TEST_F(MerchantTest, OnlyAHeroBesideTheMerchantTradesWithIt) {
+    // The merchant stands on cell (9, 10). A client talks to an NPC less than three cells away;
+    // two cells more are allowed for a hero whose last steps are still on their way.
+    const int x = addNpc(SHOP_WEAPONS);
+    ASSERT_NE(merchant(x), nullptr);
+    const struct {
+        int hx, hy;
+        bool trades;
+    } cases[] = {
+        {9, 12, true},   {13, 10, true}, {12, 13, true}, {9, 14, true},   {14, 10, false},
+        {12, 14, false}, {9, 15, false}, {4, 10, false}, {30, 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "hero on (" << c.hx << ", " << c.hy << ")");
+        HeroPlayer& p = buyer(100000, c.hx, c.hy);
+        Hero& h = *p.client.getHero();
+        DiagCapture diag;
+        p.send(clientMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {0, x, NPC_Y}));
+        EXPECT_EQ(countOf(p.received(), MsgType::MERCHANT_STOCK_BEGIN), c.trades ? 1 : 0);
+        p.send(clientMsg(ClientMsgType::BUY_ITEM, {x, NPC_Y, 0}));
+        EXPECT_EQ(h.countGold() < 100000, c.trades);
+        p.received();
+        p.send(clientMsg(ClientMsgType::REQUEST_SELL_LIST, {0, x, NPC_Y}));
+        EXPECT_EQ(countOf(p.received(), MsgType::SELL_LIST_BEGIN), c.trades ? 1 : 0);
+        EXPECT_EQ(diag.count("; refused"), c.trades ? 0 : 3);
+    }
 }
 
 // ---- Selling.
@@ -233,7 +264,7 @@ protected:
         player->received();
         ScriptedRandom random;
         random.push(percents);
-        player->send(clientMsg(ClientMsgType::REQUEST_SELL_LIST, {0, x, 0}));
+        player->send(clientMsg(ClientMsgType::REQUEST_SELL_LIST, {0, x, NPC_Y}));
         EXPECT_EQ(random.remaining(), 0);
         return player->received();
     }
@@ -321,6 +352,23 @@ TEST_F(SellTest, OnlyWhatTheLastListOfferedCanBeSold) {
     EXPECT_EQ(hero->getInventoryItem(3), sword);
     EXPECT_EQ(hero->getInventoryItem(5), listed);
     EXPECT_EQ(hero->countGold(), 0);
+}
+
+TEST_F(SellTest, TheSaleGoesToTheMerchantOfTheListWhileTheHeroStaysBesideIt) {
+    auto* sword = new EdgedWeapon(1, nullptr, 0, 0);
+    ASSERT_TRUE(hero->placeBackpackItem(sword, 3));
+    sellList(SHOP_WEAPONS, {50});
+    // Walked away from the merchant: the list's prices no longer buy anything.
+    DiagCapture diag;
+    hero->moveToCell(20, 10);
+    sell(0);
+    EXPECT_EQ(hero->getInventoryItem(3), sword);
+    EXPECT_TRUE(diag.contains("SELL_ITEM - client"));
+    // Back beside it, the sale goes through.
+    hero->moveToCell(11, 11);
+    sell(0);
+    EXPECT_EQ(hero->getInventoryItem(3), nullptr);
+    EXPECT_GT(hero->countGold(), 0);
 }
 
 }  // namespace

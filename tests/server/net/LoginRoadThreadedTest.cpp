@@ -25,6 +25,7 @@
 #include "tests/support/CheapAccounts.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/PlayerRoad.h"
+#include "tests/support/SampleTown.h"
 #include "tools/worldgen/WorldGen.h"
 
 namespace {
@@ -193,9 +194,6 @@ std::vector<unsigned char> intsMsg(int type, std::initializer_list<int> ints) {
     return m;
 }
 
-// Tobin, the sample town's weapon merchant, stands at half-grid (14, 26) of the start map.
-constexpr int TOBIN_X = 14;
-constexpr int TOBIN_Y = 26;
 // In MERCHANT_STOCK_ITEM: type byte, graphic, then the item record (kind first, value 17th).
 constexpr size_t STOCK_KIND_AT = 5;
 constexpr size_t STOCK_VALUE_AT = 5 + 16 * 4;
@@ -207,7 +205,16 @@ TEST_F(LoginRoadThreaded, APlayerBuysFromTheTownsWeaponMerchantAndSellsBack) {
     ASSERT_TRUE(a);
     ASSERT_EQ(enterWorldByRoad(*a, "cid", "Cid", true), 0);
 
-    // The stock: 18 weapons between the list's two ends.
+    // Tobin trades only with a hero beside him: from the start position he says nothing.
+    DiagCapture diag;
+    ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {0, TOBIN_X, TOBIN_Y})));
+    int hx = 0, hy = 0;
+    Kept start;
+    ASSERT_TRUE(readHero(live, a->clientId(), start, [&](Hero& h) { h.getXY(hx, hy); }));
+    for (auto [x, y] : walkBesideTobin(hx, hy))
+        ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::PATH_STEP, {x, y, 0})));
+
+    // Beside him, the stock: 18 weapons between the list's two ends.
     ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {0, TOBIN_X, TOBIN_Y})));
     ScriptedMsg m;
     ASSERT_TRUE(a->waitFor(MsgType::MERCHANT_STOCK_BEGIN, m, WAIT_MS));
@@ -221,6 +228,8 @@ TEST_F(LoginRoadThreaded, APlayerBuysFromTheTownsWeaponMerchantAndSellsBack) {
     }
     ASSERT_EQ(m.type, MsgType::MERCHANT_STOCK_END);
     ASSERT_EQ(prices.size(), 18u);
+    EXPECT_EQ(diag.count("REQUEST_MERCHANT_STOCK - client " + std::to_string(a->clientId())), 1);
+    EXPECT_EQ(a->countInInbox(MsgType::MERCHANT_STOCK_BEGIN), 0);
 
     // With the gold for it the cheapest place is bought at its price.
     const int place = static_cast<int>(std::min_element(prices.begin(), prices.end()) - prices.begin());
