@@ -36,6 +36,7 @@
 #include "server/heroes/items/ItemTypes.h"
 #include "tests/OrrinClient/gui/XDisplay.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/SampleTown.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
 #include "tools/assetgen/DialogAssets.h"
@@ -466,6 +467,9 @@ protected:
     void createAnn(Control& control);
     // Plays slot 0 until the hero stands on the shown map in the game.
     void enterWorld(Control& control);
+    // The hero steps from where it stands to the cell beside Tobin, as the walk timer sends
+    // the steps (the figure on the screen stays where it was).
+    void stepBesideTobin(Control& control);
     void playAnn(bool single);
     // Puts a few pieces into Ann's file: a sword, a potion and gold in the backpack, a ring worn,
     // a spell gem in the book.
@@ -529,9 +533,11 @@ TEST_F(LoginRoadTest, BelongingsFollowTheCharacterFileAndTheMerchantsAnswersFill
         << dump;
     checkBelongings(dump);
 
-    // Tobin, at (14, 26) of the NPC records, sells weapons.
+    // Tobin sells weapons to a hero beside him.
+    stepBesideTobin(control);
     constexpr int REQUEST_MERCHANT_STOCK = 69;
-    control.ask("send " + std::to_string(REQUEST_MERCHANT_STOCK) + " 0 14 26");
+    control.ask("send " + std::to_string(REQUEST_MERCHANT_STOCK) + " 0 " + std::to_string(TOBIN_X) + " " +
+                std::to_string(TOBIN_Y));
     ASSERT_TRUE(waitFor(
         [&] {
             dump = control.ask("dump");
@@ -768,6 +774,16 @@ void LoginRoadTest::enterWorld(Control& control) {
     ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
     ASSERT_TRUE(
         waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+}
+
+void LoginRoadTest::stepBesideTobin(Control& control) {
+    const std::string dump = control.ask("dump");
+    const std::vector<int> cell = intsOf(dump, "heroCell");
+    ASSERT_EQ(cell.size(), 2u) << dump;
+    constexpr int PATH_STEP = 173;
+    for (auto [x, y] : walkBesideTobin(cell[0], cell[1]))
+        control.ask("send " + std::to_string(PATH_STEP) + " " + std::to_string(x) + " " + std::to_string(y) +
+                    " 0");
 }
 
 void LoginRoadTest::playAnn(bool single) {
@@ -1204,7 +1220,8 @@ TEST_F(LoginRoadTest, TheGameScreensWindowTradesAndSpendsPointsUnderThePointer) 
         return countLines(readText(folder + "/trace.txt"), " " + name);
     };
 
-    control.ask("merchant 0 14 26");
+    stepBesideTobin(control);
+    control.ask("merchant 0 " + std::to_string(TOBIN_X) + " " + std::to_string(TOBIN_Y));
     ASSERT_NE(control.ask("wait screen ScrMerchant", 30000).find("\"ok\":true"), std::string::npos);
     std::vector<int> prices;
     ASSERT_TRUE(waitFor(
