@@ -1,6 +1,7 @@
 #include "OrrinClient/CharacterSlots.h"
 
 #include "OrrinClient/ClientGlobals.h"
+#include "client/view/ClientMap.h"
 #include "platform/log/Diag.h"
 #include "qel/foundation/ClientMsgTypes.h"
 
@@ -62,7 +63,11 @@ void playCharacter(int slot) {
     if (s.playRequested || g.inGame == 1) return;
     if (slot >= 0 && slot < CharacterSlots::SLOTS) s.selectedSlot = slot;
     g.heroEffectAnimation.reset();
-    if (g.dlgGameInfo && g.dlgGameInfo->isOpen()) g.dlgGameInfo->refresh();
+    // An open game-info window shows the map the client has now, until the download names its own.
+    if (g.dlgGameInfo && g.dlgGameInfo->isOpen()) {
+        g.dlgGameInfo->mapName = clientMap().getMapName().getText();
+        g.dlgGameInfo->refresh();
+    }
     g.characterSlot = s.selectedSlot;
     MsgBuffer& out = g.outBuffer;
     out.putByte(ClientMsgType::PLAY_CHARACTER);

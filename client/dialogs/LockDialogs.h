@@ -6,7 +6,7 @@
 //
 // The client map fills a dialog and makes its window only while it is not open. A dialog names
 // its link by the link's coarse cell: the answer opens the link found there on the map shown at
-// that moment, and nothing when that map holds no link there (it went, or the player walked on).
+// that moment, and nothing when that map holds no link there.
 // User-interface thread only.
 #pragma once
 

@@ -220,6 +220,21 @@ std::vector<QEL_Widget*> takeQueue(PtrList& queue) {
 }
 }  // namespace
 
+// Draws a widget queued on its own inside the areas its ancestors hold their children in (a
+// scroll window's view), as the ancestors' own drawing would.
+void GraphicsSystem::drawClippedToAncestors(QEL_Widget* w) {
+    int saved[4] = {}, left, top, right, bottom;
+    bool clipped = false;
+    for (const QEL_Widget* p = w->getParent(); p; p = p->getParent()) {
+        if (!p->childClipRect(left, top, right, bottom)) continue;
+        if (!clipped) getClipRect(saved[0], saved[1], saved[2], saved[3]);
+        clipped = true;
+        intersectClipRect(left, top, right, bottom);
+    }
+    w->draw();
+    if (clipped) setClipRect(saved[0], saved[1], saved[2], saved[3]);
+}
+
 bool GraphicsSystem::updateWidgets() {
     bool hadWork = !relayoutQueue_.isEmpty() || !redrawQueue_.isEmpty();
     std::vector<QEL_Widget*> pass = takeQueue(relayoutQueue_);
@@ -237,7 +252,7 @@ bool GraphicsSystem::updateWidgets() {
             if (top == rootWidget_) redrawModal = true;
             if (w == modalWidget_) redrawModal = false;
         }
-        w->draw();
+        drawClippedToAncestors(w);
         if (w->hasState(WIDGET_REDRAW_QUEUED))
             consistencyFailure("widget still marked for redraw after drawing");
     }

@@ -198,6 +198,7 @@ protected:
     // A button release: first at the press point (at the pointer once setReleaseAtPointer asked
     // for it), then at the other point when the first leaves it unhandled.
     void deliverRelease(int (QEL_Widget::*release)(int, int), int x, int y, int pressX, int pressY);
+    void drawClippedToAncestors(QEL_Widget* w);
 
     int ctrlDown_ = 0, altDown_ = 0, shiftDown_ = 0;
     int windowWidth_ = 0, windowHeight_ = 0;

@@ -142,6 +142,10 @@ void QEL_Widget::queueRedrawOn(GraphicsSystem* gs) {
     gs->queueRedraw(this);
 }
 
+bool QEL_Widget::childClipRect(int&, int&, int&, int&) const {
+    return false;
+}
+
 void QEL_Widget::clipToWidget() {
     if (GraphicsSystem* gs = currentGraphicsSystem())
         gs->intersectClipRect(x_, y_, x_ + width_, y_ + height_);

@@ -66,6 +66,10 @@ public:
     virtual void loseFocus();
     virtual void takeFocus();
     virtual void removeChild(QEL_Widget* widget);
+    // The part of the surface its children show in (right and bottom excluded); false when the
+    // children are not held inside one. A child drawn on its own is clipped to every such area
+    // of its ancestors.
+    virtual bool childClipRect(int& left, int& top, int& right, int& bottom) const;
 
     bool contains(int x, int y) const;
     void requestRelayout();

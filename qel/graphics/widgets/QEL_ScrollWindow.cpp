@@ -310,6 +310,11 @@ void QEL_ScrollWindow::drawVertical(GraphicsSystem& gs) {
     gs.fillRect(x_ + viewWidth_ + 1, y_ + vThumbPos_, x_ + width_ - 1, y_ + vThumbPos_ + vThumbHeight_ - 1);
 }
 
+bool QEL_ScrollWindow::childClipRect(int& left, int& top, int& right, int& bottom) const {
+    left = x_, top = y_, right = x_ + viewWidth_, bottom = y_ + viewHeight_;
+    return true;
+}
+
 void QEL_ScrollWindow::draw() {
     if (!beginDraw()) return;
     GraphicsSystem& gs = *currentGraphicsSystem();
@@ -318,6 +323,8 @@ void QEL_ScrollWindow::draw() {
     if (verticalShown_) drawVertical(gs);
     if (!transparent_) fillWith(background_, x_, y_, x_ + viewWidth_ - 1, y_ + viewHeight_ - 1);
     ClipSave clip(gs);
-    gs.intersectClipRect(x_, y_, x_ + viewWidth_, y_ + viewHeight_);
+    int left, top, right, bottom;
+    childClipRect(left, top, right, bottom);
+    gs.intersectClipRect(left, top, right, bottom);
     if (child_) child_->draw();
 }

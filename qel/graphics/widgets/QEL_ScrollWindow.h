@@ -30,6 +30,8 @@ public:
     void replaceChild(QEL_Widget* oldWidget, QEL_Widget* newWidget) override;
     void deleteChild(QEL_Widget*) override {}
     void unmanageChildren() override;
+    // The view: the window less its bars.
+    bool childClipRect(int& left, int& top, int& right, int& bottom) const override;
     virtual int leaveTest(int, int) { return 1; }
     // The arrow repeat.
     void callback(int code) override;

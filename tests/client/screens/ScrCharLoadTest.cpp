@@ -3,6 +3,7 @@
 // request that goes once and leaves both buttons inert.
 #include <gtest/gtest.h>
 
+#include "client/dialogs/CDlgGameInfo.h"
 #include "client/screens/ScrCharLoad.h"
 #include "client/screens/StartScr.h"
 #include "qel/foundation/ClientMsgTypes.h"
@@ -141,6 +142,25 @@ TEST_F(SlotScreen, PlaySendsTheLevelOnceAndLeavesBothButtonsInert) {
     f.click(createButton());
     EXPECT_EQ(g.currentScreenName, "ScrCharLoad") << "create is inert once play is asked for";
     EXPECT_TRUE(f.takeMessages().empty());
+}
+
+// An open game-info window names the map from the play request on: the current one (none yet),
+// then the one the download brings; a closed window keeps what it showed.
+TEST_F(SlotScreen, PlayAndTheDownloadNameTheMapInAnOpenGameInfoWindow) {
+    CDlgGameInfo& info = *g.dlgGameInfo;
+    info.create();
+    f.feed(slot(0, 1, 4, "Ann"));
+    f.click(playButton());
+    EXPECT_EQ(info.mapName, "None");
+    EXPECT_EQ(info.control(CDlgGameInfo::MAP_EDIT).text, "None");
+    auto mapStart = [](const char* name) {
+        return Payload().type(MsgType::MAP_START).ints({20, 20, 0}).s(name).i(0);
+    };
+    f.feed(mapStart("Eastmarch"));
+    EXPECT_EQ(info.control(CDlgGameInfo::MAP_EDIT).text, "Eastmarch");
+    info.destroyWindow();
+    f.feed(mapStart("Westmarch"));
+    EXPECT_EQ(info.mapName, "Eastmarch");
 }
 
 TEST_F(SlotScreen, CreateShowsTheCreationScreenUntilTheWorldIsEntered) {

@@ -330,4 +330,32 @@ TEST_F(ScrollWindowTest, ThumbDragAndDisabledWindow) {
     EXPECT_EQ(CallbackLog::count("a"), 0);
 }
 
+// A child redrawn on its own shows only inside the window's view, as when the window draws it:
+// never over the bars or the surface around the window, wherever it is scrolled to.
+TEST_F(ScrollWindowTest, AChildRedrawnOnItsOwnStaysInsideTheView) {
+    QEL_ScrollWindow* sw = makeWindow(120, 300);
+    ASSERT_TRUE(sw->isVerticalShown() && sw->isHorizontalShown());
+    ASSERT_EQ(sw->getViewWidth(), 85);
+    ASSERT_EQ(sw->getViewHeight(), 85);
+    const MGL_Color ground(1, 2, 3);
+    Surface& surface = fx.render();
+    for (int scroll : {0, 100}) {
+        SCOPED_TRACE(scroll);
+        while (sw->scrollY() > -scroll) fx.gs().leftButtonDown(20 + 90, 10 + 80);  // the down arrow
+        fx.gs().leftButtonUp(20 + 90, 10 + 80);
+        fx.gs().updateWidgets();
+        fx.gs().setColor(ground);
+        fx.gs().fillRect(0, 0, 159, 139);
+        const uint32_t groundPixel = surface.getPixel(0, 0);
+        child_->requestRedraw();
+        fx.gs().updateWidgets();
+        // Inside the view: the child; the corners of the view included.
+        for (auto [x, y] : {std::pair{20, 10}, {104, 94}, {60, 50}})
+            EXPECT_NE(surface.getPixel(x, y), groundPixel) << x << "," << y;
+        // The bars, the strip below the window and the rest of the surface: untouched.
+        for (auto [x, y] : {std::pair{105, 50}, {60, 95}, {60, 115}, {60, 5}, {10, 50}, {125, 50}})
+            EXPECT_EQ(surface.getPixel(x, y), groundPixel) << x << "," << y;
+    }
+}
+
 }  // namespace
