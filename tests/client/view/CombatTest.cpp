@@ -142,8 +142,6 @@ TEST_F(CombatTest, BlowsHitsMissesAndDeaths) {
     QEL_AnimatedShape* a = mob->getAnimation();
     EXPECT_EQ(a->getIndex(), a->getFrameCount() - 1);
     // The own hero's death asks for the respawn after the next download.
-    fprintf(stderr, "DBG hero %p id %d found %p\n", (void*)hero(), hero() ? hero()->getSpriteId() : -5,
-            (void*)figure(HERO_ID));
     message(MsgType::ENTITY_KILLED, {HERO_ID, 1});
     EXPECT_EQ(f.g().pendingAction, ClientMsgType::GAME_COMMAND_RETURN_AFTER_DEATH);
     (void)other;
