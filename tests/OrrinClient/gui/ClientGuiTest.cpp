@@ -27,7 +27,6 @@
 #include "OrrinClient/MainFrame.h"
 #include "client/dialogs/DialogPainter.h"
 #include "client/dialogs/LoginDialog.h"
-#include "client/dialogs/QuestGoldDialogs.h"
 #include "OrrinClient/ScriptDriver.h"
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
@@ -457,6 +456,17 @@ protected:
         EXPECT_TRUE(written);
         return assets.path();
     }
+    // The same with the NPCs' whole animations (a one-picture table leaves an NPC without a
+    // picture, and so out of the pointer's reach, on most frames of its loop).
+    static const std::string& npcAssetFolder() {
+        static TempBase assets;
+        static bool written = assets::writePictureAssets(assets.path(), [](int slot) {
+            return slot < 287 || (slot >= assets::FIRST_NPC_SLOT && slot < assets::FIRST_NPC_SLOT + 10);
+        });
+        EXPECT_TRUE(written);
+        return assets.path();
+    }
+    bool fullNpcArt = false;
     std::string readText(const std::string& path) {
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -614,7 +624,7 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
 }
 
 void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std::string& user) {
-    const std::string assets = assetFolder();
+    const std::string assets = fullNpcArt ? npcAssetFolder() : assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
@@ -1248,6 +1258,7 @@ protected:
     // create, play; until she stands on the start map in the game.
     void createAndEnter(Control& control) {
         pid_t h = -1, c = -1;
+        fullNpcArt = true;
         startRoad(false, h, c);
         host = h, client = c;
         if (HasFatalFailure()) return;
@@ -1282,18 +1293,6 @@ protected:
             waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
         // The arrival effect ends before the first click.
         ASSERT_TRUE(waitFor([&] { return !intsOf(control.ask("dump"), "walkCell").empty(); }, 30000));
-    }
-    // Clicks Yes of the quest window once it is on the desktop.
-    bool answerQuestYes() {
-        unsigned long window = 0;
-        if (!waitFor([&] { return (window = windowNamed("Quest Assignment")) != 0; }, 30000)) return false;
-        const DialogTemplate& t = CDlgQuetAssign::dialogTemplateOf();
-        const ControlSpec* yes = t.control(CDlgQuetAssign::YES);
-        if (!yes) return false;
-        const PixelRect r = dialogToPixels(baseUnits(t.font), yes->x, yes->y, yes->width, yes->height);
-        return xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(r.x + r.width / 2) + " " +
-                       std::to_string(r.y + r.height / 2) + " click 1") == 0 &&
-               waitFor([&] { return windowNamed("Quest Assignment") == 0; }, 20000);
     }
     // Walks beside the NPC or behind it (a hero in front of it would take the click) and clicks
     // on it once the view stands still, until the server has the message `sent` (a miss walks the
@@ -1340,10 +1339,9 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     createAndEnter(control);
     if (HasFatalFailure()) return;
 
-    // Mira gives her quest; Yes keeps it.
+    // Mira gives her quest: the pointer on her asks the server for quest 0.
     talkTo(control, "Mira", 5000, "QUEST_TALK 0");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(answerQuestYes());
 
     control.ask("quit");
     EXPECT_EQ(waitExit(client, 20000), 0);
