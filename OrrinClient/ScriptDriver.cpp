@@ -18,6 +18,7 @@
 #include "client/screens/ScreenScripts.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
+#include "client/view/NPCSprite.h"
 #include "platform/log/Diag.h"
 #include "platform/ui/HostWindow.h"
 #include "qel/graphics/GraphicsLibrary.h"
@@ -27,6 +28,9 @@
 #include "qel/graphics/widgets/QEL_DrawingArea.h"
 #include "qel/graphics/widgets/QEL_LineEdit.h"
 #include "qel/graphics/widgets/QEL_TextLabel.h"
+#include "qel/graphics/map/QEL_MapView.h"
+#include "qel/graphics/map/QEL_IsoMap.h"
+#include "qel/foundation/MapNpc.h"
 
 namespace {
 
@@ -378,6 +382,38 @@ std::string walkFields(const ClientGlobals& g) {
     return json + ",\"links\":[" + links + "]";
 }
 
+// The figures of the shown map other than the own hero: NPCs (name, role, cell, the middle of
+// the figure on the main view) and the others (sprite id, cell, middle, dead flag), so that a
+// script can click on them wherever they stand.
+std::string figuresJson() {
+    ClientMap& map = clientMap();
+    QEL_IsoMap* iso = map.getIsoMap();
+    QEL_MapView* view = map.getActiveView();
+    std::string npcs, others;
+    if (iso && view) {
+        PtrListItem* it = nullptr;
+        for (QEL_BaseSprite* s = iso->firstSprite(it); s; s = iso->nextSprite(it)) {
+            if (s == map.getHeroSprite()) continue;
+            int l = 0, t = 0, r = 0, b = 0, x = 0, y = 0, c = 0, w = 0;
+            s->getBounds(l, t, r, b);
+            view->mapToScreen((l + r) / 2, (t + b) / 2, x, y);
+            map.cellOf(s, c, w);
+            if (auto* npc = dynamic_cast<NPCSprite*>(s)) {
+                if (!npc->mapNpc) continue;
+                npcs += std::string(npcs.empty() ? "" : ",") +
+                        "{\"name\":" + ScriptDriver::jsonString(npc->mapNpc->getName().getText()) +
+                        ",\"role\":" + std::to_string(npc->mapNpc->getRole()) + ",\"cell\":" + ints({c, w}) +
+                        ",\"pixel\":" + ints({x, y}) + "}";
+            } else if (auto* figure = dynamic_cast<ClientSprite*>(s)) {
+                others += std::string(others.empty() ? "" : ",") + "{\"id\":" +
+                          std::to_string(figure->getSpriteId()) + ",\"cell\":" + ints({c, w}) +
+                          ",\"pixel\":" + ints({x, y}) + ",\"dead\":" + (figure->isDead() ? "1" : "0") + "}";
+            }
+        }
+    }
+    return "\"npcs\":[" + npcs + "],\"others\":[" + others + "]";
+}
+
 // The hero's record and figure for dump.
 std::string heroFields(const ClientGlobals& g) {
     if (!g.hero) return "";
@@ -580,6 +616,10 @@ bool ScriptDriver::execute(const std::string& line) {
         const bool ok = !in.fail() && clientMap().cellToView(c, r, x, y);
         reply(head + "\"ok\":" + (ok ? "true" : "false") + ",\"pixel\":" + ints({x, y}) +
               ",\"free\":" + (ok && clientMap().isFreeCell(c, r) ? "true" : "false") + "}");
+        return true;
+    }
+    if (cmd == "figures") {
+        reply(head + "\"ok\":true," + figuresJson() + "}");
         return true;
     }
     if (cmd == "still") {

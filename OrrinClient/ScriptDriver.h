@@ -33,6 +33,8 @@
 //   match [WINDOW]      how many pixels of window 0 (the main view, the default), 1 or 2 on screen
 //                       differ from its render surface (the host's capture; -1 without one)
 //   pixel C R           the main view's pixel of fine cell (C, R) and whether a click walks there
+//   figures             the shown map's NPCs (name, role, cell, middle on the main view) and
+//                       other figures (sprite id, cell, middle, dead flag), the own hero left out
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   send TYPE INT...    sends a message of ints to the server, as a screen would
 //   menu ID             carries out a command of the main frame's menu (32772 Save Character)

@@ -60,15 +60,18 @@ TEST(SampleWorld, LoadsEveryTableAndBothMapsWithoutComplaint) {
     EXPECT_EQ(start->getHeight(), 100);
     EXPECT_TRUE(start->hasPeacefulNpc());
 
-    // The merchant and the quest giver of the quest file.
-    bool merchant = false, giver = false;
+    // The merchant, and the giver and the taker of the quest file: a pointer on the giver asks
+    // for quest 0 (role 5000), one on the taker hands the item in (a role below 5000).
+    bool merchant = false, giver = false, taker = false;
     for (PtrListItem* n = start->npcs().first(); n; n = n->next()) {
         auto* npc = static_cast<MapNpc*>(n->getPointer());
         merchant |= npc->getRole() >= 17 && npc->getRole() <= 21;
-        giver |= npc->getName() == "Mira";
+        giver |= npc->getName() == "Mira" && npc->getRole() == 5000;
+        taker |= npc->getName() == "Mira" && npc->getRole() >= 0 && npc->getRole() <= 16;
     }
     EXPECT_TRUE(merchant);
     EXPECT_TRUE(giver);
+    EXPECT_TRUE(taker);
 
     // The links lead to each other, onto walkable cells.
     RegionMapLink* out = start->findLinkByName("ToDarkWood");

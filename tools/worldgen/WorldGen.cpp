@@ -323,7 +323,10 @@ std::unique_ptr<ShapeMap> startMap() {
             if (!inTown && (x * 13 + y * 7) % 23 == 0 && x < 88) tree(*map, x, y);
         }
     map->addNpc(new MapNpc("Tobin", 18, 3, 14, 26));   // weapon merchant on cell (28, 52)
-    map->addNpc(new MapNpc("Mira", 1, 5, 12, 20));     // quest giver on cell (24, 40)
+    // Mira gives the lantern quest (role 5000 + its place in the quest file) and takes the
+    // lantern back at her door (a quest taker of her name).
+    map->addNpc(new MapNpc("Mira", 5000, 5, 12, 20));  // quest giver on cell (24, 40)
+    map->addNpc(new MapNpc("Mira", 1, 5, 13, 21));     // quest taker on cell (26, 42)
     map->addNpc(new MapNpc("Guard", 9999, 7, 8, 28));  // the town is peaceful; cell (16, 56)
     mark(*map, 40, 10, ShapeMapCell::MARK_RANDOM_TREASURE);
     addLink(*map, 45, 25, "ToDarkWood", "DarkWood", "ToTown");  // cell (91, 50)

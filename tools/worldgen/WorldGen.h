@@ -36,7 +36,8 @@
 //   the four tables' column titles (3, 8, 12, 33) and the weapon names by kind (35..39).
 // maps/StartMap (100 x 100, treasure class 1): grass, a walled border, a walled town
 //   (x 10..45, y 30..70) with gates around the start position (19, 47); a weapon merchant
-//   "Tobin" (role 18), a quest giver "Mira", a town guard with role 9999 (the map is
+//   "Tobin" (role 18), "Mira" giving the lantern quest (role 5000) and taking the lantern
+//   back beside it (role 1), a town guard with role 9999 (the map is
 //   peaceful); trees outside the town; a random-treasure marker; the link "ToDarkWood" in the
 //   east.
 // maps/DarkWood (80 x 120, treasure class 2): forest with three monster sources (rat level 1,

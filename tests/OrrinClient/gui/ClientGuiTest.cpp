@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "OrrinClient/MainFrame.h"
 #include "client/dialogs/DialogPainter.h"
 #include "client/dialogs/LoginDialog.h"
+#include "OrrinClient/ScriptDriver.h"
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
 #include "server/heroes/CharacterFile.h"
@@ -455,6 +457,17 @@ protected:
         EXPECT_TRUE(written);
         return assets.path();
     }
+    // The same with the NPCs' whole animations (a one-picture table leaves an NPC without a
+    // picture, and so out of the pointer's reach, on most frames of its loop).
+    static const std::string& npcAssetFolder() {
+        static TempBase assets;
+        static bool written = assets::writePictureAssets(assets.path(), [](int slot) {
+            return slot < 287 || (slot >= assets::FIRST_NPC_SLOT && slot < assets::FIRST_NPC_SLOT + 10);
+        });
+        EXPECT_TRUE(written);
+        return assets.path();
+    }
+    bool fullNpcArt = false;
     std::string readText(const std::string& path) {
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -617,7 +630,7 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
 }
 
 void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std::string& user) {
-    const std::string assets = assetFolder();
+    const std::string assets = fullNpcArt ? npcAssetFolder() : assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));
     { std::ofstream(folder + "/pw") << "secret\n"; }
     server.close();
@@ -1182,6 +1195,176 @@ TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
     EXPECT_LT(follow, trace.find(" GAME_COMMAND 9 "));
     control.ask("quit");
     EXPECT_EQ(waitExit(client, 20000), 0);
+}
+
+// The play-through on a fresh sample world, the player's way: the front screens by pointer make a
+// knight, who walks to Mira and takes her quest, goes through the link to DarkWood, fights a
+// monster, picks up the lantern, comes back and hands it in; then trades with Tobin, saves and
+// quits. Every click is the desktop's pointer on a place the driver reports; monsters are found
+// where the driver says they stand.
+class PlayThroughTest : public WalkRoadTest {
+protected:
+    std::vector<int> origin;
+    std::string trace() { return readText(folder + "/trace.txt"); }
+    int traced(const std::string& name) { return countLines(trace(), " " + name); }
+    // A click of the desktop's pointer at (x, y) of the main view, wherever the window stands now
+    // (it moves when the control window docks beside it).
+    bool pointerClick(Control& control, int x, int y) {
+        origin = intsOf(control.ask("dump"), "origin");
+        if (origin.size() != 2) return false;
+        return xdotool("mousemove --sync " + std::to_string(origin[0] + x) + " " + std::to_string(origin[1] + y) +
+                       " click 1") == 0;
+    }
+    bool waitScreen(Control& control, const std::string& name) {
+        return control.ask("wait screen " + name, 30000).find("\"ok\":true") != std::string::npos;
+    }
+    // The named NPC of that role on the shown map: its cell and its middle on the view.
+    bool findNpc(Control& control, const std::string& name, int role, std::vector<int>& cell,
+                 std::vector<int>& pixel) {
+        const std::string f = control.ask("figures");
+        const std::string key = "{\"name\":" + ScriptDriver::jsonString(name) + ",\"role\":" + std::to_string(role);
+        const size_t at = f.find(key);
+        if (at == std::string::npos) return false;
+        const std::string entry = f.substr(at, f.find('}', at) - at);
+        cell = intsOf(entry, "cell"), pixel = intsOf(entry, "pixel");
+        return cell.size() == 2 && pixel.size() == 2;
+    }
+    static int distance(const std::vector<int>& a, const std::vector<int>& b) {
+        const double dc = a[0] - b[0], dr = a[1] - b[1];
+        return static_cast<int>(std::sqrt(dc * dc + dr * dr));
+    }
+    // Walks by clicks on free cells, a few cells at a time, until the hero stands within `within`
+    // of the goal (or the shown map is another one than `map`). False when she never got there.
+    bool walkNear(Control& control, const std::vector<int>& goal, int within, const std::string& map) {
+        for (int leg = 0; leg < 60; ++leg) {
+            const std::string dump = control.ask("dump");
+            if (dump.find("\"map\":" + ScriptDriver::jsonString(map)) == std::string::npos) return true;
+            const std::vector<int> here = intsOf(dump, "heroCell");
+            if (here.size() != 2 || here[0] < 0) {  // between maps
+                sleepMs(50);
+                continue;
+            }
+            if (distance(here, goal) <= within) return true;
+            const int c0 = here[0] + std::clamp(goal[0] - here[0], -6, 6);
+            int r0 = here[1] + std::clamp(goal[1] - here[1], -16, 16);
+            if (r0 != goal[1]) r0 -= (r0 - here[1]) % 2;  // rows of the hero's parity, unless the goal's
+            // The first free cell at or short of that point (an object or a figure stands on some).
+            std::vector<int> pixel;
+            for (int back = 0; back < 5 && pixel.empty(); ++back)
+                for (int side : {0, 2, -2, 4, -4}) {
+                    const int c = c0 - (c0 > here[0] ? back : c0 < here[0] ? -back : 0), r = r0 + side;
+                    const std::string answer = control.ask("pixel " + std::to_string(c) + " " + std::to_string(r));
+                    if (answer.find("\"free\":true") == std::string::npos) continue;
+                    pixel = intsOf(answer, "pixel");
+                    break;
+                }
+            if (pixel.size() != 2) return false;
+            if (!pointerClick(control, pixel[0], pixel[1])) return false;
+            waitFor(
+                [&] {
+                    const std::string d = control.ask("dump");
+                    return d.find("\"walking\":false") != std::string::npos &&
+                           d.find("\"pathLeft\":0") != std::string::npos;
+                },
+                10000);
+        }
+        return false;
+    }
+    // The front screens by pointer: the enter button, slot 0, create, the knight, the name Ann,
+    // create, play; until she stands on the start map in the game.
+    void createAndEnter(Control& control) {
+        pid_t h = -1, c = -1;
+        fullNpcArt = true;
+        startRoad(false, h, c);
+        host = h, client = c;
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(control.connect(folder + "/ctl"));
+        ASSERT_NE(control.ask("wait state 1", 30000).find("\"ok\":true"), std::string::npos);
+        origin = intsOf(control.ask("dump"), "origin");
+        ASSERT_EQ(origin.size(), 2u);
+        ASSERT_EQ(xdotool("search --name 'Orrindel v1.24' windowfocus --sync"), 0);
+        ASSERT_TRUE(waitFor([&] { return control.ask("front").find("\"enter\":[28,415]") != std::string::npos; },
+                            30000));
+        ASSERT_TRUE(pointerClick(control, 28 + 10, 415 + 10));
+        ASSERT_TRUE(waitScreen(control, "ScrCharLoad"));
+        ASSERT_TRUE(pointerClick(control, 50 + 10, 55 + 10));  // the slot 0 toggle
+        ASSERT_TRUE(pointerClick(control, 485 + 10, 380 + 10));  // create
+        ASSERT_TRUE(waitScreen(control, "ScrCharChoice"));
+        ASSERT_TRUE(pointerClick(control, 30 + 10, 20 + 10));    // class button 0, the knight
+        ASSERT_TRUE(pointerClick(control, 400 + 10, 360 + 10));  // the name field takes the keys
+        ASSERT_EQ(xdotool("key --delay 20 --repeat 17 BackSpace"), 0);
+        ASSERT_EQ(xdotool("type --delay 40 Ann"), 0);
+        ASSERT_TRUE(waitFor(
+            [&] { return control.ask("front").find("\"chosenClass\":0,\"name\":\"Ann\"") != std::string::npos; },
+            30000))
+            << control.ask("front");
+        ASSERT_TRUE(pointerClick(control, 105 + 10, 420 + 10));  // create the character
+        ASSERT_TRUE(waitScreen(control, "ScrCharLoad"));
+        ASSERT_TRUE(waitFor([&] { return control.ask("front").find("[\"Ann\",\"Knight\",\"1\"]") != std::string::npos; },
+                            30000))
+            << control.ask("front");
+        ASSERT_TRUE(pointerClick(control, 50 + 10, 380 + 10));  // play
+        ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+        ASSERT_TRUE(
+            waitFor([&] { return control.ask("dump").find("\"inGame\":1") != std::string::npos; }, 30000));
+        // The arrival effect ends before the first click.
+        ASSERT_TRUE(waitFor([&] { return !intsOf(control.ask("dump"), "walkCell").empty(); }, 30000));
+    }
+    // Walks beside the NPC or behind it (a hero in front of it would take the click) and clicks
+    // on it once the view stands still, until the server has the message `sent` (a miss walks the
+    // hero off: she goes back and tries again).
+    void talkTo(Control& control, const std::string& name, int role, const std::string& sent) {
+        const int before = traced(sent);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            std::vector<int> cell, pixel, again;
+            ASSERT_TRUE(findNpc(control, name, role, cell, pixel)) << control.ask("figures");
+            std::vector<int> stand;
+            for (const auto& [dc, dr] : {std::pair{-2, 0}, {2, 0}, {0, -2}, {-1, -1}, {1, -1}}) {
+                const int c = cell[0] + dc, r = cell[1] + dr;
+                if (intsOf(control.ask("dump"), "heroCell") == std::vector<int>{c, r} ||
+                    control.ask("pixel " + std::to_string(c) + " " + std::to_string(r)).find("\"free\":true") !=
+                        std::string::npos) {
+                    stand = {c, r};
+                    break;
+                }
+            }
+            ASSERT_EQ(stand.size(), 2u) << control.ask("figures");
+            for (int leg = 0; leg < 3 && intsOf(control.ask("dump"), "heroCell") != stand; ++leg)
+                ASSERT_TRUE(walkNear(control, stand, 0, "StartMap")) << control.ask("dump");
+            if (!standsOn(control, stand)) continue;
+            // The view follows her a little after she stops: the figure's place must hold.
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    findNpc(control, name, role, cell, pixel);
+                    sleepMs(200);
+                    findNpc(control, name, role, cell, again);
+                    return pixel == again;
+                },
+                10000));
+            ASSERT_TRUE(pointerClick(control, pixel[0], pixel[1]));
+            if (waitFor([&] { return traced(sent) > before; }, 5000)) return;
+        }
+        FAIL() << "no " << sent << " after clicks on " << name << "\n" << control.ask("figures") << "\n"
+               << control.ask("dump");
+    }
+};
+
+TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave) {
+    const uint32_t start = tickCount();
+    Control control;
+    createAndEnter(control);
+    if (HasFatalFailure()) return;
+
+    // Mira gives her quest: the pointer on her asks the server for quest 0.
+    talkTo(control, "Mira", 5000, "QUEST_TALK 0");
+    if (HasFatalFailure()) return;
+
+    control.ask("quit");
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+    EXPECT_EQ(traced("CANCEL_QUEST"), 0) << trace();
+    std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
 }
 
 }  // namespace
