@@ -15,6 +15,8 @@
 #include "OrrinClient/CharacterSlots.h"
 #include "OrrinClient/ClientGlobals.h"
 #include "OrrinClient/ClientView.h"
+#include "client/dialogs/InformationDialog.h"
+#include "client/dialogs/QuestGoldDialogs.h"
 #include "client/screens/ScreenScripts.h"
 #include "client/view/ClientMap.h"
 #include "client/view/ClientSprite.h"
@@ -101,6 +103,16 @@ std::string belongingsJson(const ClientGlobals& g) {
     return ",\"backpack\":[" + pack + "],\"equipment\":[" + equipment +
            "],\"gold\":" + std::to_string(g.scrBackpack ? g.scrBackpack->totalGold() : 0) +
            ",\"spellbook\":[" + book + "],\"merchantRows\":[" + merchant + "]";
+}
+
+// The quest window (open flag, caption) and the information window (open flag, caption, text).
+std::string textWindowsJson(const ClientGlobals& g) {
+    const CDlgQuetAssign* q = g.dlgQuestAssign.get();
+    const CdlgInformation* i = g.dlgInformation.get();
+    return std::string(",\"questWindow\":[") + (q && q->isOpen() ? "1," : "0,") +
+           ScriptDriver::jsonString(q ? q->questCaption : "") + "],\"information\":[" +
+           (i && i->isOpen() ? "1," : "0,") + ScriptDriver::jsonString(i ? i->infoCaption : "") + "," +
+           ScriptDriver::jsonString(i ? i->infoText : "") + "]";
 }
 
 // The control and game-screens windows: open and attached flags, then the screen the second shows.
@@ -539,7 +551,7 @@ bool ScriptDriver::execute(const std::string& line) {
             ",\"hero\":" + jsonString(g.hero ? g.hero->name.getText() : "") + heroFields(g) +
             ",\"scroll\":[0,0],\"origin\":[" + std::to_string(ox) + "," + std::to_string(oy) +
             "],\"mouse\":[" + std::to_string(mx) + "," + std::to_string(my) + "]" + belongingsJson(g) +
-            windowsJson(g);
+            windowsJson(g) + textWindowsJson(g);
         if (describeHost) json += "," + describeHost();
         reply(json + "}");
         return true;

@@ -16,7 +16,8 @@
 //                       skills, whether placed, its cell, map), scroll, the main view's
 //                       screen origin, the last pointer position on it, the backpack, equipment,
 //                       gold, spellbook and merchant rows, the control and game-screens windows
-//                       (open and attached flags of each, then the screen shown), the walk
+//                       (open and attached flags of each, then the screen shown), the quest
+//                       window (open, caption), the information window (open, caption, text), the walk
 //                       marker, a free cell five off with its pixel, the map's links, and what
 //                       the host adds
 //   create SLOT NAME CLASS SEX   creates a character in the slot
