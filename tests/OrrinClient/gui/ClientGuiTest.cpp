@@ -461,9 +461,10 @@ protected:
     // picture, and so out of the pointer's reach, on most frames of its loop).
     static const std::string& npcAssetFolder() {
         static TempBase assets;
+        // The dialogs' pictures too: without them the quest and information windows are never made.
         static bool written = assets::writePictureAssets(assets.path(), [](int slot) {
             return slot < 287 || (slot >= assets::FIRST_NPC_SLOT && slot < assets::FIRST_NPC_SLOT + 10);
-        });
+        }) && assets::writeDialogAssets(assets.path());
         EXPECT_TRUE(written);
         return assets.path();
     }
@@ -1358,6 +1359,10 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     // Mira gives her quest: the pointer on her asks the server for quest 0.
     talkTo(control, "Mira", 5000, "QUEST_TALK 0");
     if (HasFatalFailure()) return;
+    // Her offer opens the quest window.
+    EXPECT_TRUE(waitFor(
+        [&] { return control.ask("dump").find("\"questWindow\":[1,") != std::string::npos; }, 20000))
+        << control.ask("dump");
 
     control.ask("quit");
     EXPECT_EQ(waitExit(client, 20000), 0);
