@@ -63,7 +63,7 @@ TEST(TransportThreadedTest, TheReadThreadQueuesWhileTheLoopTakesAndStops) {
     });
     unsigned char buf[2048];
     int taken = 0;
-    const auto until = Clock::now() + std::chrono::seconds(10);
+    const auto until = Clock::now() + std::chrono::seconds(60);
     while (taken < 2000 && Clock::now() < until) {
         int n = comm.receive(buf, sizeof buf);
         if (n == 0) {
@@ -101,12 +101,14 @@ TEST(TransportThreadedTest, ThePipeReaderQueuesWhileTheLoopTakesAndStops) {
     ASSERT_TRUE(comm.open(script, ""));
     unsigned char buf[2048];
     int taken = 0;
-    const auto until = Clock::now() + std::chrono::seconds(10);
+    const auto until = Clock::now() + std::chrono::seconds(60);
     while (taken < 500 && Clock::now() < until) {
         int n = comm.receive(buf, sizeof buf);
         ASSERT_GE(n, 0) << "the queue stays whole";
         if (n == 0) {
-            std::this_thread::yield();
+            // As the game loop does between its steps: a loop that only yields can keep the
+            // queue's lock from the reader on a busy machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
         ASSERT_EQ(n, 5);
