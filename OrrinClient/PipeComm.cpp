@@ -109,12 +109,17 @@ struct ServerChild {
     std::mutex pipeLock;  // SERV_grabPipe / SERV_releasePipe
     std::mutex sendLock;
     PipeQueue* queue = nullptr;  // under pipeLock
+    // Packets the reader got before the queue was handed over (under pipeLock).
+    std::vector<std::vector<unsigned char>> early;
     std::string program, world;
     int fd = -1;
     pid_t child = -1;
     std::thread reader;
     std::atomic<int> lost{0};
 };
+
+// What the reader holds for a queue not yet handed over, at most.
+constexpr size_t MAX_EARLY_PACKETS = 4096;
 
 ServerChild& server() {
     static ServerChild s;
@@ -126,7 +131,11 @@ void readLoop() {
     struct QueueSink : InboundFramer::Sink {
         void packet(const unsigned char* bytes, int length) override {
             std::lock_guard<std::mutex> guard(server().pipeLock);
-            if (server().queue) server().queue->append(bytes, length);
+            // The server may speak before the queue is handed over: nothing it says is lost.
+            if (server().queue)
+                server().queue->append(bytes, length);
+            else if (server().early.size() < MAX_EARLY_PACKETS)
+                server().early.emplace_back(bytes, bytes + length);
         }
     } sink;
     InboundFramer framer;
@@ -220,6 +229,10 @@ bool SERV_initialize() {
 void SERV_pipe(PipeQueue* queue) {
     std::lock_guard<std::mutex> guard(server().pipeLock);
     server().queue = queue;
+    if (queue)
+        for (const std::vector<unsigned char>& packet : server().early)
+            queue->append(packet.data(), static_cast<int>(packet.size()));
+    server().early.clear();
 }
 
 int SERV_send(const unsigned char* frame, int length) {

@@ -85,17 +85,55 @@ TEST(TransportThreadedTest, TheReadThreadQueuesWhileTheLoopTakesAndStops) {
     }
 }
 
-TEST(TransportThreadedTest, ThePipeReaderQueuesWhileTheLoopTakesAndStops) {
-    char folder[] = "/tmp/orrin-pipe-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+// A server that says "hello" 500 times (packets of 5 bytes), then waits for the end of the pipe.
+std::string writeHelloServer(char* folder) {
+    if (!mkdtemp(folder)) return "";
     const std::string script = std::string(folder) + "/server.sh";
     {
-        // 500 packets of 5 bytes, then it waits for the end of the pipe.
         std::ofstream out(script);
         out << "#!/bin/sh\ni=0\nwhile [ $i -lt 500 ]; do printf '\\005\\000\\000\\000hello' >&3; i=$((i+1)); "
                "done\ncat <&3 >/dev/null\n";
     }
     ::chmod(script.c_str(), 0700);
+    return script;
+}
+
+// What the server says before the queue is handed over waits for it: nothing is lost.
+TEST(TransportThreadedTest, PacketsBeforeTheQueueIsHandedOverAreKept) {
+    char folder[] = "/tmp/orrin-pipe-XXXXXX";
+    const std::string script = writeHelloServer(folder);
+    ASSERT_FALSE(script.empty());
+    DiagCapture quiet;
+    SERV_setProgram(script, "");
+    ASSERT_TRUE(SERV_initialize());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server has spoken
+    PipeQueue queue;
+    SERV_pipe(&queue);
+    unsigned char buf[64];
+    int taken = 0;
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (taken < 500 && Clock::now() < until) {
+        SERV_grabPipe();
+        const int n = queue.pop(buf, sizeof buf);
+        SERV_releasePipe();
+        ASSERT_GE(n, 0);
+        if (n == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        ++taken;
+    }
+    EXPECT_EQ(taken, 500);
+    SERV_pipe(nullptr);
+    SERV_shutdown();
+    std::remove(script.c_str());
+    ::rmdir(folder);
+}
+
+TEST(TransportThreadedTest, ThePipeReaderQueuesWhileTheLoopTakesAndStops) {
+    char folder[] = "/tmp/orrin-pipe-XXXXXX";
+    const std::string script = writeHelloServer(folder);
+    ASSERT_FALSE(script.empty());
     DiagCapture quiet;
     QEL_DLL_ClientComm comm;
     ASSERT_TRUE(comm.open(script, ""));
@@ -106,8 +144,7 @@ TEST(TransportThreadedTest, ThePipeReaderQueuesWhileTheLoopTakesAndStops) {
         int n = comm.receive(buf, sizeof buf);
         ASSERT_GE(n, 0) << "the queue stays whole";
         if (n == 0) {
-            // As the game loop does between its steps: a loop that only yields can keep the
-            // queue's lock from the reader on a busy machine.
+            // As the game loop does between its steps.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
