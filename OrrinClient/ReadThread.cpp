@@ -22,8 +22,8 @@ private:
 
 // --- QEL_Socket2 ---
 
-bool QEL_Socket2::listen(int port, std::string& error) {
-    return listener_.listen(net::Ipv4{}, port, 16, error);
+bool QEL_Socket2::listen(int port, std::string& error, const net::Ipv4& local) {
+    return listener_.listen(local, port, 16, error);
 }
 
 void QEL_Socket2::setAllowedPeer(const net::Ipv4& server, bool anyPeer) {
@@ -143,13 +143,13 @@ ReadThreadContext::~ReadThreadContext() {
     stop();
 }
 
-bool ReadThreadContext::start(int listenPort, const net::Ipv4& server, bool anyPeer) {
+bool ReadThreadContext::start(int listenPort, const net::Ipv4& server, bool anyPeer, const net::Ipv4& local) {
     if (thread_.joinable()) return true;
     diagOut("Binding server to address inet::%d\n", listenPort);
     auto socket = std::make_unique<QEL_Socket2>();
     std::string error;
     if (!wake_.valid()) error = "no wake descriptor";
-    if (!error.empty() || !socket->listen(listenPort, error)) {
+    if (!error.empty() || !socket->listen(listenPort, error, local)) {
         diagOut("Cleint Read Error = %s\n", error.c_str());
         diagOut("Leaving Client Read Thread\n");
         return false;

@@ -30,8 +30,9 @@ public:
 // error count. Line ids count up from 1 and are never reused.
 class QEL_Socket2 {
 public:
-    // Listens on the port (any local address, address reuse on); false with the error text.
-    bool listen(int port, std::string& error);
+    // Listens on the port of that local address (all addresses when it is 0.0.0.0; address
+    // reuse on); false with the error text.
+    bool listen(int port, std::string& error, const net::Ipv4& local = net::Ipv4{});
     int boundPort() const { return listener_.boundPort(); }
     // Connections from other addresses than the server's are closed unread unless anyPeer.
     void setAllowedPeer(const net::Ipv4& server, bool anyPeer);
@@ -89,9 +90,10 @@ public:
     ReadThreadContext& operator=(const ReadThreadContext&) = delete;
 
     // Binds the listening port (before the connect frame goes, so the server's connection back
-    // always finds it) and starts the read thread. False, with the diagnostics, when the port
-    // cannot be bound: then no thread runs.
-    bool start(int listenPort, const net::Ipv4& server, bool anyPeer);
+    // always finds it) on the local address (all addresses when it is 0.0.0.0) and starts the
+    // read thread. False, with the diagnostics, when the port cannot be bound: then no thread
+    // runs.
+    bool start(int listenPort, const net::Ipv4& server, bool anyPeer, const net::Ipv4& local = net::Ipv4{});
     // Sets the stop flag, wakes the thread's wait and waits for the thread to end. Safe twice.
     void stop();
     bool running() const { return thread_.joinable(); }

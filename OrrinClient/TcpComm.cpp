@@ -94,7 +94,14 @@ void QEL_SOCK_ClientComm::waitForStep(int ms) {
 
 bool QEL_SOCK_ClientComm::start(int listenPort, bool anyPeer) {
     reader_.setTransport(this);
-    return reader_.start(listenPort, serverAddress_, anyPeer);
+    net::Ipv4 local;
+    int localPort = 0;
+    std::string error;
+    if (!anyPeer && connected_ && !socket_.localAddress(local, localPort, error)) {
+        diagOut("Client Address Error[%s]\n", error.c_str());
+        local = net::Ipv4{};
+    }
+    return reader_.start(listenPort, serverAddress_, anyPeer, anyPeer ? net::Ipv4{} : local);
 }
 
 bool QEL_SOCK_ClientComm::sendAll(const unsigned char* bytes, size_t length, std::string& error) {

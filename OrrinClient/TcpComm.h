@@ -33,7 +33,11 @@ public:
     bool isConnected() const { return connected_; }
 
     // Binds the listening port and starts the read thread, which reads the server's address
-    // only (any address when anyPeer). False when the port cannot be bound.
+    // only (any address when anyPeer). The server connects back to the address our connection
+    // to it comes from, so the port is bound on that address alone and other programs on this
+    // machine may listen on the same port of other addresses; when anyPeer (connect-backs may
+    // come by another road) or before a connection it is bound on all addresses. False when the
+    // port cannot be bound.
     bool start(int listenPort, bool anyPeer);
     int listenPort() const { return reader_.boundPort(); }
 

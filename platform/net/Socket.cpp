@@ -184,6 +184,18 @@ bool TcpSocket::peerAddress(Ipv4& address, int& port, std::string& error) const 
     return true;
 }
 
+bool TcpSocket::localAddress(Ipv4& address, int& port, std::string& error) const {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) {
+        error = errorText(errno);
+        return false;
+    }
+    std::memcpy(address.bytes, &sa.sin_addr.s_addr, 4);
+    port = ntohs(sa.sin_port);
+    return true;
+}
+
 IoStatus TcpSocket::sendSome(const void* bytes, size_t length, size_t& done, std::string& error) {
     done = 0;
     for (;;) {

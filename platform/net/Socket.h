@@ -62,6 +62,8 @@ public:
     // Whether a pending connect has completed: Done, WouldBlock (still pending) or Failed.
     IoStatus connectResult(std::string& error);
     bool peerAddress(Ipv4& address, int& port, std::string& error) const;
+    // The address and port this end is bound to (after a connect: the interface it goes out on).
+    bool localAddress(Ipv4& address, int& port, std::string& error) const;
 
     // Non-blocking send and receive; `done` receives the bytes moved (0 unless Done).
     IoStatus sendSome(const void* bytes, size_t length, size_t& done, std::string& error);

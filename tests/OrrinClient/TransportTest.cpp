@@ -234,6 +234,45 @@ TEST(TcpCommTest, TheRetryQuestionStartsAfresh) {
     }
 }
 
+// The connect-back port is bound on the address our connection to the server comes from, which
+// is where the server connects back to: another program may listen on the same port of another
+// loopback address, and the server's connect-back still arrives. Allowing any peer binds it on
+// every address, as does a transport that never connected.
+TEST(TcpCommTest, TheConnectBackPortIsBoundOnTheAddressTheServerSees) {
+    for (bool anyPeer : {false, true}) {
+        SCOPED_TRACE(anyPeer ? "any peer" : "the server only");
+        net::Listener server;
+        std::string error;
+        ASSERT_TRUE(server.listen(loopback(), 0, 4, error)) << error;
+        QEL_SOCK_ClientComm comm;
+        ASSERT_EQ(connectWithRetry(comm, "127.0.0.1", server.boundPort(), 3000), 0);
+        ASSERT_TRUE(comm.start(0, anyPeer));
+        const int port = comm.listenPort();
+        ASSERT_GT(port, 0);
+        net::Listener other;
+        EXPECT_EQ(other.listen(loopback(2), port, 4, error), !anyPeer) << error;
+
+        Peer back;
+        ASSERT_TRUE(back.connect(port));
+        back.write(littleEndianPacket(pattern(12)));
+        unsigned char buf[2048];
+        int n = 0;
+        for (int i = 0; i < 300 && n == 0; ++i) {
+            n = comm.receive(buf, sizeof buf);
+            if (n == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(Bytes(buf, buf + n), pattern(12));
+        comm.shutdown();
+    }
+    // Not connected: nothing to go by.
+    QEL_SOCK_ClientComm idle;
+    ASSERT_TRUE(idle.start(0, false));
+    net::Listener other;
+    std::string error;
+    EXPECT_FALSE(other.listen(loopback(2), idle.listenPort(), 4, error));
+    idle.shutdown();
+}
+
 // --- Inbound lines ---
 
 TEST(InboundFramerTest, PacketsAreReassembledFromAnySplit) {
