@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -30,6 +32,7 @@
 #include "OrrinClient/ScriptDriver.h"
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
+#include "qel/foundation/MsgTypes.h"
 #include "server/heroes/CharacterFile.h"
 #include "server/heroes/CharacterStore.h"
 #include "server/heroes/Hero.h"
@@ -38,6 +41,7 @@
 #include "server/heroes/items/ItemTypes.h"
 #include "tests/OrrinClient/gui/XDisplay.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/PlayerRoad.h"
 #include "tests/support/SampleTown.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/TempBase.h"
@@ -1048,15 +1052,17 @@ protected:
             30000);
     }
     pid_t host = -1, client = -1;
+    // The server host's port and the clients' connect-back port.
+    const int listenPort = testPortBase() + 8, backPort = testPortBase() + 9;
     void enterAnn(Control& control) {
         const std::string assets = assetFolder();
         ASSERT_TRUE(writeSampleWorld(folder + "/world"));
         { std::ofstream(folder + "/pw") << "secret\n"; }
         server.close();
-        const int listenPort = testPortBase() + 8, backPort = testPortBase() + 9;
+        // Room for a second player.
         host = spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
                                 "--connect-back-port", std::to_string(backPort), "--base", folder + "/world",
-                                "--seed", "7", "--trace", folder + "/trace.txt"});
+                                "--seed", "7", "--trace", folder + "/trace.txt", "--players", "2"});
         ASSERT_GT(host, 0);
         children.push_back(host);
         client = startClient({"--port", std::to_string(listenPort), "--listen-port", std::to_string(backPort),
@@ -1085,10 +1091,56 @@ protected:
     }
 };
 
+// A second player, scripted from another address of this machine on the same connect-back
+// port, stands on the start map and sees every step of Ann's walk.
 TEST_F(WalkRoadTest, AClickOnAFreeCellWalksTheHeroThereCellByCell) {
     Control control;
     enterAnn(control);
     if (HasFatalFailure()) return;
+    ScriptedClient::Options options;
+    options.address = testClientAddress(0);
+    options.serverPort = listenPort;
+    options.connectBackPort = backPort;
+    options.answerHeartbeats = true;
+    ScriptedClient bea(options);
+    teachPlayerLayouts();
+    ASSERT_TRUE(bea.open(10000)) << bea.lastError();
+    ASSERT_TRUE(bea.acceptConnectBack(10000)) << bea.lastError();
+    ScriptedMsg placed;
+    // Let in once the server's information came.
+    ASSERT_TRUE(bea.waitFor(MsgType::SERVER_INFO, placed, 10000));
+    ASSERT_EQ(enterWorldByRoad(bea, "bea", "Bea", true, 20000), 0) << bea.lastError();
+    ASSERT_TRUE(bea.waitFor(MsgType::HERO_PLACED, placed, 10000));
+    const int beaId = readTestInt(placed.bytes, 1);
+    // Ann sees her before the free cell is chosen.
+    ASSERT_TRUE(waitFor([&] {
+        bea.pump();
+        return control.ask("figures").find("{\"id\":" + std::to_string(beaId) + ",") != std::string::npos;
+    })) << control.ask("figures");
+    int annId = -1;
+    for (const ScriptedMsg& m : bea.inbox())
+        if (m.type == MsgType::SPRITE_APPEAR && m.bytes.size() > 33 &&
+            std::string(m.bytes.begin() + 33, m.bytes.end()).rfind("Ann", 0) == 0)
+            annId = readTestInt(m.bytes, 1);
+    ASSERT_GE(annId, 0) << "Bea is shown Ann";
+    bea.inbox().clear();
+    // Bea reads (and answers the heartbeats) while Ann walks.
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        while (reading) {
+            bea.pump();
+            sleepMs(5);
+        }
+    });
+    struct Join {
+        std::atomic<bool>& flag;
+        std::thread& t;
+        ~Join() {
+            flag = false;
+            if (t.joinable()) t.join();
+        }
+    } join{reading, reader};
+
     std::string dump = control.ask("dump");
     const std::vector<int> origin = intsOf(dump, "origin"), target = intsOf(dump, "walkCell");
     ASSERT_EQ(origin.size(), 2u) << dump;
@@ -1109,6 +1161,24 @@ TEST_F(WalkRoadTest, AClickOnAFreeCellWalksTheHeroThereCellByCell) {
     for (size_t i = 0; i + 1 < walk.size(); ++i) EXPECT_EQ(walk[i][2], 0) << i;
     dump = control.ask("dump");
     EXPECT_EQ(intsOf(dump, "marker"), cell) << dump;
+    // Every cell the server took reaches Bea, in order.
+    std::vector<std::vector<int>> stepped, seen;
+    for (const auto& step : walk) stepped.push_back({step[0], step[1]});
+    const auto moves = [&] {
+        std::vector<std::vector<int>> out;
+        for (const ScriptedMsg& m : bea.inbox())
+            if (m.type == MsgType::SPRITE_MOVE && m.bytes.size() >= 13 && readTestInt(m.bytes, 1) == annId)
+                out.push_back({readTestInt(m.bytes, 5), readTestInt(m.bytes, 9)});
+        return out;
+    };
+    reading = false;
+    reader.join();
+    waitFor([&] {
+        bea.pump();
+        seen = moves();
+        return seen.size() >= stepped.size();
+    });
+    EXPECT_EQ(seen, stepped);
 
     // The still board shows her there, the marker under her as the driver reports; the picture
     // repeats. (It is not compared with a committed one: the figures round the start cell are
