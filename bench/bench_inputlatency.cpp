@@ -20,7 +20,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 
 #include <atomic>
 #include <chrono>
@@ -42,6 +41,7 @@
 #include "server/heroes/CharacterFile.h"
 #include "server/heroes/Treasure.h"
 #include "server/heroes/items/ItemTypes.h"
+#include "tests/support/DriverControl.h"
 #include "tests/support/Percentile.h"
 #include "tools/assetgen/PictureAssets.h"
 #include "tools/worldgen/WorldGen.h"
@@ -87,75 +87,6 @@ int freePort() {
 bool readable(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, ms) > 0;
-}
-
-// The script driver's control socket: one command, one answer line.
-class Control {
-public:
-    ~Control() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool connect(const std::string& path, int ms) {
-        for (int waited = 0; waited < ms; waited += 20) {
-            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un a{};
-            a.sun_family = AF_UNIX;
-            std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
-            if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
-            ::close(fd_);
-            fd_ = -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-    std::string ask(const std::string& command, int ms = 20000) {
-        const std::string line = command + "\n";
-        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
-            return {};
-        const auto until = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            const size_t nl = buffer_.find('\n');
-            if (nl != std::string::npos) {
-                std::string answer = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                return answer;
-            }
-            const int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count());
-            if (left <= 0 || !readable(fd_, left)) return {};
-            char buf[4096];
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0) return {};
-            buffer_.append(buf, static_cast<size_t>(n));
-        }
-    }
-    // Asks until the answer holds the text; false after ms.
-    bool askUntil(const std::string& command, const std::string& text, int ms) {
-        const auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < until) {
-            if (ask(command).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-private:
-    int fd_ = -1;
-    std::string buffer_;
-};
-
-// The ints of a "key":[a,b,...] field of a driver answer.
-std::vector<int> intsOf(const std::string& json, const std::string& key) {
-    std::vector<int> out;
-    size_t at = json.find("\"" + key + "\":[");
-    if (at == std::string::npos) return out;
-    at = json.find('[', at) + 1;
-    while (at < json.size() && json[at] != ']') {
-        out.push_back(std::atoi(json.c_str() + at));
-        at = json.find_first_of(",]", at);
-        if (at < json.size() && json[at] == ',') ++at;
-    }
-    return out;
 }
 
 // The relay between the client and the server host: what the client writes goes on to the
@@ -350,7 +281,7 @@ Figures measureClient(const std::string& folder) {
         pid_t& pid;
         ~StopClient() { stop(pid); }
     } stopClient{client};
-    Control control;
+    DriverControl control;
     if (client <= 0 || !control.connect(folder + "/ctl", 30000) ||
         control.ask("wait state 1", 30000).find("\"ok\":true") == std::string::npos) {
         f.error = "the client did not reach the start screen";
@@ -374,7 +305,7 @@ Figures measureClient(const std::string& folder) {
         f.error = "the hero did not come into the world";
         return f;
     }
-    const std::vector<int> origin = intsOf(control.ask("dump"), "origin");
+    const std::vector<int> origin = driverInts(control.ask("dump"), "origin");
     if (origin.size() != 2) {
         f.error = "no main view";
         return f;
@@ -384,14 +315,14 @@ Figures measureClient(const std::string& folder) {
     const int near[][2] = {{1, 0}, {-1, 0}, {0, 2}, {0, -2}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
     for (int k = 0; k < CLICKS; ++k) {
         const auto begin = Clock::now();
-        const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
+        const std::vector<int> here = driverInts(control.ask("dump"), "heroCell");
         if (here.size() != 2) break;
         std::vector<int> pixel;
         for (int n = 0; n < 8 && pixel.empty(); ++n) {
             const int* o = near[(k + n) % 8];
             const std::string answer =
                 control.ask("pixel " + std::to_string(here[0] + o[0]) + " " + std::to_string(here[1] + o[1]));
-            if (answer.find("\"free\":true") != std::string::npos) pixel = intsOf(answer, "pixel");
+            if (answer.find("\"free\":true") != std::string::npos) pixel = driverInts(answer, "pixel");
         }
         if (pixel.size() != 2) break;
         xdotool("mousemove --sync " + std::to_string(origin[0] + pixel[0]) + " " +
