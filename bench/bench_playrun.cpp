@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -692,10 +694,26 @@ void BM_PlaySoak(benchmark::State& state) {
              "--soak", std::to_string(seconds), "--target-pid", std::to_string(pid)},
             soakOut);
         workers.go();
+        // The host's memory every 30 s while the soak runs.
+        std::vector<long> rssSamples;
+        std::atomic<bool> sampling{true};
+        std::thread sampler([&] {
+            uint64_t next = nowUs();
+            while (sampling.load()) {
+                if (nowUs() >= next) {
+                    rssSamples.push_back(rssKb(pid));
+                    next += 30000000;
+                }
+                usleep(100000);
+            }
+        });
         std::vector<double> pingMs;
         const WorkerTally t = workers.collect(pingMs);
         int status = 0;
         if (soak > 0) waitpid(soak, &status, 0);
+        sampling = false;
+        sampler.join();
+        rssSamples.push_back(rssKb(pid));
         const int rc = stop(pid, 60000);
         const std::string text = readText(log);
         const bool report =
@@ -706,7 +724,15 @@ void BM_PlaySoak(benchmark::State& state) {
         std::filesystem::remove_all(base);
         std::printf("play soak: %d of %d players in, %d lost; %d travels, %d steps, %d blows; PING %s\n",
                     entered, PLAYERS, t.lost, t.travels, t.steps, t.blows, pct3(pingMs).c_str());
+        std::printf("  host memory every 30 s (MB):");
+        for (long kb : rssSamples) std::printf(" %.1f", kb / 1024.0);
+        std::printf("\n");
+        // Growth after warm-up: the last sample beside the first one past a quarter of the run.
+        const size_t warm = rssSamples.size() / 4;
+        const double growthMb =
+            rssSamples.size() > 1 ? (rssSamples.back() - rssSamples[warm]) / 1024.0 : 0.0;
         for (auto& [k, v] : f) state.counters[k] = v;
+        state.counters["rss_growth_after_warmup_mb"] = growthMb;
         state.counters["players_in"] = entered;
         state.counters["players_lost"] = t.lost;
         state.counters["player_ping_p99_ms"] = percentile(pingMs, 0.99);

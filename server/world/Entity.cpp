@@ -34,6 +34,11 @@ constexpr int REROUTE_EXTRA_LIMIT = 8;
 constexpr int DROP_CELL_SEARCH = 51;
 }  // namespace
 
+void EntityLocation::copyFrom(const Location& location) {
+    if (location.getRegion() != getRegion()) owner_->clearPath();
+    Location::set(location.getRegion(), location.getX(), location.getY());
+}
+
 void EntityLocation::set(const Location& location) {
     owner_->releaseOwnTile();
     copyFrom(location);

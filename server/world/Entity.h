@@ -7,7 +7,9 @@
 // Cells. A region cell names the entity standing on it (occupant) and the entity whose path ends
 // on it (moving-to). An entity claims the cell it stands on when the cell is free, and its path's
 // destination carries its reservation for as long as the path has points; no other cell is
-// reserved. Claims and reservations hold sprite ids, so a stale one never points at freed memory.
+// reserved. A claim and a reservation of one cell are independent: only the owner of each ends
+// it, and a path never outlives a move to another region. Claims and reservations hold sprite
+// ids, so a stale one never points at freed memory.
 //
 // World thread only.
 #pragma once
@@ -38,10 +40,9 @@ public:
     void set(const Location& location);
     void set(Region* region, int x, int y) { set(Location(region, x, y)); }
     void setXY(int x, int y) { set(Location(getRegion(), x, y)); }
-    // Region, x and y without touching any cell.
-    void copyFrom(const Location& location) {
-        Location::set(location.getRegion(), location.getX(), location.getY());
-    }
+    // Region, x and y without touching any cell. A move to another region first ends the
+    // owner's path, so that the reservation of its destination is released where it was made.
+    void copyFrom(const Location& location);
     int findFreeCellNear(Location& out, int count) const { return Location::findFreeCellNear(out, count); }
 
     // Only through the setters above.

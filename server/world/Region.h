@@ -48,11 +48,9 @@ public:
 
     int getOccupant() const { return occupant_; }
     int getMovingTo() const { return movingTo_; }
-    // Also drops the cell's reservation.
-    void setOccupant(int spriteId) {
-        occupant_ = spriteId;
-        movingTo_ = 0;
-    }
+    // Leaves the cell's reservation alone: a figure that crosses or stops on another's
+    // destination does not end that one's reservation, which only its owner releases.
+    void setOccupant(int spriteId) { occupant_ = spriteId; }
     void setMovingTo(int spriteId) { movingTo_ = spriteId; }
 
 private:

@@ -9,6 +9,7 @@
 #include "qel/foundation/MsgTypes.h"
 #include "server/net/ClientMsgTypes.h"
 #include "tests/server/heroes/CombatFixture.h"
+#include "tests/support/DiagCapture.h"
 #include "tests/support/ScriptedRandom.h"
 
 namespace {
@@ -147,6 +148,35 @@ TEST_F(CombatMessages, WalkingAndStopping) {
     send(p, ClientMsgType::STOP_MOVING, {});
     EXPECT_EQ(typesOf(p.received()), (std::vector<int>{MsgType::MOVEMENT_STOPPED}));
     EXPECT_FALSE(h.isMoving());
+}
+
+TEST_F(CombatMessages, APlayerOnAWalkingMonstersDestinationLeavesItTheMonsters) {
+    // The player steps onto the cell a monster walks to, then steps off again or stays there.
+    for (const bool stays : {false, true}) {
+        const int x = stays ? 20 : 10;
+        HeroPlayer& p = addPlayer(x, 15);
+        Hero& h = play(p);
+        Monster& m = spawn(2, x, 10);
+        QEL_Path way;
+        way.addTail(x, 14);
+        way.addTail(x, 12);
+        m.getPath().setSteps(way);
+        ASSERT_EQ(region->movingToAt(x, 14), m.getSpriteId());
+        DiagCapture diag;
+        send(p, ClientMsgType::PATH_STEP, {x, 14, 0});
+        ASSERT_EQ(h.getLocation(), Location(region.get(), x, 14));
+        EXPECT_EQ(region->movingToAt(x, 14), m.getSpriteId()) << stays;
+        if (!stays) send(p, ClientMsgType::PATH_STEP, {x, 15, 0});
+        m.continuePath();
+        for (int i = 0; i < 40 && m.isMoving(); i++) after(250);
+        EXPECT_FALSE(m.isMoving()) << stays;
+        EXPECT_EQ(m.getLocation() == Location(region.get(), x, 14), !stays);
+        // The walk ends with no reservation of the monster's left anywhere.
+        for (int cy = 0; cy < region->getHeight(); cy++)
+            for (int cx = 0; cx < region->getWidth(); cx++)
+                EXPECT_NE(region->movingToAt(cx, cy), m.getSpriteId()) << cx << "," << cy << " " << stays;
+        EXPECT_EQ(diag.out().find("ERROR"), std::string::npos) << diag.out();
+    }
 }
 
 TEST_F(CombatMessages, TheDeadShootNothing) {

@@ -173,6 +173,30 @@ TEST(EntityPath, AWalkingEntityThatGoesFreesItsReservation) {
     EXPECT_EQ(g.occupant(2, 2), 0);
 }
 
+TEST(EntityPath, AWalkingEntityMovedToAnotherRegionReleasesItsReservationThere) {
+    using Move = void (*)(Walker&, const Location&);
+    const std::pair<const char*, Move> moves[] = {
+        {"setLocation", [](Walker& w, const Location& l) { w.setLocation(l); }},
+        {"setLocationNoRefs", [](Walker& w, const Location& l) { w.setLocationNoRefs(l); }},
+    };
+    for (auto [what, move] : moves) {
+        Ground from(20, 20), to(20, 20);
+        DiagCapture diag;
+        {
+            Walker w(Location(from.region.get(), 2, 2));
+            w.walkTo({{8, 8}, {7, 7}});
+            move(w, Location(to.region.get(), 8, 8));
+            EXPECT_EQ(from.movingTo(8, 8), 0) << what;
+            EXPECT_FALSE(w.isMoving()) << what;
+            // A path in the new region reserves there, and its end releases there.
+            w.walkTo({{12, 12}});
+            EXPECT_EQ(to.movingTo(12, 12), w.getSpriteId()) << what;
+        }
+        EXPECT_EQ(to.movingTo(12, 12), 0) << what;
+        EXPECT_EQ(diag.out(), "") << what;
+    }
+}
+
 TEST(EntityPath, StepsAndTheDormantHelpers) {
     Ground g(20, 20);
     Walker& w = g.add(5, 5);

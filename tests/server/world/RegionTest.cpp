@@ -119,8 +119,8 @@ TEST(RegionCells, BuiltFromTheMapWithNpcsBlockingAndClearBits) {
     EXPECT_TRUE(r.isFreeCell(1, 1));
     r.cellAt(1, 1).setMovingTo(7);
     EXPECT_FALSE(r.isFreeCell(1, 1));
-    r.cellAt(1, 1).setOccupant(8);  // the claim drops the reservation
-    EXPECT_EQ(r.movingToAt(1, 1), 0);
+    r.cellAt(1, 1).setOccupant(8);  // a claim leaves the reservation to its owner
+    EXPECT_EQ(r.movingToAt(1, 1), 7);
     EXPECT_EQ(r.occupantAt(1, 1), 8);
     EXPECT_FALSE(r.isFreeCell(1, 1));
     EXPECT_EQ(r.cellIndex(3, 2), 23);
