@@ -652,14 +652,6 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: send type int...\"}"));
         return true;
     }
-    if (cmd == "menu") {
-        int id = 0;
-        in >> id;
-        const bool ok = !in.fail() && view_;
-        if (ok) view_->command(id);
-        reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: menu id\"}"));
-        return true;
-    }
     if (cmd == "quit") {
         reply(head + "\"ok\":true}");
         g.endGame();

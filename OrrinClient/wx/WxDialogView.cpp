@@ -186,6 +186,7 @@ void WxDialogView::build() {
                 if (c.style & ctl_style::PASSWORD) s |= wxTE_PASSWORD;
                 if (c.style & ctl_style::READ_ONLY) s |= wxTE_READONLY;
                 if (c.style & ctl_style::MULTI_LINE) s |= wxTE_MULTILINE;
+                if (c.style & ctl_style::WANT_RETURN) s |= wxTE_PROCESS_ENTER;
                 if (c.style & ctl_style::CENTRED) s |= wxTE_CENTRE;
                 if (c.style & ctl_style::NO_BORDER) s |= wxBORDER_NONE;
                 if (c.style & ctl_style::VSCROLL) s |= wxVSCROLL;
@@ -425,13 +426,14 @@ void WxDialogView::onCharHook(wxKeyEvent& e) {
         return;
     }
     if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) {
-        // Enter in a multi-line edit is a new line (unless its template says otherwise); elsewhere
-        // the dialog's default command.
-        auto* edit = wxDynamicCast(FindFocus(), wxTextCtrl);
-        const ControlSpec* spec = nullptr;
+        // The dialog's default command, except in an edit that takes Enter as a new line.
+        bool newLine = false;
         for (const auto& [id, w] : controls_)
-            if (w == edit) spec = dialog_.dialogTemplate().control(id);
-        if (!edit || !edit->IsMultiLine() || (spec && (spec->style & ctl_style::ENTER_IS_DEFAULT))) {
+            if (w == FindFocus()) {
+                const ControlSpec* c = dialog_.dialogTemplate().control(id);
+                newLine = c && (c->style & ctl_style::WANT_RETURN);
+            }
+        if (!newLine) {
             dialog_.onOk();
             return;
         }

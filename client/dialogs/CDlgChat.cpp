@@ -33,7 +33,7 @@ const DialogTemplate& CDlgChat::dialogTemplateOf() {
         {{1023, ControlType::Label, "Incoming Messages", 7, 4, 150, 10, 0, BOLD},
          {INCOMING, ControlType::Edit, "", 7, 15, 300, 50, READ_ONLY | MULTI_LINE | VSCROLL | BORDER, PLAIN},
          {1024, ControlType::Label, "OutGoing Messages", 7, 68, 150, 10, 0, BOLD},
-         {OUTGOING, ControlType::Edit, "", 7, 79, 300, 32, MULTI_LINE | BORDER | ENTER_IS_DEFAULT, PLAIN},
+         {OUTGOING, ControlType::Edit, "", 7, 79, 300, 32, MULTI_LINE | BORDER, PLAIN},
          {1026, ControlType::Label, "Players Online", 315, 4, 130, 10, 0, BOLD},
          {PLAYERS, ControlType::ListBox, "", 315, 15, 130, 56, BORDER},
          {BOX_ALL, ControlType::CheckBox, "Send to All Players", 315, 75, 130, 10},

@@ -112,8 +112,7 @@ enum class ControlType {
 namespace ctl_style {
 constexpr int CENTRED = 1, PASSWORD = 2, READ_ONLY = 4, MULTI_LINE = 8, VSCROLL = 16, DIGITS = 32,
               NO_BORDER = 64, DISABLED = 128, BORDER = 256, AUTO_SCROLL = 512,
-              // A multi-line edit in which Enter runs the dialog's default command, not a new line.
-    ENTER_IS_DEFAULT = 1024;
+              WANT_RETURN = 1024;  // a multi-line edit that takes Enter as a new line
 }
 
 struct ControlSpec {

@@ -40,7 +40,7 @@ bool LockDialog::checkAnswer(const std::string& typed, const std::string& expect
     const bool right = strcasecmp(typed.c_str(), expected.c_str()) == 0;
     setTitle(right ? "Correct Answer" : "Incorrect Answer");
     updateData(false);
-    if (right && opener_) opener_->openMapLink(col, row);
+    if (right && opener_) opener_->openMapLink(linkMap, col, row);
     showVerdict();
     return right;
 }
@@ -66,6 +66,7 @@ void CDlgPassword::setLock(const char* password, int col, int row) {
     expectedAnswer = password ? password : "";
     linkCol = col;
     linkRow = row;
+    keepShownMap();
 }
 
 void CDlgPassword::onCommand(int id) {
@@ -116,6 +117,7 @@ void CDlgRiddle::setRiddle(const char* answer, const char* riddle, int col, int 
     riddleText = riddle ? riddle : "";
     linkCol = col;
     linkRow = row;
+    keepShownMap();
 }
 
 void CDlgRiddle::onCommand(int id) {
@@ -155,6 +157,7 @@ void CDlgReaverCheck::setTarget(int lockDifficulty, int dexterity, int x, int y,
     cellY = y;
     value3 = v3;
     value4 = v4;
+    keepShownMap();
 }
 
 void CDlgReaverCheck::onInitDialog() {
@@ -176,16 +179,16 @@ void CDlgReaverCheck::yes() {
     // The question line becomes its value: empty.
     control(QUESTION).text = question;
     if (score > SUCCESS_ABOVE) {
-        if (opener_) opener_->openMapLinkAt(cellX, cellY);
+        if (opener_) opener_->openMapLinkAt(linkMap, cellX, cellY);
         showVerdict();
     } else {
         showVerdict();
-        if (opener_) opener_->promptPasswordOrRiddle(cellX, cellY, value3, value4);
+        if (opener_) opener_->promptPasswordOrRiddle(linkMap, cellX, cellY, value3, value4);
     }
     destroyWindow();
 }
 
 void CDlgReaverCheck::no() {
-    if (opener_) opener_->promptPasswordOrRiddle(cellX, cellY, value3, value4);
+    if (opener_) opener_->promptPasswordOrRiddle(linkMap, cellX, cellY, value3, value4);
     destroyWindow();
 }

@@ -5,8 +5,9 @@
 // thread waits, through the frame's sleeper, which tests replace).
 //
 // The client map fills a dialog and makes its window only while it is not open. A dialog names
-// its link by the link's coarse cell: the answer opens the link found there on the map shown at
-// that moment, and nothing when that map holds no link there.
+// its link by the map it was filled for and the link's coarse cell: the answer opens the link
+// found there while that map is still the one shown, and nothing once another map came (even one
+// with a link on the same cell) or when the map holds no link there.
 // User-interface thread only.
 #pragma once
 
@@ -14,15 +15,18 @@
 
 #include "client/dialogs/DialogFrame.h"
 
-// What the lock dialogs ask of the client map.
+// What the lock dialogs ask of the client map. map is the number shownMap gave when the dialog
+// was filled; a call for a map no longer shown does nothing.
 class LinkOpener {
 public:
     virtual ~LinkOpener() = default;
+    // A number for the map shown now (its links), another one for each map that follows.
+    virtual int shownMap() const = 0;
     // The password or riddle of the link at coarse cell (col, row) was answered.
-    virtual void openMapLink(int col, int row) = 0;
-    virtual void openMapLinkAt(int x, int y) = 0;
+    virtual void openMapLink(int map, int col, int row) = 0;
+    virtual void openMapLinkAt(int map, int x, int y) = 0;
     // The link's ordinary requirement (its password or riddle).
-    virtual void promptPasswordOrRiddle(int x, int y, int value3, int value4) = 0;
+    virtual void promptPasswordOrRiddle(int map, int x, int y, int value3, int value4) = 0;
 };
 
 class LockDialog : public DialogFrame {
@@ -30,8 +34,12 @@ public:
     static constexpr int VERDICT_MS = 1000;
     using DialogFrame::DialogFrame;
     void setOpener(LinkOpener* opener) { opener_ = opener; }
+    // The map the dialog was filled for (the opener's number).
+    int linkMap = -1;
 
 protected:
+    // Called by each filling: the link belongs to the map shown now.
+    void keepShownMap() { linkMap = opener_ ? opener_->shownMap() : -1; }
     // The answer check of the password and riddle dialogs: true when right.
     bool checkAnswer(const std::string& typed, const std::string& expected, int col, int row);
     // The verdict drawn, then held for a second.

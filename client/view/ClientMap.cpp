@@ -279,6 +279,7 @@ void ClientMap::discardLoadingMap() {
     }
     loadingMap.reset();
     mapLinks.clear();
+    ++linkSet_;
 }
 
 bool ClientMap::createLoadingMap(int width, int height) {

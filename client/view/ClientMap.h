@@ -186,6 +186,9 @@ public:
     ClientMapLink* findLink(int col, int row);
     void addLink(const ClientMapLink& link) { mapLinks.insert(mapLinks.begin(), link); }
     int linkCount() const { return static_cast<int>(mapLinks.size()); }
+    // The number of the map whose links are held: it changes each time a download starts (and
+    // the links of the map before go).
+    int linkSet() const { return linkSet_; }
     // The fine cell the last path was started to (the walk's target).
     int pathTargetCol = -1, pathTargetRow = -1;
 
@@ -226,6 +229,7 @@ private:
     std::unique_ptr<QEL_IsoMap> isoMap;
     QEL_TimeReq tickRequest;
     std::vector<ClientMapLink> mapLinks;
+    int linkSet_ = 0;
     std::vector<std::unique_ptr<MapNpc>> npcRecords;
     std::vector<NPCSprite*> npcSprites;
     ClientSprite* heroSprite = nullptr;

@@ -250,20 +250,30 @@ void ClientMap::followMapLink(const MapLink& link) {
 }
 
 namespace {
-// The lock dialogs' way back to the map shown now. A dialog names its link by the link's cell
-// (the map's links move as links are added, and go with the map): a map holding no link there
-// opens nothing.
+// The lock dialogs' way back to the map shown now. A dialog names its link by the map's number
+// and the link's cell (the map's links move as links are added, and go with the map): an answer
+// for a map no longer shown, or a map holding no link there, opens nothing.
 class ShownMapLinks final : public LinkOpener {
 public:
-    void openMapLink(int col, int row) override {
-        ClientMap* map = existingClientMap();
+    int shownMap() const override {
+        const ClientMap* map = existingClientMap();
+        return map ? map->linkSet() : -1;
+    }
+    void openMapLink(int mapNumber, int col, int row) override {
+        ClientMap* map = shown(mapNumber);
         if (const MapLink* link = map ? map->findMapLinkAt(col, row) : nullptr) map->openMapLink(*link);
     }
-    void openMapLinkAt(int x, int y) override {
-        if (ClientMap* map = existingClientMap()) map->openMapLinkAt(x, y);
+    void openMapLinkAt(int mapNumber, int x, int y) override {
+        if (ClientMap* map = shown(mapNumber)) map->openMapLinkAt(x, y);
     }
-    void promptPasswordOrRiddle(int x, int y, int clickX, int clickY) override {
-        if (ClientMap* map = existingClientMap()) map->promptPasswordOrRiddle(x, y, clickX, clickY);
+    void promptPasswordOrRiddle(int mapNumber, int x, int y, int clickX, int clickY) override {
+        if (ClientMap* map = shown(mapNumber)) map->promptPasswordOrRiddle(x, y, clickX, clickY);
+    }
+
+private:
+    static ClientMap* shown(int mapNumber) {
+        ClientMap* map = existingClientMap();
+        return map && map->linkSet() == mapNumber ? map : nullptr;
     }
 };
 }  // namespace

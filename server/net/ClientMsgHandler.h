@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "qel/foundation/MsgBuffer.h"
@@ -15,6 +16,7 @@
 #include "server/net/RateLimit.h"
 
 class Hero;
+class MapNpc;
 class Merchant;
 class ServedClient;
 class ShapeMap;
@@ -222,6 +224,10 @@ public:
     // go back to (RETURN_POSITION), which the client may then ask for with TELEPORT. After a map
     // link the way back leads to the map the hero left. Nothing without a hero.
     void sendMapError(bool afterLink);
+
+    // Some NPC of the hero's map for which matches holds stands near the hero (NpcReach.h); when
+    // none does, a line naming what refuses the message.
+    bool npcNear(const Hero& hero, const std::function<bool(const MapNpc&)>& matches, const char* what);
 
     // The account this session has logged in to.
     AccountSession account;

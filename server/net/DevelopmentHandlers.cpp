@@ -4,13 +4,18 @@
 // Points come from the server's own counts (PointSpending): a client spends what the hero's pool
 // holds and nothing more. A class change takes the rules of the client's dialog: one of its
 // seven classes, not the hero's own, from Level 21 on, never for a Mrem. BOOST_HERO is a cheat
-// and waits for the operator's debug setting.
+// and waits for the operator's debug setting. The messages the client sends at a click on an NPC
+// (taking and handing in a quest, an NPC's text, joining a family) need an NPC of the hero's map
+// that leads the client to that message, standing near the hero (NpcReach.h); otherwise they
+// are dropped with a line.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 
+#include "platform/log/DiagGate.h"
+#include "qel/foundation/MapNpc.h"
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Quest.h"
@@ -19,6 +24,7 @@
 #include "server/heroes/Hero.h"
 #include "server/heroes/HeroQuests.h"
 #include "server/net/ClientMsgHandler.h"
+#include "server/net/NpcReach.h"
 #include "server/net/ServedClient.h"
 #include "server/world/DataTable.h"
 #include "server/world/GameServer.h"
@@ -47,6 +53,18 @@ constexpr int QUEST_STATUS_OFFER_MODE = 999;
 // A clue instead of the NPC's text when a quest is held: a draw of 1..100 below this.
 constexpr int CLUE_CHANCE = 30;
 constexpr int SKILL_ROLL_NEEDED = 75;
+// NPC roles by what the client does at a click on one: quest takers (QUEST_TURN_IN with the
+// NPC's name), merchants, family NPCs (FAMILY_ACTION to join), quest givers (QUEST_TALK with the
+// role less QUEST_GIVER_FIRST) but the peace keeper; the other roles below FAMILY_FIRST ask for
+// their text (REQUEST_NPC_TEXT with the role).
+constexpr int QUEST_TAKER_LAST = 16;
+constexpr int MERCHANT_LAST = 21;
+constexpr int FAMILY_FIRST = 2000;
+constexpr int FAMILY_LAST = 3000;
+constexpr int QUEST_GIVER_FIRST = 5000;
+constexpr int PEACE_KEEPER = 9999;
+
+DiagGate farNpcLines;
 
 int clampToInt(int64_t v) {
     return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
@@ -267,6 +285,16 @@ int ClientMsgHandler::onChangeClass(MsgCursor& c) {
     return c.result();
 }
 
+bool ClientMsgHandler::npcNear(const Hero& hero, const std::function<bool(const MapNpc&)>& matches,
+                               const char* what) {
+    if (npcInReach(hero, matches)) return true;
+    int hx = 0, hy = 0;
+    hero.getXY(hx, hy);
+    farNpcLines.out("%s - client %d has no such NPC near cell (%d, %d); refused\n", what, client_->getId(),
+                    hx, hy);
+    return false;
+}
+
 int ClientMsgHandler::onFamilyAction(MsgCursor& c) {
     int type = 0, flag = 0;
     QEL_String family;
@@ -275,6 +303,11 @@ int ClientMsgHandler::onFamilyAction(MsgCursor& c) {
     if (!c.readInt(flag)) return c.result();
     Hero* hero = client_ ? client_->getHero() : nullptr;
     if (!hero) return c.result();
+    // Joining is asked at a family's NPC; leaving from the character's window, anywhere.
+    const auto familyNpc = [](const MapNpc& npc) {
+        return npc.getRole() >= FAMILY_FIRST && npc.getRole() <= FAMILY_LAST;
+    };
+    if (flag != 0 && !npcNear(*hero, familyNpc, "FAMILY_ACTION")) return c.result();
     hero->changeFamily(family, flag);
     hero->recalcStats(0);
     return c.result();
@@ -315,7 +348,12 @@ int ClientMsgHandler::onQuestTalk(MsgCursor& c) {
     int type = 0, quest = 0;
     c.readByte(type);
     if (!c.readInt(quest)) return c.result();
-    if (Hero* hero = client_ ? client_->getHero() : nullptr) assignQuest(*hero, quest, 0);
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    const auto giver = [quest](const MapNpc& npc) {
+        return npc.getRole() >= QUEST_GIVER_FIRST && npc.getRole() != PEACE_KEEPER &&
+               npc.getRole() - QUEST_GIVER_FIRST == quest;
+    };
+    if (hero && npcNear(*hero, giver, "QUEST_TALK")) assignQuest(*hero, quest, 0);
     return c.result();
 }
 
@@ -324,7 +362,11 @@ int ClientMsgHandler::onQuestTurnIn(MsgCursor& c) {
     QEL_String npc;
     c.readByte(type);
     if (!c.readString(npc)) return c.result();
-    if (Hero* hero = client_ ? client_->getHero() : nullptr) turnInQuest(*hero, npc);
+    Hero* hero = client_ ? client_->getHero() : nullptr;
+    const auto taker = [&npc](const MapNpc& record) {
+        return record.getRole() >= 0 && record.getRole() <= QUEST_TAKER_LAST && record.getName() == npc;
+    };
+    if (hero && npcNear(*hero, taker, "QUEST_TURN_IN")) turnInQuest(*hero, npc);
     return c.result();
 }
 
@@ -355,6 +397,11 @@ int ClientMsgHandler::onRequestNpcText(MsgCursor& c) {
     Hero* hero = client_ ? client_->getHero() : nullptr;
     GameServer* server = GameServer::instance();
     if (!hero || !server || !msgBuffer_) return c.result();
+    const auto speaker = [number](const MapNpc& npc) {
+        const int role = npc.getRole();
+        return role == number && role < FAMILY_FIRST && (role < 0 || role > MERCHANT_LAST);
+    };
+    if (!npcNear(*hero, speaker, "REQUEST_NPC_TEXT")) return c.result();
     QEL_String text;
     if (hasQuest(*hero) && QEL_Random::range(1, 100) < CLUE_CHANCE) {
         text = getQuestText(*hero, QEL_Random::range(1, 3));

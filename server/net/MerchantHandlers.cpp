@@ -2,24 +2,17 @@
 // what the merchant would buy and a sale. A merchant is named by its NPC's position on the map;
 // the first request at an NPC makes it a merchant (ShapeMap::getShop). A player trades only
 // with a merchant the hero stands beside: a request for one farther away is dropped with a line.
-#include <cstdint>
-
 #include "platform/log/DiagGate.h"
 #include "server/heroes/Hero.h"
 #include "server/heroes/Merchant.h"
 #include "server/net/ClientMsgHandler.h"
 #include "server/net/HandlerFields.h"
+#include "server/net/NpcReach.h"
 #include "server/net/ServedClient.h"
 #include "server/world/Region.h"
 #include "server/world/ShapeMap.h"
 
 namespace {
-
-// The client talks to an NPC less than three cells from the hero, counted in columns and rows
-// of the map; the server allows two cells more for steps of a walking hero still on their way.
-constexpr int64_t TALK_DISTANCE = 3;
-constexpr int64_t WALK_SLACK = 2;
-constexpr int64_t TRADE_REACH = TALK_DISTANCE + WALK_SLACK;
 
 DiagGate farMerchantLines;
 
@@ -30,21 +23,11 @@ Merchant* merchantAt(Hero* hero, int x, int y) {
     return map ? map->getShop(x, y) : nullptr;
 }
 
-// The NPC of half-grid (x, y) stands on cell (2x + the row's shift, 2y); the hero is near it
-// when the straight distance between the cells is below TRADE_REACH.
-bool withinTradeReach(const Hero* hero, int x, int y) {
-    int hx = 0, hy = 0;
-    hero->getXY(hx, hy);
-    const int64_t dx = 2 * int64_t{x} + (y & 1) - hx;
-    const int64_t dy = 2 * int64_t{y} - hy;
-    return dx * dx + dy * dy < TRADE_REACH * TRADE_REACH;
-}
-
 }  // namespace
 
 Merchant* ClientMsgHandler::merchantInReach(Hero* hero, int x, int y, const char* what) {
     Merchant* merchant = merchantAt(hero, x, y);
-    if (!merchant || withinTradeReach(hero, x, y)) return merchant;
+    if (!merchant || withinNpcReach(*hero, x, y)) return merchant;
     int hx = 0, hy = 0;
     hero->getXY(hx, hy);
     farMerchantLines.out("%s - client %d names the merchant at (%d, %d) from cell (%d, %d); refused\n", what,

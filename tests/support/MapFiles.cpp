@@ -49,6 +49,15 @@ bool storeMap(const ShapeMap& map, const std::string& path) {
     return file->compressAndFlush(path.c_str()) == 0;
 }
 
+bool editMapFile(const std::string& path, const std::function<void(ShapeMap&)>& edit) {
+    CompressedFile file(path.c_str());
+    if (!file.hasImage()) return false;
+    ShapeMap map(nullptr, file, "edited");
+    if (!map.isValid()) return false;
+    edit(map);
+    return storeMap(map, path);
+}
+
 MapImage& MapImage::word(uint32_t v) {
     unsigned char b[4];
     storeLE32(v, b);

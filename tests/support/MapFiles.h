@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ std::unique_ptr<ShapeMap> patternedMap(int width, int height, int links = 0, int
 
 // Writes the map with ShapeMap::write and compressAndFlush to the path; false when it failed.
 bool storeMap(const ShapeMap& map, const std::string& path);
+// Reads the map file at the path, lets edit change it and writes it back; false when the file
+// could not be read or written.
+bool editMapFile(const std::string& path, const std::function<void(ShapeMap&)>& edit);
 
 // A raw map image built field by field.
 class MapImage {

@@ -634,6 +634,55 @@ TEST_F(LoginRoadTest, AWrongPasswordEntersNothing) {
     EXPECT_EQ(trace.find("guess"), std::string::npos);
 }
 
+// A server with a password: the desktop shows the world information, then asks the password; a
+// wrong answer ends the client before it says its version, the right one (in other letter case)
+// goes on to the version check.
+TEST_F(LoginRoadTest, TheServerPasswordIsAskedOnTheDesktop) {
+    ASSERT_TRUE(writeSampleWorld(folder + "/world"));
+    ASSERT_TRUE(assets::writeDialogAssets(folder));
+    server.close();
+    const int listenPort = testPortBase() + 6, backPort = testPortBase() + 7;
+    pid_t host =
+        spawnIn(folder, {ORRIN_SERVERHOST_PROGRAM, "--port", std::to_string(listenPort),
+                         "--connect-back-port", std::to_string(backPort), "--base", folder + "/world",
+                         "--server-password", "Open Sesame", "--trace", folder + "/trace.txt"});
+    ASSERT_GT(host, 0);
+    children.push_back(host);
+    // Each window is answered again until it goes: keys sent the moment a window maps may come
+    // before it takes them.
+    // (xdotool's type takes the rest of its line as text: Return is a command of its own.)
+    auto answerWindow = [](const std::string& title, const std::string& text) {
+        const std::string search = "search --onlyvisible --name '" + title + "'";
+        if (!waitFor([&] { return xdotool(search) == 0; }, 30000)) return false;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (!text.empty())
+                xdotool(search + " windowfocus --sync key ctrl+a type --delay 20 '" + text + "'");
+            xdotool(search + " windowfocus --sync key Return");
+            if (waitFor([&] { return xdotool(search) != 0; }, 2000)) return true;
+        }
+        return false;
+    };
+    auto answer = [&](const std::string& typed) {
+        pid_t client = startClient({"--port", std::to_string(listenPort), "--listen-port",
+                                    std::to_string(backPort), "--user", "ann", "--base", folder});
+        EXPECT_GT(client, 0);
+        EXPECT_TRUE(answerWindow("World Information", ""));
+        EXPECT_TRUE(answerWindow("Answer Password", typed));
+        return client;
+    };
+    pid_t wrong = answer("open says me");
+    EXPECT_EQ(waitExit(wrong, 20000), 0) << "the client ends";
+    EXPECT_EQ(readText(folder + "/trace.txt").find("CLIENT_VERSION"), std::string::npos);
+
+    pid_t right = answer("open SESAME");
+    EXPECT_TRUE(waitFor(
+        [&] { return readText(folder + "/trace.txt").find("CLIENT_VERSION") != std::string::npos; }, 20000));
+    ::kill(right, SIGTERM);
+    EXPECT_EQ(waitExit(right, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+}
+
 void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std::string& user) {
     const std::string assets = fullNpcArt ? npcAssetFolder() : assetFolder();
     ASSERT_TRUE(writeSampleWorld(folder + "/world"));

@@ -209,15 +209,20 @@ TEST_F(GoldTest, TicksEveryTwelfthOfTheTotal) {
 
 // --- Locks ---
 
+// One map all along: the calls name it.
 class RecordingOpener : public LinkOpener {
 public:
-    void openMapLink(int col, int row) override {
+    int shownMap() const override { return 4; }
+    void openMapLink(int map, int col, int row) override {
+        EXPECT_EQ(map, 4);
         calls.push_back("open " + std::to_string(col) + " " + std::to_string(row));
     }
-    void openMapLinkAt(int x, int y) override {
+    void openMapLinkAt(int map, int x, int y) override {
+        EXPECT_EQ(map, 4);
         calls.push_back("openAt " + std::to_string(x) + " " + std::to_string(y));
     }
-    void promptPasswordOrRiddle(int x, int y, int v3, int v4) override {
+    void promptPasswordOrRiddle(int map, int x, int y, int v3, int v4) override {
+        EXPECT_EQ(map, 4);
         calls.push_back("prompt " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(v3) +
                         " " + std::to_string(v4));
     }

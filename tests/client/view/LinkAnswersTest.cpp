@@ -174,10 +174,10 @@ TEST_F(LinkAnswersTest, APassedSkillCheckOpensTheLinkCentreAndTellsTheServer) {
     EXPECT_EQ(f.takeSentTypes(), std::vector<int>{C::RELOCK_TILE});
 }
 
-// The password window names its link by the link's cell: links added while it is open (which
-// move the map's links) leave a right answer opening its own link, and once the map went the
-// answer opens nothing.
-TEST_F(LinkAnswersTest, APasswordAnsweredLaterOpensTheLinkOnItsCellOrNothing) {
+// The password window names its link by the map and the link's cell: links added while it is
+// open (which move the map's links) leave a right answer opening its own link; once another map
+// came the answer opens nothing, even where that map has a locked link on the same cell.
+TEST_F(LinkAnswersTest, APasswordAnsweredLaterOpensTheLinkOnItsCellOfItsMapOnly) {
     const DialogFrame::Sleeper previous = DialogFrame::setSleeper([](int) {});
     CDlgPassword& dialog = *f.g().dlgPassword;
     auto answer = [&](const char* typed) {
@@ -206,14 +206,42 @@ TEST_F(LinkAnswersTest, APasswordAnsweredLaterOpensTheLinkOnItsCellOrNothing) {
     EXPECT_EQ(sent[0].ints, (std::vector<int>{6, 8}));
     EXPECT_EQ(clientMap().getIsoMap()->getCellByte(6, 8), 1);
 
-    openPasswordWindow();
-    f.download(20, 20, {}, "Elsewhere");
-    ASSERT_EQ(clientMap().findMapLinkAt(COL, ROW), nullptr);
-    f.takeSent();
-    answer("open");
-    EXPECT_EQ(dialog.title(), "Correct Answer");
-    EXPECT_TRUE(f.takeSent().empty());
+    // Another map without a link there, then one with a closed link on the same cell.
+    for (bool sameCell : {false, true}) {
+        SCOPED_TRACE(sameCell ? "a link on the same cell" : "no link there");
+        f.download(20, 20, {}, "TestMap");
+        openPasswordWindow();
+        f.download(20, 20, {}, "Elsewhere");
+        if (sameCell) {
+            link().password = "open";
+            clientMap().getIsoMap()->setCellByte(6, 8, 0);
+            f.g().closedLinkCells = {{COL, ROW}};
+        }
+        f.takeSent();
+        answer("open");
+        EXPECT_EQ(dialog.title(), "Correct Answer");
+        EXPECT_TRUE(f.takeSent().empty());
+        if (sameCell) {
+            EXPECT_EQ(clientMap().getIsoMap()->getCellByte(6, 8), 0);
+            EXPECT_EQ(f.g().closedLinkCells.size(), 1u);
+        }
+    }
     DialogFrame::setSleeper(previous);
+}
+
+// A failed Reaver check asked on one map prompts nothing on the next one.
+TEST_F(LinkAnswersTest, AReaverAnswerForAMapGoneAsksNothing) {
+    f.g().hero->heroClass = REAVER;
+    link().password = "open";
+    tileStatus(1);
+    ASSERT_TRUE(f.g().dlgReaverCheck->isOpen());
+    f.download(20, 20, {}, "Elsewhere");
+    link().password = "open";
+    hubLog().clear();
+    f.takeSent();
+    f.g().dlgReaverCheck->click(CDlgReaverCheck::NO);
+    EXPECT_FALSE(f.g().dlgPassword->isOpen());
+    EXPECT_TRUE(f.takeSent().empty());
 }
 
 // The own figure may cast once the spellbook has come with at least one entry.

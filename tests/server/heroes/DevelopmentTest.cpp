@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/log/DiagGate.h"
+#include "qel/foundation/MapNpc.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/Quest.h"
 #include "qel/foundation/Skill.h"
@@ -282,6 +284,7 @@ TEST_F(Development, BoostWaitsForTheDebugSetting) {
 
 TEST_F(Development, TextsComeInPiecesAndQuestsAnswerTheirStatus) {
     Played p = play(CLASS_KNIGHT, 10);
+    map.addNpc(new MapNpc("Sage", 40, 1, 2, 2));  // on cell (4, 4), beside the hero
     p.send(Out(ClientMsgType::REQUEST_QUEST_STATUS));
     EXPECT_EQ(p.received(), (std::vector<HeroMsg>{{MsgType::NO_QUEST, {}, {}}}));
 
@@ -291,7 +294,7 @@ TEST_F(Development, TextsComeInPiecesAndQuestsAnswerTheirStatus) {
     p.hero->setCurrentQuest(&quest);
     ScriptedRandom random;
     random.push({29, 1});
-    p.send(Out(ClientMsgType::REQUEST_NPC_TEXT).i(4));
+    p.send(Out(ClientMsgType::REQUEST_NPC_TEXT).i(40));
     auto msgs = p.received();
     ASSERT_EQ(msgs.size(), 3u);
     const int sizes[] = {512, 512, 176};
@@ -304,7 +307,7 @@ TEST_F(Development, TextsComeInPiecesAndQuestsAnswerTheirStatus) {
     // A draw of 30 or more: the NPC's own text (none in the table: empty, with a diagnostic).
     DiagCapture diag;
     random.push(30);
-    p.send(Out(ClientMsgType::REQUEST_NPC_TEXT).i(4));
+    p.send(Out(ClientMsgType::REQUEST_NPC_TEXT).i(40));
     EXPECT_EQ(p.received(), (std::vector<HeroMsg>{{MsgType::TEXT_LINE, {1, 0}, {""}}}));
     p.hero->setCurrentQuest(nullptr);
 
@@ -354,6 +357,70 @@ TEST_F(Development, UnlockedCellsStayInsideTheRegionAndBounded) {
     EXPECT_TRUE(p.hero->unlockedCells().empty());
 }
 
+// The messages of a click on an NPC are served only beside an NPC that makes the client send
+// them: the right role (and name, for a hand-in), less than five cells off. A refused one gets no
+// answer and one line, and lines of many refusals are held back.
+TEST_F(Development, NpcMessagesNeedTheirNpcBesideTheHero) {
+    // Half-grid records; the cells they stand on in the comments.
+    map.addNpc(new MapNpc("Mira", 5003, 1, 10, 10));   // giver of quest 3, (20, 20)
+    map.addNpc(new MapNpc("Mira", 2, 1, 10, 14));      // taker, (20, 28)
+    map.addNpc(new MapNpc("Sage", 40, 1, 14, 10));     // text 40, (28, 20)
+    map.addNpc(new MapNpc("Elder", 2001, 1, 14, 14));  // a family's, (28, 28)
+    map.addNpc(new MapNpc("Tobin", 18, 1, 4, 4));      // a merchant, (8, 8)
+    const Out talk = Out(ClientMsgType::QUEST_TALK).i(3);
+    const Out turnIn = Out(ClientMsgType::QUEST_TURN_IN).s("Mira");
+    const Out text = Out(ClientMsgType::REQUEST_NPC_TEXT).i(40);
+    const Out join = Out(ClientMsgType::FAMILY_ACTION).s("Clan").i(1);
+    struct Case {
+        const char* what;
+        Out message;
+        int hx, hy;
+        bool served;
+    };
+    const Case cases[] = {
+        {"quest talk beside its giver", talk, 21, 21, true},
+        {"quest talk four cells off", talk, 20, 24, true},
+        {"quest talk five cells off", talk, 20, 25, false},
+        {"another quest beside the giver", Out(ClientMsgType::QUEST_TALK).i(4), 21, 21, false},
+        {"hand-in beside the taker", turnIn, 20, 27, true},
+        {"hand-in naming another beside the taker", Out(ClientMsgType::QUEST_TURN_IN).s("Tobin"), 20, 27,
+         false},
+        {"hand-in beside the giver of that name", turnIn, 21, 21, false},
+        {"text beside its speaker", text, 27, 21, true},
+        {"text six cells off", text, 34, 20, false},
+        {"a merchant's role as a text beside it", Out(ClientMsgType::REQUEST_NPC_TEXT).i(18), 9, 9, false},
+        {"joining beside a family's NPC", join, 28, 27, true},
+        {"joining beside a merchant", join, 9, 9, false},
+        {"leaving anywhere", Out(ClientMsgType::FAMILY_ACTION).s("").i(0), 9, 9, true},
+    };
+    Quest quest;
+    quest.takerName = "Mira";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeroPlayer& p = addPlayer(c.hx, c.hy);
+        Hero* hero = p.hero.release();
+        p.client.setHero(hero);
+        if (c.message.bytes[0] != ClientMsgType::FAMILY_ACTION) hero->setCurrentQuest(&quest);
+        p.sent.clear();
+        DiagCapture diag;
+        p.client.processMessages(c.message.bytes.data(), static_cast<int>(c.message.bytes.size()));
+        EXPECT_EQ(p.received().empty(), !c.served);
+        EXPECT_EQ(diag.count("; refused"), c.served ? 0 : 1);
+        EXPECT_EQ(hero->getFamilyFlag() == 1, c.served && c.message.bytes == join.bytes);
+        hero->setCurrentQuest(nullptr);
+    }
+
+    // A client asking again and again from afar: each refused, the lines held to the gate's few.
+    HeroPlayer& p = addPlayer(2, 2);
+    p.client.setHero(p.hero.release());
+    p.sent.clear();
+    DiagCapture diag;
+    for (int k = 0; k < 200; ++k)
+        p.client.processMessages(talk.bytes.data(), static_cast<int>(talk.bytes.size()));
+    EXPECT_TRUE(p.received().empty());
+    EXPECT_LE(diag.count("; refused"), DiagGate::LINES_PER_WINDOW);
+}
+
 TEST_F(Development, FamilyAndQuestMessagesNeedAHero) {
     // Without a hero every one of these is consumed and answered by nothing.
     HeroPlayer& bare = addPlayer(8, 8);
@@ -380,6 +447,7 @@ TEST_F(Development, FamilyAndQuestMessagesNeedAHero) {
     EXPECT_EQ(msgs[0].type, MsgType::SKILL_ROLL_RESULT);
 
     Played p = play(CLASS_KNIGHT, 10);
+    map.addNpc(new MapNpc("Elder", 2001, 1, 2, 2));  // a family's NPC beside the hero
     p.send(Out(ClientMsgType::FAMILY_ACTION).s("Clan").i(1));
     EXPECT_EQ(p.hero->getFamilyName(), QEL_String("Clan"));
     EXPECT_EQ(p.hero->getFamilyFlag(), 1);
