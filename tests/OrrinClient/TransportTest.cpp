@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "OrrinClient/InboundFramer.h"
@@ -244,13 +245,22 @@ TEST(TcpCommTest, TheConnectBackPortIsBoundOnTheAddressTheServerSees) {
         net::Listener server;
         std::string error;
         ASSERT_TRUE(server.listen(loopback(), 0, 4, error)) << error;
-        QEL_SOCK_ClientComm comm;
-        ASSERT_EQ(connectWithRetry(comm, "127.0.0.1", server.boundPort(), 3000), 0);
-        ASSERT_TRUE(comm.start(0, anyPeer));
-        const int port = comm.listenPort();
-        ASSERT_GT(port, 0);
+        // Other programs (tests running beside this one) may hold the port the system picked on
+        // 127.0.0.2: a few tries with a fresh port each.
+        std::unique_ptr<QEL_SOCK_ClientComm> owned;
         net::Listener other;
-        EXPECT_EQ(other.listen(loopback(2), port, 4, error), !anyPeer) << error;
+        bool coexists = false;
+        for (int attempt = 0; attempt < (anyPeer ? 1 : 20) && !coexists; ++attempt) {
+            if (owned) owned->shutdown();
+            owned = std::make_unique<QEL_SOCK_ClientComm>();
+            ASSERT_EQ(connectWithRetry(*owned, "127.0.0.1", server.boundPort(), 3000), 0);
+            ASSERT_TRUE(owned->start(0, anyPeer));
+            ASSERT_GT(owned->listenPort(), 0);
+            coexists = other.listen(loopback(2), owned->listenPort(), 4, error);
+        }
+        EXPECT_EQ(coexists, !anyPeer) << error;
+        QEL_SOCK_ClientComm& comm = *owned;
+        const int port = comm.listenPort();
 
         Peer back;
         ASSERT_TRUE(back.connect(port));
