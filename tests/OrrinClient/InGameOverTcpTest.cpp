@@ -224,14 +224,15 @@ TEST_F(InGameOverTcp, APasswordLockedLinkOpensWithItsPasswordOnly) {
     };
 
     // The hero enters somewhere round the start position: first a few legs by clicks on free
-    // cells to a cell below the link, where the link is on the view.
+    // cells to a cell beside the link on her side of it (a walk stops next to a shut link, so
+    // she cannot pass it), where the link is on the view.
     auto click = [&](int col, int row) {
         int x = 0, y = 0;
         ASSERT_TRUE(map.cellToView(col, row, x, y));
         f.view->leftButtonDown(x, y);
         f.view->leftButtonUp(x, y);
     };
-    const auto below = std::make_pair(VAULT_X, VAULT_Y + 4);
+    const auto below = std::make_pair(VAULT_X, VAULT_Y + (heroCell().second < VAULT_Y ? -4 : 4));
     for (int leg = 0; leg < 20 && heroCell() != below; ++leg) {
         const auto [hc, hr] = heroCell();
         const int c = hc + std::clamp(below.first - hc, -4, 4);
