@@ -28,6 +28,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -312,14 +313,16 @@ Figures measureClient(const std::string& folder) {
     }
 
     // Clicks on a free cell beside the hero, each once she stands still again.
-    const int near[][2] = {{1, 0}, {-1, 0}, {0, 2}, {0, -2}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+    // Not the cell straight above her: her own figure covers it, and a click there is on her.
+    const int near[][2] = {{1, 0}, {-1, 0}, {0, 2}, {1, 2}, {-1, 2}, {1, -2}, {-1, -2}};
+    const int nearCount = static_cast<int>(std::size(near));
     for (int k = 0; k < CLICKS; ++k) {
         const auto begin = Clock::now();
         const std::vector<int> here = driverInts(control.ask("dump"), "heroCell");
         if (here.size() != 2) break;
         std::vector<int> pixel;
-        for (int n = 0; n < 8 && pixel.empty(); ++n) {
-            const int* o = near[(k + n) % 8];
+        for (int n = 0; n < nearCount && pixel.empty(); ++n) {
+            const int* o = near[(k + n) % nearCount];
             const std::string answer =
                 control.ask("pixel " + std::to_string(here[0] + o[0]) + " " + std::to_string(here[1] + o[1]));
             if (answer.find("\"free\":true") != std::string::npos) pixel = driverInts(answer, "pixel");
@@ -405,10 +408,11 @@ void report(benchmark::State& state, const std::string& name, int events, const 
             const std::vector<double>& echo) {
     const double p50 = percentile(client, 0.5), p99 = percentile(client, 0.99);
     const double e50 = percentile(echo, 0.5), e99 = percentile(echo, 0.99);
+    const double least = percentile(client, 0), eLeast = percentile(echo, 0);
     std::printf(
-        "%-6s client n=%3zu/%d p50 %7.2f ms p99 %7.2f ms | bare window n=%3zu/%d p50 %7.2f ms p99 %7.2f "
-        "ms | ratio p50 %.2f p99 %.2f\n",
-        name.c_str(), client.size(), events, p50, p99, echo.size(), events, e50, e99,
+        "%-6s client n=%3zu/%d min %6.2f p50 %7.2f p99 %7.2f ms | bare window n=%3zu/%d min %6.2f p50 %7.2f "
+        "p99 %7.2f ms | ratio p50 %.2f p99 %.2f\n",
+        name.c_str(), client.size(), events, least, p50, p99, echo.size(), events, eLeast, e50, e99,
         e50 > 0 ? p50 / e50 : 0.0, e99 > 0 ? p99 / e99 : 0.0);
     state.counters[name + "_p50_ms"] = p50;
     state.counters[name + "_p99_ms"] = p99;

@@ -1140,8 +1140,8 @@ protected:
     }
 };
 
-// A second player, scripted from another address of this machine on the same connect-back
-// port, stands on the start map and sees every step of Ann's walk.
+// A click walks Ann cell by cell; a second player, scripted from another address of this machine
+// on the same connect-back port, stands on the start map and sees every one of her steps.
 TEST_F(WalkRoadTest, AClickOnAFreeCellWalksTheHeroThereCellByCell) {
     Control control;
     enterAnn(control);
