@@ -407,6 +407,19 @@ void WxDialogView::closeWindow() {
         Destroy();
 }
 
+void WxDialogView::activate(int focusControl) {
+    if (closing_) return;
+    Raise();
+    wxWindow* w = controlWindow(focusControl);
+    if (!w) {
+        SetFocus();
+        return;
+    }
+    w->SetFocus();
+    // Typing goes on after the text (the focus may have selected it all).
+    if (auto* entry = dynamic_cast<wxTextEntry*>(w)) entry->SetInsertionPointEnd();
+}
+
 std::optional<PixelRect> WxDialogView::screenRect() const {
     const wxPoint at = ClientToScreen(wxPoint(0, 0));
     const wxSize size = GetClientSize();

@@ -37,6 +37,7 @@ public:
     void repaint() override;
     void closeWindow() override;
     std::optional<PixelRect> screenRect() const override;
+    void activate(int focusControl) override;
 
     DialogFrame& dialog() { return dialog_; }
     // Closed: the dialog has let go of the window, which only waits to be deleted.

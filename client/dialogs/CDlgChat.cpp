@@ -111,7 +111,6 @@ void CDlgChat::onInitDialog() {
     // Focus in the outgoing box selects its text.
     outgoingSelected = true;
     setInitialFocus(OUTGOING);
-    ++focusRequests;
     ++scrollRequests;
     ++revision;
 }
@@ -123,6 +122,8 @@ void CDlgChat::addLine(const std::string& line) {
 }
 
 void CDlgChat::typeChar(int key) {
+    // Keys of the main view: the chat window comes forward, whatever the key.
+    activateWindow(OUTGOING);
     if (key == 13) {
         send();
         return;
@@ -139,9 +140,9 @@ void CDlgChat::typeChar(int key) {
     if (outgoingSelected) outgoingText.clear();
     outgoingSelected = false;
     outgoingText += c;
-    ++focusRequests;
     ++revision;
     updateData(false);
+    activateWindow(OUTGOING);
 }
 
 void CDlgChat::send() {
@@ -163,9 +164,9 @@ void CDlgChat::send() {
     outgoingText.clear();
     outgoingSelected = false;
     ++scrollRequests;
-    ++focusRequests;
     ++revision;
     updateData(false);
+    activateWindow(OUTGOING);
 }
 
 void CDlgChat::clear() {

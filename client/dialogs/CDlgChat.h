@@ -71,9 +71,8 @@ public:
     bool boxEnabled[3] = {true, true, true};
     bool listEnabled = true;
     bool defaultButtonEnabled = true;
-    // Bumped when the incoming box should scroll to its end; focus asked for the outgoing box.
+    // Bumped when the incoming box should scroll to its end.
     int scrollRequests = 0;
-    int focusRequests = 0;
     int revision = 0;
 
 protected:

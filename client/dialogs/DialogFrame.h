@@ -176,6 +176,9 @@ public:
     virtual void closeWindow() = 0;
     // Where the window's client area stands on the screen; none without a window.
     virtual std::optional<PixelRect> screenRect() const { return std::nullopt; }
+    // The window comes to the top and takes the keyboard focus, into that control (its text's
+    // end) when it has one.
+    virtual void activate(int focusControl) { (void)focusControl; }
 };
 
 class DialogFrame;
@@ -278,6 +281,10 @@ public:
     // The control that takes the keyboard focus when the window opens (0: the window's choice).
     int initialFocus() const { return initialFocus_; }
     void setInitialFocus(int id) { initialFocus_ = id; }
+    // The open window comes to the top with the focus in that control (0: the window's own).
+    void activateWindow(int focusControl = 0) {
+        if (view_) view_->activate(focusControl);
+    }
 
     void setView(DialogView* view) { view_ = view; }
     DialogView* view() const { return view_; }

@@ -437,6 +437,15 @@ TEST_F(GameDialogViewsTest, ChatTypedOnTheKeyboardGoesOutWithEnterAndItsTimersSh
     ASSERT_TRUE(waitFor([&] { return !sent->frames.empty(); }));
     EXPECT_EQ(sent->take(), std::vector<std::string>{"CHAT -1 \"hi all\""});
     EXPECT_TRUE(chat.isOpen()) << "sending keeps the window";
+    // A key of the main view brings the window forward with the focus in the outgoing box, and
+    // typing there goes on after the character.
+    v->controlWindow(CDlgChat::PLAYERS)->SetFocus();
+    ASSERT_TRUE(waitFor([&] { return wxWindow::FindFocus() == v->controlWindow(CDlgChat::PLAYERS); }));
+    chat.typeChar(66);
+    ASSERT_TRUE(waitFor([&] { return wxWindow::FindFocus() == v->controlWindow(CDlgChat::OUTGOING); }));
+    EXPECT_EQ(chat.outgoingText, "b");
+    ASSERT_EQ(xdotoolPumping("type --delay 20 e"), 0);
+    ASSERT_TRUE(waitFor([&] { return chat.outgoingText == "be"; })) << chat.outgoingText;
     chat.destroyWindow();
 }
 

@@ -183,8 +183,23 @@ TEST_F(ChatTest, APrivateLineNeedsAChosenPlayer) {
 
 TEST_F(ChatTest, KeysOfTheMainViewType) {
     d().create();
+    // The window it shows in, which each key brings forward with the focus in the outgoing box.
+    struct Window : DialogView {
+        void refresh() override {}
+        void repaint() override {}
+        void closeWindow() override {}
+        void activate(int control) override { focused.push_back(control); }
+        std::vector<int> focused;
+    } window;
+    d().setView(&window);
     d().typeChar(65);  // replaces the selected greeting
     EXPECT_EQ(d().outgoingText, "a");
+    ASSERT_FALSE(window.focused.empty());
+    EXPECT_EQ(window.focused.back(), CDlgChat::OUTGOING);
+    window.focused.clear();
+    d().typeChar(190);  // adds nothing, but comes forward
+    EXPECT_FALSE(window.focused.empty());
+    d().setView(nullptr);
     d().typeChar(112);  // F1: its code taken as the character
     EXPECT_EQ(d().outgoingText, "ap");
     d().typeChar(190);
