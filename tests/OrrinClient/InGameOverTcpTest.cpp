@@ -8,7 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -223,26 +225,54 @@ TEST_F(InGameOverTcp, APasswordLockedLinkOpensWithItsPasswordOnly) {
         return std::count(types.begin(), types.end(), type);
     };
 
-    // The hero enters somewhere round the start position: first a few legs by clicks on free
-    // cells to a cell beside the link on her side of it (a walk stops next to a shut link, so
-    // she cannot pass it), where the link is on the view.
+    // The hero enters somewhere round the start position. A few legs by clicks on free cells
+    // take it beside the link (where the link is on the view), by a column off the link's
+    // neighbourhood and the row four above or below it: the walk stops at the neighbourhood of a
+    // shut link.
     auto click = [&](int col, int row) {
         int x = 0, y = 0;
         ASSERT_TRUE(map.cellToView(col, row, x, y));
         f.view->leftButtonDown(x, y);
         f.view->leftButtonUp(x, y);
     };
-    const auto below = std::make_pair(VAULT_X, VAULT_Y + (heroCell().second < VAULT_Y ? -4 : 4));
-    for (int leg = 0; leg < 20 && heroCell() != below; ++leg) {
+    // Walks until the hero stands at most a column and two rows off (col, row): a figure or an
+    // object may hold the cell itself.
+    auto near = [&](int col, int row) {
         const auto [hc, hr] = heroCell();
-        const int c = hc + std::clamp(below.first - hc, -4, 4);
-        int r = hr + std::clamp(below.second - hr, -8, 8);
-        if (r != below.second) r -= (r - hr) % 2;  // rows of the hero's parity, unless the goal's
-        ASSERT_TRUE(map.isFreeCell(c, r)) << c << " " << r;
-        click(c, r);
-        ASSERT_TRUE(playUntil(standsStill)) << "leg " << leg;
+        return std::abs(hc - col) <= 1 && std::abs(hr - row) <= 2;
+    };
+    auto walkTo = [&](int col, int row) {
+        for (int leg = 0; leg < 20 && !near(col, row); ++leg) {
+            const auto [hc, hr] = heroCell();
+            const int c0 = hc + std::clamp(col - hc, -4, 4);
+            int r0 = hr + std::clamp(row - hr, -8, 8);
+            if (r0 != row) r0 -= (r0 - hr) % 2;  // rows of the hero's parity, unless the goal's
+            // The first free cell at or short of that point (an object lies on some).
+            bool clicked = false;
+            for (int back = 0; back < 4 && !clicked; ++back)
+                for (int side : {0, 2, -2}) {
+                    const int c = c0 - (c0 > hc ? back : c0 < hc ? -back : 0), r = r0 + side;
+                    if (!map.isFreeCell(c, r) || map.isNearClosedLink(c, r)) continue;
+                    click(c, r);
+                    clicked = true;
+                    break;
+                }
+            ASSERT_TRUE(clicked) << "no free cell near " << c0 << " " << r0;
+            ASSERT_TRUE(playUntil(standsStill)) << "leg " << leg;
+        }
+        ASSERT_TRUE(near(col, row)) << heroCell().first << " " << heroCell().second;
+    };
+    {
+        const auto [hc, hr] = heroCell();
+        const int side = hc < VAULT_X ? VAULT_X - 4 : VAULT_X + 4,
+                  row = hr < VAULT_Y ? VAULT_Y - 4 : VAULT_Y + 4;
+        walkTo(side, hr - (hr - row) % 2);
+        if (HasFatalFailure()) return;
+        walkTo(side, row);
+        if (HasFatalFailure()) return;
+        walkTo(VAULT_X, row);
+        if (HasFatalFailure()) return;
     }
-    ASSERT_EQ(heroCell(), below);
 
     // A click on the shut link asks the server, whose answer opens the password window.
     const auto entered = heroCell();
