@@ -54,8 +54,8 @@ public:
     // 0 exactly when this step found the connection established; -1 otherwise.
     int connectStep(int unused) override;
     // Queues one packet (prefix and frame) and sends what the socket takes now; on the world
-    // thread it only stages the packet and notes the connection for the pump (CommPump).
-    // Returns the sent count including this packet, or -99 when the connection is not usable.
+    // thread it only stages the packet and notes the connection for the pump (CommPump). Returns the sent
+    // count including this packet, or -99 when the connection is not usable.
     int send(const unsigned char* bytes, int length, int flag) override;
     // World thread, when the pump is handed the connection: what its sends staged is copied
     // behind the queue under the connection's lock. True when the pump is to be handed the
