@@ -1,7 +1,6 @@
 #include "server/net/CommPump.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -13,16 +12,9 @@ std::atomic<CommPump*> activePump{nullptr};
 thread_local bool deferSends = false;
 // Connections the world thread noted and has not handed over yet (world thread only).
 thread_local std::vector<QEL_SOCK_ServerComm*> localNoted;
-// Staged packets since the clock was last read, and when the last hand-over was.
-thread_local unsigned localStaged = 0;
-thread_local std::chrono::steady_clock::time_point localHandedAt;
-// A long pass hands its connections over once it has noted a group of them and about a
-// millisecond has gone by since the last hand-over, so that the first of them are written while
-// the pass goes on and a connection's packets of many messages to a crowd go over together. The
-// clock is read once every so many staged packets.
-constexpr size_t HAND_OVER_GROUP = 32;
-constexpr std::chrono::microseconds HAND_OVER_EVERY{1000};
-constexpr unsigned CLOCK_EVERY = 64;
+// A long pass hands its connections over in groups of this many, so that the first of them are
+// written while the pass goes on.
+constexpr size_t HAND_OVER_EVERY = 32;
 }  // namespace
 
 void CommPump::deferSendsOnThisThread(bool on) {
@@ -38,22 +30,12 @@ void CommPump::passEnded() {
     if (pump && !localNoted.empty()) pump->handOver();
 }
 
-void CommPump::noteStaged(QEL_SOCK_ServerComm* comm, bool first) {
-    if (first) localNoted.push_back(comm);
-    if (localNoted.size() < HAND_OVER_GROUP || ++localStaged < CLOCK_EVERY) return;
-    localStaged = 0;
-    if (std::chrono::steady_clock::now() - localHandedAt >= HAND_OVER_EVERY) handOver();
+void CommPump::noteWrite(QEL_SOCK_ServerComm* comm) {
+    localNoted.push_back(comm);
+    if (localNoted.size() >= HAND_OVER_EVERY) handOver();
 }
 
 void CommPump::handOver() {
-    localHandedAt = std::chrono::steady_clock::now();
-    // The staged bytes join the queues; a connection whose last hand-over the pump has not
-    // written yet is written with it, and is not handed again.
-    size_t kept = 0;
-    for (QEL_SOCK_ServerComm* c : localNoted)
-        if (c->handStaged()) localNoted[kept++] = c;
-    localNoted.resize(kept);
-    if (localNoted.empty()) return;
     bool wake;
     {
         std::lock_guard<std::mutex> lock(handMutex_);

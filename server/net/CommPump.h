@@ -32,11 +32,9 @@ public:
 
     // A connection with queued bytes; called without the connection's lock.
     void wantWrite(QEL_SOCK_ServerComm* comm);
-    // World thread: a connection staged a packet (first: its first since its last hand-over,
-    // which notes it); called without the connection's lock. The noted connections are handed
-    // over, their staged bytes moved to their queues, at the pass's end and, in a long pass,
-    // about every millisecond once a group of them is noted.
-    void noteStaged(QEL_SOCK_ServerComm* comm, bool first);
+    // World thread: a connection whose queue has bytes for the pump; called without the
+    // connection's lock. The pump gets the noted connections in groups and at the pass's end.
+    void noteWrite(QEL_SOCK_ServerComm* comm);
     // A connection that goes: after this returns the pump no longer touches it.
     void forget(QEL_SOCK_ServerComm* comm);
 
@@ -55,8 +53,7 @@ private:
     void run();
     // Pump mutex held.
     void writeNoted();
-    // World thread: the connections noted so far move their staged bytes to their queues and
-    // go to the pump.
+    // World thread: the connections noted so far go to the pump, which is woken.
     void handOver();
     void watch(QEL_SOCK_ServerComm* comm, bool more);
 

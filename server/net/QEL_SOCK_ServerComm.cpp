@@ -45,7 +45,6 @@ QEL_SOCK_ServerComm::~QEL_SOCK_ServerComm() {
     if (pump_) pump_->forget(this);
     // What the last pass queued still goes out as far as the socket takes it at once, as it
     // would have when written at the send.
-    if (!staged_.empty()) (void)handStaged();
     {
         std::lock_guard<std::mutex> lock(m_);
         if (connected_ && !failed_.load() && waitingBytes() > 0) writeQueued();
@@ -142,81 +141,41 @@ bool QEL_SOCK_ServerComm::writeQueued() {
     return ok;
 }
 
-namespace {
-constexpr const char* NOT_READING = "the client does not read its packets";
-// A staging buffer that grew past this (a map download) is let go after its hand-over.
-constexpr size_t STAGED_KEEP = 16 * 1024;
-
-void appendPacket(std::vector<unsigned char>& to, const unsigned char* bytes, int length) {
-    unsigned char prefix[4];
-    storeLE32(static_cast<uint32_t>(length), prefix);
-    to.insert(to.end(), prefix, prefix + 4);
-    to.insert(to.end(), bytes, bytes + length);
-}
-}  // namespace
-
 int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
     if (!bytes || length < 0) return -99;
-    if (CommPump::sendsDeferredHere() && pump_ && pump_->running()) {
-        // The world thread stages the packet as its own; the pump gets it with the next
-        // hand-over and writes the whole queue with one send. The bound counts the staged bytes
-        // here, and all that waits when they join the queue.
-        if (!connected_ || failed_.load()) return -99;
-        if (staged_.size() + 4 + static_cast<size_t>(length) > queueBound_) {
-            markFailed(NOT_READING);
-            staged_.clear();
-            return -99;
-        }
-        appendPacket(staged_, bytes, length);
-        const int result = sentCount_.fetch_add(4 + length) + 4 + length;
-        const bool first = !stagedNoted_;
-        stagedNoted_ = true;
-        pump_->noteStaged(this, first);
-        return result;
-    }
     bool wake = false;
+    bool note = false;
     int result;
     {
         std::lock_guard<std::mutex> lock(m_);
         if (!connected_ || failed_.load()) return -99;
         if (waitingBytes() + 4 + static_cast<size_t>(length) > queueBound_) {
-            markFailed(NOT_READING);
+            markFailed("the client does not read its packets");
             queue_.clear();
             return -99;
         }
-        appendPacket(queue_, bytes, length);
-        result = sentCount_.fetch_add(4 + length) + 4 + length;
-        if (!writeQueued()) return -99;
-        if (waitingBytes() > 0 && !registered_ && pump_) {
-            registered_ = true;
-            wake = true;
+        unsigned char prefix[4];
+        storeLE32(static_cast<uint32_t>(length), prefix);
+        queue_.insert(queue_.end(), prefix, prefix + 4);
+        queue_.insert(queue_.end(), bytes, bytes + length);
+        sentCount_ += 4 + length;
+        result = sentCount_;
+        if (pump_ && pump_->running() && CommPump::sendsDeferredHere()) {
+            // The pump writes the whole queue after the pass.
+            note = !noted_;
+            noted_ = true;
+        } else {
+            if (!writeQueued()) return -99;
+            if (waitingBytes() > 0 && !registered_ && pump_) {
+                registered_ = true;
+                wake = true;
+            }
         }
     }
     // Outside the lock: the pump takes its own lock before a connection's.
+    if (note) pump_->noteWrite(this);
     if (wake) pump_->wantWrite(this);
     return result;
-}
-
-bool QEL_SOCK_ServerComm::handStaged() {
-    stagedNoted_ = false;
-    if (staged_.empty()) return false;
-    bool hand = false;
-    {
-        std::lock_guard<std::mutex> lock(m_);
-        if (!connected_ || failed_.load()) {
-            // Nothing of it is written any more.
-        } else if (waitingBytes() + staged_.size() > queueBound_) {
-            markFailed(NOT_READING);
-            queue_.clear();
-        } else {
-            queue_.insert(queue_.end(), staged_.begin(), staged_.end());
-            hand = !noted_;
-            noted_ = true;
-        }
-    }
-    staged_.clear();
-    if (staged_.capacity() > STAGED_KEEP) std::vector<unsigned char>().swap(staged_);
-    return hand;
 }
 
 bool QEL_SOCK_ServerComm::drain() {
@@ -246,15 +205,16 @@ bool QEL_SOCK_ServerComm::drain() {
 }
 
 int QEL_SOCK_ServerComm::sentBytes() {
-    return sentCount_.load();
+    std::lock_guard<std::mutex> lock(m_);
+    return sentCount_;
 }
 
 void QEL_SOCK_ServerComm::setSentBytes(int n) {
-    sentCount_.store(n);
+    std::lock_guard<std::mutex> lock(m_);
+    sentCount_ = n;
 }
 
 size_t QEL_SOCK_ServerComm::queuedBytes() {
-    const size_t staged = CommPump::sendsDeferredHere() ? staged_.size() : 0;
     std::lock_guard<std::mutex> lock(m_);
-    return waitingBytes() + staged;
+    return waitingBytes();
 }

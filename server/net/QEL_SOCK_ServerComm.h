@@ -54,19 +54,14 @@ public:
     // 0 exactly when this step found the connection established; -1 otherwise.
     int connectStep(int unused) override;
     // Queues one packet (prefix and frame) and sends what the socket takes now; on the world
-    // thread it only stages the packet and notes the connection for the pump (CommPump). Returns the sent
+    // thread it only queues and notes the connection for the pump (CommPump). Returns the sent
     // count including this packet, or -99 when the connection is not usable.
     int send(const unsigned char* bytes, int length, int flag) override;
-    // World thread, when the pump is handed the connection: what its sends staged is copied
-    // behind the queue under the connection's lock. True when the pump is to be handed the
-    // connection (not while an earlier hand-over of it waits to be written).
-    bool handStaged();
     int sentBytes() override;
     void setSentBytes(int n) override;
 
     bool isConnected() const { return connected_ != 0; }
     bool hasFailed() const { return failed_.load() != 0; }
-    // Bytes not yet written; on the thread that defers its sends, its staged ones too.
     size_t queuedBytes();
 
     // Pump side: descriptor to watch, and a write of what is queued. Returns true while bytes
@@ -90,7 +85,7 @@ private:
     int clientId_ = 0;
     std::string address_;
     net::TcpSocket socket_;
-    std::atomic<int> sentCount_{0};
+    int sentCount_ = 0;
     std::atomic<int> connected_{0};
     int connectStarted_ = 0;
     int port_;
@@ -112,11 +107,4 @@ private:
     bool registered_ = false;  // known to the pump
     bool noted_ = false;       // handed to the pump for its next round
     bool adopted_ = false;
-
-    // The deferring (world) thread's own packets since the connection's last hand-over: written
-    // and read by that thread alone, without the lock, on cache lines of their own and in a
-    // buffer that never goes to the pump (handStaged copies), so that a send to many
-    // connections touches no memory the pump works on.
-    alignas(64) std::vector<unsigned char> staged_;
-    bool stagedNoted_ = false;  // in the world thread's noted list
 };
