@@ -30,8 +30,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -745,8 +745,7 @@ void BM_PlaySoak(benchmark::State& state) {
         std::printf("\n");
         // Growth after warm-up: the last sample beside the first one past a quarter of the run.
         const size_t warm = rssSamples.size() / 4;
-        const double growthMb =
-            rssSamples.size() > 1 ? (rssSamples.back() - rssSamples[warm]) / 1024.0 : 0.0;
+        const double growthMb = rssSamples.size() > 1 ? (rssSamples.back() - rssSamples[warm]) / 1024.0 : 0.0;
         for (auto& [k, v] : f) state.counters[k] = v;
         state.counters["rss_growth_after_warmup_mb"] = growthMb;
         state.counters["players_in"] = entered;

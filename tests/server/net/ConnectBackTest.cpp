@@ -234,7 +234,8 @@ TEST_F(ConnectBackThreaded, ALongPassToManyConnectionsIsWrittenAsItGoesAndInOrde
         for (int b = 0; b < BROADCASTS; ++b) {
             ASSERT_EQ(got[at] | got[at + 1] << 8, lengthOf(b)) << c << " packet " << b;
             ASSERT_EQ(got[at + 4] | got[at + 5] << 8, b) << c << " packet " << b;
-            ASSERT_EQ(got[at + 4 + lengthOf(b) - 1], static_cast<unsigned char>(b * 7)) << c << " packet " << b;
+            ASSERT_EQ(got[at + 4 + lengthOf(b) - 1], static_cast<unsigned char>(b * 7))
+                << c << " packet " << b;
             at += 4 + lengthOf(b);
         }
         EXPECT_FALSE(comms[c]->hasFailed());
