@@ -25,11 +25,13 @@
 // ORRIN_PLAY_SOAK_SECONDS (120; 600 for the full one): no crash or sanitizer report, no player
 // lost, the host's memory after warm-up beside its end.
 #include <benchmark/benchmark.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -360,6 +362,20 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
     tally.entered = static_cast<int>(std::count_if(
         players.begin(), players.end(), [](const Player& p) { return p.step == Player::PLAYING; }));
     writeAll(up, &tally.entered, sizeof tally.entered);
+    // The other workers may take a while yet: meanwhile the players answer heartbeats and
+    // read what comes, so that the server never finds them idle before the play starts.
+    for (;;) {
+        pollfd order{down, POLLIN, 0};
+        const int ready = poll(&order, 1, 0);
+        if (ready < 0 && errno != EINTR) _exit(1);
+        if (ready > 0) break;
+        crowd.pump(20);
+        const uint32_t now = tickCount();
+        for (size_t i = 0; i < players.size(); ++i) {
+            auto& inbox = crowd[i].inbox();
+            for (; !inbox.empty(); inbox.pop_front()) players[i].handle(inbox.front(), now);
+        }
+    }
     char go = 0;
     if (!readAll(down, &go, 1)) _exit(1);
     for (Player& p : players) p.measuring = true;
@@ -729,8 +745,7 @@ void BM_PlaySoak(benchmark::State& state) {
         std::printf("\n");
         // Growth after warm-up: the last sample beside the first one past a quarter of the run.
         const size_t warm = rssSamples.size() / 4;
-        const double growthMb =
-            rssSamples.size() > 1 ? (rssSamples.back() - rssSamples[warm]) / 1024.0 : 0.0;
+        const double growthMb = rssSamples.size() > 1 ? (rssSamples.back() - rssSamples[warm]) / 1024.0 : 0.0;
         for (auto& [k, v] : f) state.counters[k] = v;
         state.counters["rss_growth_after_warmup_mb"] = growthMb;
         state.counters["players_in"] = entered;

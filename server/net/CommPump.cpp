@@ -36,13 +36,17 @@ void CommPump::noteWrite(QEL_SOCK_ServerComm* comm) {
 }
 
 void CommPump::handOver() {
+    bool wake;
     {
         std::lock_guard<std::mutex> lock(handMutex_);
         handed_.insert(handed_.end(), localNoted.begin(), localNoted.end());
-        notedWaiting_ = true;
+        // Only the hand-over that finds none waiting wakes the pump: the later ones before the
+        // pump takes its round go into the same round, so a busy pump costs the world thread
+        // no wake-up call per group.
+        wake = !notedWaiting_.exchange(true);
     }
     localNoted.clear();
-    wake_.signal();
+    if (wake) wake_.signal();
 }
 
 void CommPump::watch(QEL_SOCK_ServerComm* comm, bool more) {

@@ -2,9 +2,11 @@
 // the bounded outgoing queue drained by the pump, and the dead flag of a client that stops
 // reading.
 #include <gtest/gtest.h>
+
 #include <sys/socket.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "server/net/CommPump.h"
@@ -190,6 +192,54 @@ TEST_F(ConnectBackThreaded, PassesQueueBehindWhatThePumpIsWritingAndEveryPacketA
     }
     EXPECT_EQ(comm.queuedBytes(), 0u);
     EXPECT_FALSE(comm.hasFailed());
+}
+
+TEST_F(ConnectBackThreaded, ALongPassToManyConnectionsIsWrittenAsItGoesAndInOrder) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    constexpr int CONNECTIONS = 40, BROADCASTS = 300;
+    std::vector<std::unique_ptr<QEL_SOCK_ServerComm>> comms;
+    std::vector<net::TcpSocket> peers(CONNECTIONS);
+    for (int c = 0; c < CONNECTIONS; ++c) {
+        comms.push_back(std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), 16 << 20, 0, &pump));
+        ASSERT_NO_FATAL_FAILURE(connectPair(*comms.back(), peers[c]));
+    }
+    auto lengthOf = [](int b) { return 3 + b * 13 % 200; };
+    // One pass sends every packet to every connection, the way a crowd's steps go out; the pump
+    // is handed connections before the pass ends.
+    const uint64_t roundsBefore = pump.notedRounds();
+    uint64_t roundsInPass = 0;
+    std::thread world([&] {
+        CommPump::deferSendsOnThisThread(true);
+        std::vector<unsigned char> frame(256);
+        for (int b = 0; b < BROADCASTS; ++b) {
+            frame[0] = static_cast<unsigned char>(b);
+            frame[1] = static_cast<unsigned char>(b >> 8);
+            frame[lengthOf(b) - 1] = static_cast<unsigned char>(b * 7);
+            for (auto& comm : comms) comm->send(frame.data(), lengthOf(b), 0);
+            if (b % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        roundsInPass = pump.notedRounds();
+        CommPump::passEnded();
+        CommPump::deferSendsOnThisThread(false);
+    });
+    size_t total = 0;
+    for (int b = 0; b < BROADCASTS; ++b) total += 4 + lengthOf(b);
+    world.join();
+    EXPECT_GT(roundsInPass, roundsBefore);
+    for (int c = 0; c < CONNECTIONS; ++c) {
+        const std::vector<unsigned char> got = readExactly(peers[c], total, 10000);
+        ASSERT_EQ(got.size(), total) << "connection " << c;
+        size_t at = 0;
+        for (int b = 0; b < BROADCASTS; ++b) {
+            ASSERT_EQ(got[at] | got[at + 1] << 8, lengthOf(b)) << c << " packet " << b;
+            ASSERT_EQ(got[at + 4] | got[at + 5] << 8, b) << c << " packet " << b;
+            ASSERT_EQ(got[at + 4 + lengthOf(b) - 1], static_cast<unsigned char>(b * 7))
+                << c << " packet " << b;
+            at += 4 + lengthOf(b);
+        }
+        EXPECT_FALSE(comms[c]->hasFailed());
+    }
 }
 
 TEST_F(ConnectBackThreaded, APassThatOverfillsTheBoundMarksTheClientDead) {
