@@ -17,6 +17,7 @@
 #include "server/heroes/PasswordWorker.h"
 #include "server/heroes/Treasure.h"
 #include "server/net/ClientMsgTypes.h"
+#include "server/net/NpcReach.h"
 #include "server/net/ServedClient.h"
 #include "server/world/GameServer.h"
 #include "server/world/Region.h"
@@ -205,12 +206,21 @@ TEST_F(LoginRoadThreaded, APlayerBuysFromTheTownsWeaponMerchantAndSellsBack) {
     ASSERT_TRUE(a);
     ASSERT_EQ(enterWorldByRoad(*a, "cid", "Cid", true), 0);
 
-    // Tobin trades only with a hero beside him: from the start position he says nothing.
-    DiagCapture diag;
-    ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {0, TOBIN_X, TOBIN_Y})));
+    // Tobin trades only with a hero beside him: from farther away he says nothing. Where she
+    // enters may be within his reach already: steps up her column take her out of it.
     int hx = 0, hy = 0;
     Kept start;
     ASSERT_TRUE(readHero(live, a->clientId(), start, [&](Hero& h) { h.getXY(hx, hy); }));
+    auto withinReach = [&] {
+        const int dc = hx - 2 * TOBIN_X, dr = hy - 2 * TOBIN_Y;
+        return dc * dc + dr * dr < NPC_REACH * NPC_REACH;
+    };
+    while (withinReach()) {
+        hy -= 2;
+        ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::PATH_STEP, {hx, hy, 0})));
+    }
+    DiagCapture diag;
+    ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::REQUEST_MERCHANT_STOCK, {0, TOBIN_X, TOBIN_Y})));
     for (auto [x, y] : walkBesideTobin(hx, hy))
         ASSERT_TRUE(a->sendFrame(intsMsg(ClientMsgType::PATH_STEP, {x, y, 0})));
 
