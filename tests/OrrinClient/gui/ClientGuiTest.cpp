@@ -1372,6 +1372,220 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
 }
 
+
+// The trade half of the play-through, the player's way: a fresh knight carries nothing but her
+// purse, so at Tobin she buys the two cheapest weapons she can use (the first goes into her hand,
+// the second, the hand being taken, into the backpack), sells the one in her hand on the sell
+// screen, and puts the other into her hand by the backpack's Use Item. The game menu saves and
+// quits; the character file then holds the bought weapon in the hand, the sold one nowhere, and
+// the gold the deals left.
+class PlayTradeTest : public PlayThroughTest {
+protected:
+    // A weapon as the dump and the file name it: kind, subtype, picture.
+    using Piece = std::vector<int>;
+    Piece bought, sold;
+    int goldLeft = -1;
+    // The body slot both weapons fit: the hand, or the bow's.
+    int hand = EQUIP_WEAPON;
+
+    // The desktop's pointer on the middle of a widget of the game-screens window, as the driver
+    // names it ("row 3", "yes", "slot 0", ...). False while the driver does not know it there.
+    bool clickOnScreens(Control& control, const std::string& widget) {
+        const std::string at = control.ask("where " + widget);
+        const std::vector<int> p = intsOf(at, "screen");
+        if (at.find("\"ok\":true") == std::string::npos || p.size() != 2) return false;
+        return xdotool("mousemove --sync " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " click 1") == 0;
+    }
+    // A key on the focused game-screens window (B, H, S change its screen) or main frame.
+    static bool keyOn(const std::string& title, const std::string& keys) {
+        return xdotool("search --name '^" + title + "$' windowfocus --sync key --delay 80 " + keys) == 0;
+    }
+    static int goldOf(const std::string& dump) {
+        const size_t at = dump.find("\"gold\":");
+        return at == std::string::npos ? -1 : std::atoi(dump.c_str() + at + 7);
+    }
+    // The weapon in the hand the deals use, in the dump (empty when none).
+    Piece inHand(const std::string& dump) const {
+        for (const auto& e : listsOf(dump, "equipment"))
+            if (e.size() == 4 && e[0] == hand) return {e[1], e[2], e[3]};
+        return {};
+    }
+    // The backpack's non-gold pieces in the dump: slot, kind, subtype, picture.
+    static std::vector<std::vector<int>> packPieces(const std::string& dump) {
+        std::vector<std::vector<int>> out;
+        for (const auto& e : listsOf(dump, "backpack"))
+            if (e.size() == 6 && e[1] != T_GOLD) out.push_back({e[0], e[1], e[2], e[3]});
+        return out;
+    }
+    // A merchant row by the pointer and YES in the question over it; true once the server has
+    // the purchase and the client shows the gold it cost.
+    bool buyRow(Control& control, int row, int price) {
+        const int before = traced("BUY_ITEM"), gold = goldOf(control.ask("dump"));
+        if (!clickOnScreens(control, "row " + std::to_string(row))) return false;
+        if (!waitFor([&] { return control.ask("where yes").find("\"ok\":true") != std::string::npos; }, 10000))
+            return false;
+        if (!clickOnScreens(control, "yes")) return false;
+        return waitFor([&] { return traced("BUY_ITEM") > before; }, 20000) &&
+               waitFor([&] { return goldOf(control.ask("dump")) == gold - price; }, 20000);
+    }
+
+    // Walks to Tobin, clicks on him, buys two weapons and sells the first back.
+    void tradeWithTobin(Control& control) {
+        talkTo(control, "Tobin", 18, "REQUEST_MERCHANT_STOCK");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitScreen(control, "ScrMerchant"));
+        std::vector<int> prices;
+        std::vector<std::vector<int>> rows;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const std::string dump = control.ask("dump");
+                prices = intsOf(control.ask("rows"), "prices");
+                rows = listsOf(dump, "merchantRows");
+                return prices.size() == 18 && std::count(prices.begin(), prices.end(), 0) == 0 && rows.size() == 18;
+            },
+            30000))
+            << control.ask("rows");
+        const std::string first = control.ask("dump");
+        const int purse = goldOf(first);
+        ASSERT_GT(purse, 0) << first;
+        ASSERT_TRUE(inHand(first).empty() && packPieces(first).empty()) << first;
+        // The cheapest two rows she can use that go into the same hand (a bow has a hand of its own).
+        const std::vector<int> kinds = intsOf(control.ask("rows"), "kinds");
+        ASSERT_EQ(kinds.size(), 18u);
+        auto slotOf = [](int kind) { return kind == T_MISSILE ? EQUIP_MISSILE : EQUIP_WEAPON; };
+        int one = -1, two = -1;
+        for (int a = 0; a < 18; ++a)
+            for (int b = 0; b < 18; ++b)
+                if (a != b && rows[a][1] == 1 && rows[b][1] == 1 && slotOf(kinds[a]) == slotOf(kinds[b]) &&
+                    (one < 0 || prices[a] + prices[b] < prices[one] + prices[two]))
+                    one = a, two = b;
+        ASSERT_GE(one, 0) << control.ask("rows") << control.ask("dump");
+        hand = slotOf(kinds[one]);
+        ASSERT_LE(prices[one] + prices[two], purse) << control.ask("rows");
+
+        ASSERT_TRUE(buyRow(control, one, prices[one])) << trace();
+        std::string dump;
+        ASSERT_TRUE(waitFor([&] { return !inHand(dump = control.ask("dump")).empty(); }, 20000)) << dump;
+        sold = inHand(dump);
+        ASSERT_TRUE(buyRow(control, two, prices[two])) << trace();
+        ASSERT_TRUE(waitFor([&] { return packPieces(dump = control.ask("dump")).size() == 1; }, 20000)) << dump;
+        const std::vector<int> piece = packPieces(dump)[0];
+        bought = {piece[1], piece[2], piece[3]};
+        EXPECT_EQ(inHand(dump), sold) << dump;
+
+        // The switch asks for what Tobin buys: her two weapons, the one in her hand first.
+        const int lists = traced("REQUEST_SELL_LIST");
+        ASSERT_TRUE(clickOnScreens(control, "switch"));
+        ASSERT_TRUE(waitScreen(control, "ScrSell")) << control.ask("dump");
+        ASSERT_GT(traced("REQUEST_SELL_LIST"), lists);
+        std::vector<std::vector<int>> sell;
+        ASSERT_TRUE(waitFor([&] { return (sell = listsOf(control.ask("rows"), "sellRows")).size() == 2; }, 20000))
+            << control.ask("rows");
+        ASSERT_EQ(sell[0][1], 1) << control.ask("rows");
+        ASSERT_EQ(sell[1][1], 0) << control.ask("rows");
+        const int offered = sell[0][0], gold = goldOf(control.ask("dump"));
+        ASSERT_EQ(gold, purse - prices[one] - prices[two]);
+        const int sales = traced("SELL_ITEM");
+        ASSERT_TRUE(clickOnScreens(control, "row 0"));
+        ASSERT_TRUE(
+            waitFor([&] { return control.ask("where yes").find("\"ok\":true") != std::string::npos; }, 10000));
+        ASSERT_TRUE(clickOnScreens(control, "yes"));
+        ASSERT_TRUE(waitFor([&] { return traced("SELL_ITEM") > sales; }, 20000)) << trace();
+        // The hand is empty and the purse holds the price (a sale listed at one piece may pay
+        // nothing: the fraction is cut off).
+        ASSERT_TRUE(waitFor(
+            [&] {
+                dump = control.ask("dump");
+                const int now = goldOf(dump);
+                return inHand(dump).empty() && (now == gold + offered || (offered == 1 && now == gold));
+            },
+            20000))
+            << dump;
+        goldLeft = goldOf(dump);
+        EXPECT_EQ(packPieces(dump).size(), 1u) << dump;
+    }
+
+    // The backpack screen (B on the game-screens window), the bought weapon's slot, Use Item:
+    // it goes into her hand.
+    void equipBought(Control& control) {
+        ASSERT_TRUE(keyOn("Orrindel Game Screens", "b"));
+        ASSERT_TRUE(waitScreen(control, "ScrBackpack")) << control.ask("dump");
+        std::string dump = control.ask("dump");
+        ASSERT_EQ(packPieces(dump).size(), 1u) << dump;
+        const int slot = packPieces(dump)[0][0];
+        ASSERT_TRUE(clickOnScreens(control, "slot " + std::to_string(slot)));
+        const int equips = traced("EQUIP_ITEM");
+        ASSERT_TRUE(clickOnScreens(control, "use"));
+        ASSERT_TRUE(waitFor([&] { return traced("EQUIP_ITEM") > equips; }, 20000)) << trace();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                dump = control.ask("dump");
+                return inHand(dump) == bought && packPieces(dump).empty();
+            },
+            20000))
+            << dump;
+        EXPECT_EQ(goldOf(dump), goldLeft);
+    }
+
+    // Game, Save Character by the keys; once the server has confirmed, the file holds her
+    // belongings. Then Game, Exit, and the server host is stopped.
+    void saveAndQuit(Control& control) {
+        auto confirmations = [&] {
+            const std::string a = control.ask("received CHARACTER_SAVED");
+            const size_t at = a.find("\"count\":");
+            return at == std::string::npos ? -1 : std::atoi(a.c_str() + at + 8);
+        };
+        const int before = confirmations();
+        ASSERT_GE(before, 0);
+        ASSERT_TRUE(keyOn("Orrindel v1.24", "alt+g s"));
+        ASSERT_TRUE(waitFor([&] { return confirmations() > before; }, 20000)) << trace();
+        EXPECT_EQ(traced("SAVE_CHARACTER"), 1) << trace();
+        checkSavedFile();
+        ASSERT_TRUE(keyOn("Orrindel v1.24", "alt+g x"));
+        EXPECT_EQ(waitExit(client, 20000), 0);
+        ::kill(host, SIGTERM);
+        EXPECT_EQ(waitExit(host, 20000), 0);
+    }
+
+    // The character file: the bought weapon in the hand, no other weapon anywhere, the gold.
+    void checkSavedFile() {
+        CharacterRecord r;
+        ASSERT_TRUE(readCharacterFile(annFile(), r, true));
+        std::vector<Piece> weapons;
+        Piece worn;
+        for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k)
+            if (Treasure* item = r.equipment[k]) {
+                if (CHARACTER_EQUIPMENT_ORDER[k] == hand) worn = {item->getType(), item->getSubtype(), item->getGraphic()};
+                if (item->asWeapon()) weapons.push_back({item->getType(), item->getSubtype(), item->getGraphic()});
+            }
+        int gold = 0;
+        for (Treasure* item : r.backpack) {
+            if (!item) continue;
+            if (item->asGold()) gold += item->getAmount();
+            if (item->asWeapon()) weapons.push_back({item->getType(), item->getSubtype(), item->getGraphic()});
+        }
+        EXPECT_EQ(worn, bought);
+        EXPECT_EQ(weapons, std::vector<Piece>{bought});
+        EXPECT_EQ(gold, goldLeft);
+    }
+};
+
+TEST_F(PlayTradeTest, SellsToTobinBuysAndEquipsSavesAndQuits) {
+    const uint32_t start = tickCount();
+    Control control;
+    createAndEnter(control);
+    if (HasFatalFailure()) return;
+    tradeWithTobin(control);
+    if (HasFatalFailure()) return;
+    equipBought(control);
+    if (HasFatalFailure()) return;
+    saveAndQuit(control);
+    if (HasFatalFailure()) return;
+    // What the host's shutdown saved last is the same.
+    checkSavedFile();
+    std::printf("trade play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
+}
+
 }  // namespace
 
 // The game-screens window under the desktop's pointer: a hero with two level-ups and a purse
