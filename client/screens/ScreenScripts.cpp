@@ -51,8 +51,6 @@ bool widgetMiddle(const std::string& name, int n, int& x, int& y) {
     }
     if (name == "slot") return g.scrBackpack && middleOf(g.scrBackpack->slotWidget(n), x, y);
     if (name == "use") return g.scrBackpack && middleOf(g.scrBackpack->textButton(0), x, y);
-    if (name == "body") return g.scrHero && middleOf(g.scrHero->slotWidget(n), x, y);
-    if (name == "move") return g.scrHero && middleOf(g.scrHero->moveButton(), x, y);
     return false;
 }
 

@@ -13,8 +13,7 @@ void talkToMerchant(int npc, int x, int y);
 // screen's row), "yes" and "no" (the question), "points" (the stats screen's button), "plus N"
 // and "minus N" (stat row N of the stat-point screen), "done" (the stat-point screen's), "switch"
 // (the shown trade screen's list switch), "slot N" and "use" (backpack slot N, the Use Item
-// button), "body N" and "move" (the hero screen's body slot N, its move-to-backpack button).
-// False for a name it does not know.
+// button). False for a name it does not know.
 bool widgetMiddle(const std::string& name, int n, int& x, int& y);
 // "\"prices\":[...],\"pending\":[...],\"kinds\":[...]" of the merchant's 18 rows (kind -1: no
 // stock for the row), then "\"sellRows\":[[price, equipped],...]" of the sell list's shown entries.

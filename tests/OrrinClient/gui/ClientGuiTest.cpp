@@ -1372,7 +1372,6 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
 }
 
-
 // The trade half of the play-through, the player's way: a fresh knight carries nothing but her
 // purse, so at Tobin she buys the two cheapest weapons she can use (the first goes into her hand,
 // the second, the hand being taken, into the backpack), sells the one in her hand on the sell
@@ -1394,7 +1393,8 @@ protected:
         const std::string at = control.ask("where " + widget);
         const std::vector<int> p = intsOf(at, "screen");
         if (at.find("\"ok\":true") == std::string::npos || p.size() != 2) return false;
-        return xdotool("mousemove --sync " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " click 1") == 0;
+        return xdotool("mousemove --sync " + std::to_string(p[0]) + " " + std::to_string(p[1]) +
+                       " click 1") == 0;
     }
     // A key on the focused game-screens window (B, H, S change its screen) or main frame.
     static bool keyOn(const std::string& title, const std::string& keys) {
@@ -1417,14 +1417,19 @@ protected:
             if (e.size() == 6 && e[1] != T_GOLD) out.push_back({e[0], e[1], e[2], e[3]});
         return out;
     }
+    // A row of the shown trade screen by the pointer, then YES in the question over it.
+    bool dealRow(Control& control, int row) {
+        if (!clickOnScreens(control, "row " + std::to_string(row))) return false;
+        if (!waitFor([&] { return control.ask("where yes").find("\"ok\":true") != std::string::npos; },
+                     10000))
+            return false;
+        return clickOnScreens(control, "yes");
+    }
     // A merchant row by the pointer and YES in the question over it; true once the server has
     // the purchase and the client shows the gold it cost.
     bool buyRow(Control& control, int row, int price) {
         const int before = traced("BUY_ITEM"), gold = goldOf(control.ask("dump"));
-        if (!clickOnScreens(control, "row " + std::to_string(row))) return false;
-        if (!waitFor([&] { return control.ask("where yes").find("\"ok\":true") != std::string::npos; }, 10000))
-            return false;
-        if (!clickOnScreens(control, "yes")) return false;
+        if (!dealRow(control, row)) return false;
         return waitFor([&] { return traced("BUY_ITEM") > before; }, 20000) &&
                waitFor([&] { return goldOf(control.ask("dump")) == gold - price; }, 20000);
     }
@@ -1441,7 +1446,8 @@ protected:
                 const std::string dump = control.ask("dump");
                 prices = intsOf(control.ask("rows"), "prices");
                 rows = listsOf(dump, "merchantRows");
-                return prices.size() == 18 && std::count(prices.begin(), prices.end(), 0) == 0 && rows.size() == 18;
+                return prices.size() == 18 && std::count(prices.begin(), prices.end(), 0) == 0 &&
+                       rows.size() == 18;
             },
             30000))
             << control.ask("rows");
@@ -1468,7 +1474,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return !inHand(dump = control.ask("dump")).empty(); }, 20000)) << dump;
         sold = inHand(dump);
         ASSERT_TRUE(buyRow(control, two, prices[two])) << trace();
-        ASSERT_TRUE(waitFor([&] { return packPieces(dump = control.ask("dump")).size() == 1; }, 20000)) << dump;
+        ASSERT_TRUE(waitFor([&] { return packPieces(dump = control.ask("dump")).size() == 1; }, 20000))
+            << dump;
         const std::vector<int> piece = packPieces(dump)[0];
         bought = {piece[1], piece[2], piece[3]};
         EXPECT_EQ(inHand(dump), sold) << dump;
@@ -1479,17 +1486,15 @@ protected:
         ASSERT_TRUE(waitScreen(control, "ScrSell")) << control.ask("dump");
         ASSERT_GT(traced("REQUEST_SELL_LIST"), lists);
         std::vector<std::vector<int>> sell;
-        ASSERT_TRUE(waitFor([&] { return (sell = listsOf(control.ask("rows"), "sellRows")).size() == 2; }, 20000))
+        ASSERT_TRUE(
+            waitFor([&] { return (sell = listsOf(control.ask("rows"), "sellRows")).size() == 2; }, 20000))
             << control.ask("rows");
         ASSERT_EQ(sell[0][1], 1) << control.ask("rows");
         ASSERT_EQ(sell[1][1], 0) << control.ask("rows");
         const int offered = sell[0][0], gold = goldOf(control.ask("dump"));
         ASSERT_EQ(gold, purse - prices[one] - prices[two]);
         const int sales = traced("SELL_ITEM");
-        ASSERT_TRUE(clickOnScreens(control, "row 0"));
-        ASSERT_TRUE(
-            waitFor([&] { return control.ask("where yes").find("\"ok\":true") != std::string::npos; }, 10000));
-        ASSERT_TRUE(clickOnScreens(control, "yes"));
+        ASSERT_TRUE(dealRow(control, 0));
         ASSERT_TRUE(waitFor([&] { return traced("SELL_ITEM") > sales; }, 20000)) << trace();
         // The hand is empty and the purse holds the price (a sale listed at one piece may pay
         // nothing: the fraction is cut off).
@@ -1527,8 +1532,24 @@ protected:
         EXPECT_EQ(goldOf(dump), goldLeft);
     }
 
-    // Game, Save Character by the keys; once the server has confirmed, the file holds her
-    // belongings. Then Game, Exit, and the server host is stopped.
+    // The main frame's Game menu by the pointer on its title (the menu bar lies above the view's
+    // left end), then keys in the open menu.
+    bool gameMenu(Control& control, const std::string& keys) {
+        const std::vector<int> at = intsOf(control.ask("dump"), "origin");
+        if (at.size() != 2) return false;
+        auto popups = [&] {
+            return countLines(outputOf("xdotool search --onlyvisible --name '^orrin$'"), "\n");
+        };
+        const int before = popups();
+        // The game-screens window may lie over the menu bar: the frame comes to the top first.
+        if (xdotool("search --name '^Orrindel v1.24$' windowraise") != 0) return false;
+        if (xdotool("mousemove --sync " + std::to_string(at[0] + 20) + " " + std::to_string(at[1] - 12) +
+                    " click 1") != 0)
+            return false;
+        return waitFor([&] { return popups() > before; }, 10000) && xdotool("key --delay 100 " + keys) == 0;
+    }
+    // Game, Save Character; once the server has confirmed, the file holds her belongings. Then
+    // Game, Exit, and the server host is stopped.
     void saveAndQuit(Control& control) {
         auto confirmations = [&] {
             const std::string a = control.ask("received CHARACTER_SAVED");
@@ -1537,11 +1558,12 @@ protected:
         };
         const int before = confirmations();
         ASSERT_GE(before, 0);
-        ASSERT_TRUE(keyOn("Orrindel v1.24", "alt+g s"));
+        ASSERT_TRUE(gameMenu(control, "Down Down Return"));  // Options, Save Character
         ASSERT_TRUE(waitFor([&] { return confirmations() > before; }, 20000)) << trace();
-        EXPECT_EQ(traced("SAVE_CHARACTER"), 1) << trace();
+        // One save asked for a confirmation (slot 0, kind 1); the auto-save's have kind 0.
+        EXPECT_EQ(traced("SAVE_CHARACTER 0 1 "), 1) << trace();
         checkSavedFile();
-        ASSERT_TRUE(keyOn("Orrindel v1.24", "alt+g x"));
+        ASSERT_TRUE(gameMenu(control, "Down Down Down Return"));  // past the separator to Exit
         EXPECT_EQ(waitExit(client, 20000), 0);
         ::kill(host, SIGTERM);
         EXPECT_EQ(waitExit(host, 20000), 0);
@@ -1555,14 +1577,17 @@ protected:
         Piece worn;
         for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k)
             if (Treasure* item = r.equipment[k]) {
-                if (CHARACTER_EQUIPMENT_ORDER[k] == hand) worn = {item->getType(), item->getSubtype(), item->getGraphic()};
-                if (item->asWeapon()) weapons.push_back({item->getType(), item->getSubtype(), item->getGraphic()});
+                if (CHARACTER_EQUIPMENT_ORDER[k] == hand)
+                    worn = {item->getType(), item->getSubtype(), item->getGraphic()};
+                if (item->asWeapon())
+                    weapons.push_back({item->getType(), item->getSubtype(), item->getGraphic()});
             }
         int gold = 0;
         for (Treasure* item : r.backpack) {
             if (!item) continue;
             if (item->asGold()) gold += item->getAmount();
-            if (item->asWeapon()) weapons.push_back({item->getType(), item->getSubtype(), item->getGraphic()});
+            if (item->asWeapon())
+                weapons.push_back({item->getType(), item->getSubtype(), item->getGraphic()});
         }
         EXPECT_EQ(worn, bought);
         EXPECT_EQ(weapons, std::vector<Piece>{bought});
