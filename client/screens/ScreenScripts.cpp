@@ -64,11 +64,11 @@ std::string merchantRowsJson() {
         const size_t k = static_cast<size_t>(i);
         kinds += (i ? "," : "") + std::to_string(k < g.merchantStock.size() ? g.merchantStock[k]->kind : -1);
     }
-    // The sell list's shown entries: price and the equipped mark.
+    // The sell list's shown entries: price, the equipped mark and the kind.
     std::string sell;
     for (size_t i = 0; i < g.sellList.size() && i < static_cast<size_t>(TradeScreen::ROWS); ++i)
         sell += std::string(i ? "," : "") + "[" + std::to_string(g.sellList[i]->value) + "," +
-                std::to_string(g.sellList[i]->marked) + "]";
+                std::to_string(g.sellList[i]->marked) + "," + std::to_string(g.sellList[i]->kind) + "]";
     return "\"prices\":[" + prices + "],\"pending\":[" + pending + "],\"kinds\":[" + kinds +
            "],\"sellRows\":[" + sell + "]";
 }

@@ -16,7 +16,8 @@ void talkToMerchant(int npc, int x, int y);
 // button). False for a name it does not know.
 bool widgetMiddle(const std::string& name, int n, int& x, int& y);
 // "\"prices\":[...],\"pending\":[...],\"kinds\":[...]" of the merchant's 18 rows (kind -1: no
-// stock for the row), then "\"sellRows\":[[price, equipped],...]" of the sell list's shown entries.
+// stock for the row), then "\"sellRows\":[[price, equipped, kind],...]" of the sell list's shown
+// entries.
 std::string merchantRowsJson();
 
 }  // namespace screen_scripts
