@@ -652,6 +652,21 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + (ok ? "\"ok\":true}" : "\"ok\":false,\"error\":\"usage: send type int...\"}"));
         return true;
     }
+    if (cmd == "received") {
+        // How many server messages of the named type the client has handled.
+        std::string name;
+        in >> name;
+        const ServerMessageHandlers::Entry* row = nullptr;
+        for (const ServerMessageHandlers::Entry& e : ServerMessageHandlers::catalogue())
+            if (name == e.name) row = &e;
+        if (!row) {
+            reply(head + "\"ok\":false,\"error\":\"usage: received MESSAGE_NAME\"}");
+            return true;
+        }
+        const uint32_t count = g.handlers ? g.handlers->handledCount(row->type) : 0;
+        reply(head + "\"ok\":true,\"count\":" + std::to_string(count) + "}");
+        return true;
+    }
     if (cmd == "quit") {
         reply(head + "\"ok\":true}");
         g.endGame();

@@ -217,6 +217,7 @@ int ServerMessageHandlers::handle(ClientGlobals& g, const unsigned char* at, con
     if (game_messages::Handler own = game_messages::find(*at)) {
         const int used = own(at, static_cast<int>(end - at));
         if (used <= 0) diagOut("Malformed %s message: the rest of its packet is dropped\n", e->name);
+        if (used > 0) ++handled_[e->type];
         return used > 0 ? used : -1;
     }
     fields.clear();
@@ -228,6 +229,7 @@ int ServerMessageHandlers::handle(ClientGlobals& g, const unsigned char* at, con
     current_ = at;
     currentEnd_ = at + 1 + n;
     if (e->act) (this->*(e->act))(g, fields);
+    ++handled_[e->type];
     return n + 1;
 }
 

@@ -15,6 +15,8 @@
 // are read and dropped until those pieces exist.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +56,9 @@ public:
     // Reads the message at `at` (its type byte) up to `end` and acts on it: the bytes consumed,
     // or -1 for a malformed message. fields is the caller's scratch record.
     int handle(ClientGlobals& g, const unsigned char* at, const unsigned char* end, MsgFields& fields);
+    // How many messages of the type have been handled whole so far (for the script driver: some
+    // answers, such as CHARACTER_SAVED, change nothing else a script could see).
+    uint32_t handledCount(int type) const { return type >= 0 && type < 256 ? handled_[type] : 0; }
     // The layout reader alone: the bytes of the fields after the type byte, or -1.
     static int readFields(const char* layout, const unsigned char* at, const unsigned char* end,
                           MsgFields& fields);
@@ -130,4 +135,5 @@ private:
     int questPending_ = 0;
     int specialQuestPending_ = 0;
     std::unique_ptr<SpecialQuest> pendingQuest_;
+    std::array<uint32_t, 256> handled_{};
 };

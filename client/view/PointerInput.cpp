@@ -194,8 +194,8 @@ void ClientMap::talkToNpc(const MapNpc& record) {
         o.pushInt(record.getX());
         o.pushInt(record.getY());
         o.send();
-        hubCall("ScrMerchant.setMerchantCell " + std::to_string(record.getX()) + " " +
-                std::to_string(record.getY()));
+        // The merchant screen's purchases name the merchant by its cell.
+        if (g.scrMerchant) g.scrMerchant->setMerchantCell(record.getX(), record.getY());
     } else if (role < 2000) {
         o.putByte(ClientMsgType::REQUEST_NPC_TEXT);
         o.pushInt(role);

@@ -1491,6 +1491,267 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
 }
 
+// The trade half of the play-through, the player's way: a fresh knight carries nothing Tobin
+// buys, only her purse, so at Tobin she buys the two cheapest weapons she can use that fit one
+// hand (the first goes into the empty hand, the second, the hand being taken, into the backpack),
+// sells the one in her hand on the sell screen, and puts the other into her hand by the
+// backpack's Use Item. The game menu saves and quits; the character file then holds the bought
+// weapon in the hand, the sold one nowhere, what she carried before as it was, and the gold the
+// deals left.
+class PlayTradeTest : public PlayThroughTest {
+protected:
+    // A piece as the dump and the file name it: kind, subtype, picture.
+    using Piece = std::vector<int>;
+    Piece bought, sold;
+    int boughtSlot = -1, goldLeft = -1;
+    // The body slot both weapons fit: the hand, or the bow's.
+    int hand = EQUIP_WEAPON;
+    // The weapons she had before the trade, worn or carried.
+    std::vector<Piece> weaponsBefore;
+
+    static bool isWeapon(int kind) { return kind >= T_EDGED && kind <= T_AXE; }
+    static int handOf(int kind) { return kind == T_MISSILE ? EQUIP_MISSILE : EQUIP_WEAPON; }
+    // The desktop's pointer on the middle of a widget of the game-screens window, as the driver
+    // names it ("row 3", "yes", "slot 0", ...). False while the driver does not know it there.
+    bool clickOnScreens(Control& control, const std::string& widget) {
+        const std::string at = control.ask("where " + widget);
+        const std::vector<int> p = intsOf(at, "screen");
+        if (at.find("\"ok\":true") == std::string::npos || p.size() != 2) return false;
+        return xdotool("mousemove --sync " + std::to_string(p[0]) + " " + std::to_string(p[1]) +
+                       " click 1") == 0;
+    }
+    // A key on the focused game-screens window (B, H, S change its screen) or main frame.
+    static bool keyOn(const std::string& title, const std::string& keys) {
+        return xdotool("search --name '^" + title + "$' windowfocus --sync key --delay 80 " + keys) == 0;
+    }
+    static int goldOf(const std::string& dump) {
+        const size_t at = dump.find("\"gold\":");
+        return at == std::string::npos ? -1 : std::atoi(dump.c_str() + at + 7);
+    }
+    // How many server messages of that name the client has handled, -1 when the driver says no.
+    static int received(Control& control, const std::string& name) {
+        const std::string a = control.ask("received " + name);
+        const size_t at = a.find("\"count\":");
+        return at == std::string::npos ? -1 : std::atoi(a.c_str() + at + 8);
+    }
+    // The weapon in that hand (by default the one the deals use) in the dump, empty when none.
+    Piece inHand(const std::string& dump, int slot = -1) const {
+        for (const auto& e : listsOf(dump, "equipment"))
+            if (e.size() == 4 && e[0] == (slot < 0 ? hand : slot)) return {e[1], e[2], e[3]};
+        return {};
+    }
+    // The backpack's non-gold pieces in the dump: slot, kind, subtype, picture.
+    static std::vector<std::vector<int>> packPieces(const std::string& dump) {
+        std::vector<std::vector<int>> out;
+        for (const auto& e : listsOf(dump, "backpack"))
+            if (e.size() == 6 && e[1] != T_GOLD) out.push_back({e[0], e[1], e[2], e[3]});
+        return out;
+    }
+    // A row of the shown trade screen by the pointer, then YES in the question over it.
+    bool dealRow(Control& control, int row) {
+        if (!clickOnScreens(control, "row " + std::to_string(row))) return false;
+        if (!waitFor([&] { return control.ask("where yes").find("\"ok\":true") != std::string::npos; },
+                     10000))
+            return false;
+        return clickOnScreens(control, "yes");
+    }
+    // A merchant row by the pointer and YES in the question over it; true once the server has
+    // the purchase and the client shows the gold it cost.
+    bool buyRow(Control& control, int row, int price) {
+        const int before = traced("BUY_ITEM"), gold = goldOf(control.ask("dump"));
+        if (!dealRow(control, row)) return false;
+        return waitFor([&] { return traced("BUY_ITEM") > before; }, 20000) &&
+               waitFor([&] { return goldOf(control.ask("dump")) == gold - price; }, 20000);
+    }
+
+    // Walks to Tobin, clicks on him, buys two weapons and sells the first back.
+    void tradeWithTobin(Control& control) {
+        talkTo(control, "Tobin", 18, "REQUEST_MERCHANT_STOCK");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(waitScreen(control, "ScrMerchant"));
+        std::vector<int> prices, kinds;
+        std::vector<std::vector<int>> rows;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const std::string dump = control.ask("dump"), answer = control.ask("rows");
+                prices = intsOf(answer, "prices"), kinds = intsOf(answer, "kinds");
+                rows = listsOf(dump, "merchantRows");
+                return prices.size() == 18 && std::count(prices.begin(), prices.end(), 0) == 0 &&
+                       kinds.size() == 18 && rows.size() == 18;
+            },
+            30000))
+            << control.ask("rows");
+        const std::string first = control.ask("dump");
+        const int purse = goldOf(first);
+        ASSERT_GT(purse, 0) << first;
+        // The cheapest two rows she can use that go into the same hand, one that is empty.
+        int one = -1, two = -1;
+        for (int a = 0; a < 18; ++a)
+            for (int b = 0; b < 18; ++b)
+                if (a != b && rows[a][1] == 1 && rows[b][1] == 1 && handOf(kinds[a]) == handOf(kinds[b]) &&
+                    inHand(first, handOf(kinds[a])).empty() &&
+                    (one < 0 || prices[a] + prices[b] < prices[one] + prices[two]))
+                    one = a, two = b;
+        ASSERT_GE(one, 0) << control.ask("rows") << first;
+        ASSERT_LE(prices[one] + prices[two], purse) << control.ask("rows");
+        hand = handOf(kinds[one]);
+        weaponsBefore.clear();
+        for (const auto& e : listsOf(first, "equipment"))
+            if (e.size() == 4 && isWeapon(e[1])) weaponsBefore.push_back({e[1], e[2], e[3]});
+        const std::vector<std::vector<int>> packBefore = packPieces(first);
+        for (const auto& e : packBefore)
+            if (isWeapon(e[1])) weaponsBefore.push_back({e[1], e[2], e[3]});
+
+        ASSERT_TRUE(buyRow(control, one, prices[one])) << trace();
+        std::string dump;
+        ASSERT_TRUE(waitFor([&] { return !inHand(dump = control.ask("dump")).empty(); }, 20000)) << dump;
+        sold = inHand(dump);
+        ASSERT_TRUE(buyRow(control, two, prices[two])) << trace();
+        ASSERT_TRUE(waitFor(
+            [&] { return packPieces(dump = control.ask("dump")).size() == packBefore.size() + 1; }, 20000))
+            << dump;
+        for (const auto& e : packPieces(dump))
+            if (std::find(packBefore.begin(), packBefore.end(), e) == packBefore.end())
+                boughtSlot = e[0], bought = {e[1], e[2], e[3]};
+        ASSERT_GE(boughtSlot, 0) << dump;
+        EXPECT_EQ(inHand(dump), sold) << dump;
+
+        // The switch asks for what Tobin buys: her weapons, the worn ones first.
+        const int lists = received(control, "SELL_LIST_END");
+        ASSERT_GE(lists, 0);
+        ASSERT_TRUE(clickOnScreens(control, "switch"));
+        ASSERT_TRUE(waitScreen(control, "ScrSell")) << control.ask("dump");
+        ASSERT_TRUE(waitFor([&] { return received(control, "SELL_LIST_END") > lists; }, 20000)) << trace();
+        const std::vector<std::vector<int>> sell = listsOf(control.ask("rows"), "sellRows");
+        ASSERT_EQ(sell.size(), weaponsBefore.size() + 2) << control.ask("rows");
+        int row = -1;
+        for (size_t i = 0; i < sell.size() && row < 0; ++i)
+            if (sell[i][1] == 1 && handOf(sell[i][2]) == hand) row = static_cast<int>(i);
+        ASSERT_GE(row, 0) << control.ask("rows");
+        const int offered = sell[static_cast<size_t>(row)][0], gold = goldOf(control.ask("dump"));
+        ASSERT_EQ(gold, purse - prices[one] - prices[two]);
+        const int sales = traced("SELL_ITEM");
+        ASSERT_TRUE(dealRow(control, row));
+        ASSERT_TRUE(waitFor([&] { return traced("SELL_ITEM") > sales; }, 20000)) << trace();
+        // The hand is empty and the purse holds the price (a sale listed at one piece may pay
+        // nothing: the fraction is cut off).
+        ASSERT_TRUE(waitFor(
+            [&] {
+                dump = control.ask("dump");
+                const int now = goldOf(dump);
+                return inHand(dump).empty() && (now == gold + offered || (offered == 1 && now == gold));
+            },
+            20000))
+            << dump;
+        goldLeft = goldOf(dump);
+        EXPECT_EQ(packPieces(dump).size(), packBefore.size() + 1) << dump;
+    }
+
+    // The backpack screen (B on the game-screens window), the bought weapon's slot, Use Item:
+    // it goes into her hand.
+    void equipBought(Control& control) {
+        ASSERT_TRUE(keyOn("Orrindel Game Screens", "b"));
+        ASSERT_TRUE(waitScreen(control, "ScrBackpack")) << control.ask("dump");
+        auto inSlot = [&](const std::string& dump) {
+            for (const auto& e : packPieces(dump))
+                if (e[0] == boughtSlot) return Piece{e[1], e[2], e[3]};
+            return Piece{};
+        };
+        std::string dump = control.ask("dump");
+        ASSERT_EQ(inSlot(dump), bought) << dump;
+        ASSERT_TRUE(clickOnScreens(control, "slot " + std::to_string(boughtSlot)));
+        const int equips = traced("EQUIP_ITEM");
+        ASSERT_TRUE(clickOnScreens(control, "use"));
+        ASSERT_TRUE(waitFor([&] { return traced("EQUIP_ITEM") > equips; }, 20000)) << trace();
+        ASSERT_TRUE(waitFor(
+            [&] {
+                dump = control.ask("dump");
+                return inHand(dump) == bought && inSlot(dump).empty();
+            },
+            20000))
+            << dump;
+        EXPECT_EQ(goldOf(dump), goldLeft);
+    }
+
+    // The main frame's Game menu by the pointer on its title (the menu bar lies above the view's
+    // left end), then keys in the open menu.
+    bool gameMenu(Control& control, const std::string& keys) {
+        const std::vector<int> at = intsOf(control.ask("dump"), "origin");
+        if (at.size() != 2) return false;
+        auto popups = [&] {
+            return countLines(outputOf("xdotool search --onlyvisible --name '^orrin$'"), "\n");
+        };
+        const int before = popups();
+        // The game-screens window may lie over the menu bar: the frame comes to the top first.
+        if (xdotool("search --name '^Orrindel v1.24$' windowraise") != 0) return false;
+        if (xdotool("mousemove --sync " + std::to_string(at[0] + 20) + " " + std::to_string(at[1] - 12) +
+                    " click 1") != 0)
+            return false;
+        return waitFor([&] { return popups() > before; }, 10000) && xdotool("key --delay 100 " + keys) == 0;
+    }
+    // Game, Save Character; once the server has confirmed, the file holds her belongings. Then
+    // Game, Exit, and the server host is stopped.
+    void saveAndQuit(Control& control) {
+        const int before = received(control, "CHARACTER_SAVED");
+        ASSERT_GE(before, 0);
+        ASSERT_TRUE(gameMenu(control, "Down Down Return"));  // Options, Save Character
+        ASSERT_TRUE(waitFor([&] { return received(control, "CHARACTER_SAVED") > before; }, 20000)) << trace();
+        // One save asked for a confirmation (slot 0, kind 1); the auto-save's have kind 0.
+        EXPECT_EQ(traced("SAVE_CHARACTER 0 1 "), 1) << trace();
+        checkSavedFile();
+        ASSERT_TRUE(gameMenu(control, "Down Down Down Return"));  // past the separator to Exit
+        EXPECT_EQ(waitExit(client, 20000), 0);
+        ::kill(host, SIGTERM);
+        EXPECT_EQ(waitExit(host, 20000), 0);
+    }
+
+    // The character file: the bought weapon in the hand, the weapons of before and it and no
+    // other, the gold.
+    void checkSavedFile() {
+        CharacterRecord r;
+        ASSERT_TRUE(readCharacterFile(annFile(), r, true));
+        std::vector<Piece> weapons;
+        Piece worn;
+        auto pieceOf = [](Treasure* item) {
+            return Piece{item->getType(), item->getSubtype(), item->getGraphic()};
+        };
+        for (int k = 0; k < CharacterRecord::EQUIPMENT; ++k)
+            if (Treasure* item = r.equipment[k]) {
+                if (CHARACTER_EQUIPMENT_ORDER[k] == hand) worn = pieceOf(item);
+                if (isWeapon(item->getType())) weapons.push_back(pieceOf(item));
+            }
+        int gold = 0;
+        for (Treasure* item : r.backpack) {
+            if (!item) continue;
+            if (item->asGold()) gold += item->getAmount();
+            if (isWeapon(item->getType())) weapons.push_back(pieceOf(item));
+        }
+        std::vector<Piece> expected = weaponsBefore;
+        expected.push_back(bought);
+        std::sort(expected.begin(), expected.end());
+        std::sort(weapons.begin(), weapons.end());
+        EXPECT_EQ(worn, bought);
+        EXPECT_EQ(weapons, expected);
+        EXPECT_EQ(gold, goldLeft);
+    }
+};
+
+TEST_F(PlayTradeTest, SellsToTobinBuysAndEquipsSavesAndQuits) {
+    const uint32_t start = tickCount();
+    Control control;
+    createAndEnter(control);
+    if (HasFatalFailure()) return;
+    tradeWithTobin(control);
+    if (HasFatalFailure()) return;
+    equipBought(control);
+    if (HasFatalFailure()) return;
+    saveAndQuit(control);
+    if (HasFatalFailure()) return;
+    // What the host's shutdown saved last is the same.
+    checkSavedFile();
+    std::printf("trade play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
+}
+
 }  // namespace
 
 // The game-screens window under the desktop's pointer: a hero with two level-ups and a purse

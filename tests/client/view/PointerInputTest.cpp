@@ -267,6 +267,12 @@ TEST_F(PointerInputTest, NpcTalkByRole) {
         map().talkToNpc(npc);
         EXPECT_EQ(f.takeSentTypes(), c.types) << c.role;
         EXPECT_EQ(f.g().merchantNpc, c.role);
+        if (c.role == 18) {
+            // A purchase on the merchant screen then names this merchant's cell.
+            ASSERT_NE(f.g().scrMerchant, nullptr);
+            EXPECT_EQ(f.g().scrMerchant->getMerchantX(), 7);
+            EXPECT_EQ(f.g().scrMerchant->getMerchantY(), 9);
+        }
         if (c.window) {
             EXPECT_TRUE(f.g().dlgInformation->isOpen()) << c.role;
             EXPECT_EQ(f.g().dlgInformation->infoText, c.window);
