@@ -422,6 +422,7 @@ std::string figuresJson() {
                           ",\"pixel\":" + ints({x, y}) + ",\"dead\":" + (figure->isDead() ? "1" : "0") +
                           ",\"name\":" + ScriptDriver::jsonString(figure->name.getText()) +
                           ",\"level\":" + std::to_string(figure->level) +
+                          ",\"character\":" + std::to_string(figure->getCharacter()) +
                           ",\"body\":" + std::to_string(figure->bodyPoints) + "}";
             }
         }

@@ -1263,7 +1263,10 @@ protected:
                     const int c = c0 - (c0 > here[0] ? back : c0 < here[0] ? -back : 0), r = r0 + side;
                     const std::string answer = control.ask("pixel " + std::to_string(c) + " " + std::to_string(r));
                     if (answer.find("\"free\":true") == std::string::npos) continue;
-                    pixel = intsOf(answer, "pixel");
+                    // Well inside the shown part of the map.
+                    const std::vector<int> p = intsOf(answer, "pixel");
+                    if (p.size() != 2 || p[0] < 24 || p[0] > 600 || p[1] < 24 || p[1] > 440) continue;
+                    pixel = p;
                     break;
                 }
             if (pixel.size() != 2) return false;
@@ -1446,6 +1449,58 @@ protected:
             if (n == b) return true;
         return false;
     }
+    // The cells a pick-up reaches from (c, r): the hero's own and the eight around it.
+    static bool reaches(const std::vector<int>& a, const std::vector<int>& b) {
+        const int p = a[1] & 1;
+        if (a == b) return true;
+        if (a[1] == b[1]) return std::abs(a[0] - b[0]) == 1;
+        if (std::abs(a[1] - b[1]) == 2) return a[0] == b[0];
+        if (std::abs(a[1] - b[1]) == 1) return b[0] == a[0] + p - 1 || b[0] == a[0] + p;
+        return false;
+    }
+    bool carries(Control& control, const std::string& name) {
+        return control.ask("items").find("\"name\":" + ScriptDriver::jsonString(name)) != std::string::npos;
+    }
+    // Walks up to the object lying nearest `near` on the shown map and takes it by a click on
+    // it, until the backpack holds an item of that name.
+    bool pickUpNear(Control& control, const std::vector<int>& near, const std::string& name, const std::string& map) {
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            if (carries(control, name)) return true;
+            if (shownMap(control) != map) return false;
+            const std::vector<std::vector<int>> objects = listsOf(control.ask("objects"), "objects");
+            const std::vector<int>* nearest = nullptr;
+            for (const auto& o : objects)
+                if (o.size() == 4 && (!nearest || distance(o, near) < distance(*nearest, near))) nearest = &o;
+            if (!nearest || distance(*nearest, near) > 12) {
+                walkNear(control, near, 3, map);
+                continue;
+            }
+            const std::vector<int> cell = {(*nearest)[0], (*nearest)[1]};
+            const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
+            if (here.size() == 2 && reaches(here, cell)) {
+                const std::vector<int> pixel =
+                    intsOf(control.ask("pixel " + std::to_string(cell[0]) + " " + std::to_string(cell[1])), "pixel");
+                if (pixel.size() == 2) pointerClick(control, pixel[0], pixel[1]);
+                if (waitFor([&] { return carries(control, name); }, 5000)) return true;
+                continue;
+            }
+            // A free cell from which the click reaches it.
+            std::vector<int> stand;
+            for (const auto& [dc, dr] : {std::pair{0, 2}, {0, -2}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1},
+                                         {1, -1}, {-1, -1}}) {
+                const std::vector<int> c = {cell[0] + dc, cell[1] + dr};
+                if (!reaches(c, cell)) continue;
+                if (control.ask("pixel " + std::to_string(c[0]) + " " + std::to_string(c[1])).find("\"free\":true") !=
+                    std::string::npos) {
+                    stand = c;
+                    break;
+                }
+            }
+            if (stand.empty()) return false;
+            walkNear(control, stand, 0, map);
+        }
+        return carries(control, name);
+    }
     // Fights on the shown map until the hero's kill count grows: the nearest living monster
     // (a rat when one is in sight) is walked up to and clicked, blow by blow. False when none
     // died in time or the hero left the map (she died and woke at the start).
@@ -1528,12 +1583,34 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     acceptQuest(control);
     if (HasFatalFailure()) return;
 
+    // Through the link to DarkWood: the hero arrives at its link back to the town.
+    throughLink(control, "ToDarkWood", "StartMap", "DarkWood");
+    if (HasFatalFailure()) return;
+    const std::vector<int> arrival = intsOf(control.ask("dump"), "heroCell");
+    ASSERT_EQ(arrival.size(), 2u);
+    EXPECT_LE(distance(arrival, {4, 60}), 6) << control.ask("dump");
+    // The quest's way laid the lantern out near the wood's quest-item place.
+    std::string objects;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            objects = control.ask("objects");
+            for (const auto& o : listsOf(objects, "objects"))
+                if (o.size() == 4 && distance(o, {71, 110}) <= 3) return true;
+            return false;
+        },
+        10000))
+        << objects;
+
     control.ask("quit");
     EXPECT_EQ(waitExit(client, 20000), 0);
     ::kill(host, SIGTERM);
     EXPECT_EQ(waitExit(host, 20000), 0);
-    // The server assigned the quest with the offer; Yes kept it (no CANCEL_QUEST).
+    // The server assigned the quest with the offer; Yes kept it (no CANCEL_QUEST). The link was
+    // followed before the download's closing command.
     EXPECT_EQ(traced("CANCEL_QUEST"), 0) << trace();
+    const std::string t = trace();
+    ASSERT_NE(t.find(" FOLLOW_MAP_LINK "), std::string::npos) << t;
+    EXPECT_LT(t.find(" FOLLOW_MAP_LINK "), t.find(" GAME_COMMAND 9 "));
     std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
 }
 
