@@ -419,11 +419,45 @@ std::string figuresJson() {
             } else if (auto* figure = dynamic_cast<ClientSprite*>(s)) {
                 others += std::string(others.empty() ? "" : ",") + "{\"id\":" +
                           std::to_string(figure->getSpriteId()) + ",\"cell\":" + ints({c, w}) +
-                          ",\"pixel\":" + ints({x, y}) + ",\"dead\":" + (figure->isDead() ? "1" : "0") + "}";
+                          ",\"pixel\":" + ints({x, y}) + ",\"dead\":" + (figure->isDead() ? "1" : "0") +
+                          ",\"name\":" + ScriptDriver::jsonString(figure->name.getText()) +
+                          ",\"level\":" + std::to_string(figure->level) +
+                          ",\"character\":" + std::to_string(figure->getCharacter()) +
+                          ",\"body\":" + std::to_string(figure->bodyPoints) + "}";
             }
         }
     }
     return "\"npcs\":[" + npcs + "],\"others\":[" + others + "]";
+}
+
+// The objects lying on the shown map: their fine cells and the cells' middles on the main view.
+std::string groundObjectsJson() {
+    ClientMap& map = clientMap();
+    QEL_IsoMap* iso = map.getIsoMap();
+    std::string list;
+    for (int r = 0; iso && r < iso->getFineRows(); ++r)
+        for (int c = 0; c < iso->getFineColumns(); ++c) {
+            int x = 0, y = 0;
+            if (!map.isGroundObject(c, r) || !map.cellToView(c, r, x, y)) continue;
+            list += (list.empty() ? "" : ",") + ints({c, r, x, y});
+        }
+    return "\"objects\":[" + list + "]";
+}
+
+// The backpack's filled slots with their names (slot, kind, name), the hero's quest, kills and
+// body points.
+std::string backpackItemsJson(const ClientGlobals& g) {
+    std::string list;
+    for (int s = 0; g.scrBackpack && s < ScrBackpack::SLOTS; ++s) {
+        const ScrBackpack::Slot& i = g.scrBackpack->slots[s];
+        if (i.picture < 0) continue;
+        list += std::string(list.empty() ? "" : ",") + "{\"slot\":" + std::to_string(s) +
+                ",\"kind\":" + std::to_string(i.kind) + ",\"name\":" + ScriptDriver::jsonString(i.name.getText()) +
+                "}";
+    }
+    return "\"items\":[" + list + "],\"questNumber\":" + std::to_string(g.hero ? g.hero->questNumber : -1) +
+           ",\"kills\":" + std::to_string(g.hero ? g.hero->progress[1] : 0) +
+           ",\"body\":" + std::to_string(g.hero ? g.hero->bodyPoints : 0);
 }
 
 // The hero's record and figure for dump.
@@ -671,6 +705,14 @@ bool ScriptDriver::execute(const std::string& line) {
         reply(head + "\"ok\":true}");
         g.endGame();
         if (boxOpen_) answer_ = BoxAnswer::Cancel;
+        return true;
+    }
+    if (cmd == "objects") {
+        reply(head + "\"ok\":true," + groundObjectsJson() + "}");
+        return true;
+    }
+    if (cmd == "items") {
+        reply(head + "\"ok\":true," + backpackItemsJson(g) + "}");
         return true;
     }
     reply(head + "\"ok\":false,\"error\":\"unknown command\"}");

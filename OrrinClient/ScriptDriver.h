@@ -35,11 +35,15 @@
 //                       differ from its render surface (the host's capture; -1 without one)
 //   pixel C R           the main view's pixel of fine cell (C, R) and whether a click walks there
 //   figures             the shown map's NPCs (name, role, cell, middle on the main view) and
-//                       other figures (sprite id, cell, middle, dead flag), the own hero left out
+//                       other figures (sprite id, cell, middle, dead flag, name, level, body
+//                       points), the own hero left out
 //   still               stops the figures and every animation on frame 0 (a repeatable picture)
 //   send TYPE INT...    sends a message of ints to the server, as a screen would
 //   menu ID             carries out a command of the main frame's menu (32772 Save Character)
 //   quit                ends the game as the menu's Exit does
+//   objects             the objects lying on the shown map (fine cell, middle on the main view)
+//   items               the backpack's filled slots (slot, kind, name), the hero's quest number,
+//                       kills and body points
 // Waits hold the commands behind them until they are met; the script's reader decides how long
 // it waits for an answer.
 #pragma once

@@ -56,6 +56,7 @@ struct Flags {
     std::string control;
     bool allowSecond = false;
     bool allowOtherPeers = false;
+    bool dialogWindows = false;
     std::string serverProgram;
     std::string world;
 };
@@ -66,7 +67,8 @@ void usage(FILE* to) {
         "usage: OrrinClient [--server A.B.C.D] [--port N] [--listen-port N] [--mode tcp|single]\n"
         "                   [--user NAME] [--password-file FILE] [--base DIR] [--config-dir DIR]\n"
         "                   [--seed N] [--script FILE] [--control SOCKET] [--allow-second-instance]\n"
-        "                   [--allow-other-peers] [--server-program FILE] [--world DIR]\n");
+        "                   [--allow-other-peers] [--dialog-windows] [--server-program FILE]\n"
+        "                   [--world DIR]\n");
 }
 
 bool parsePort(const char* text, int& out) {
@@ -92,6 +94,12 @@ int parse(int argc, char** argv, Flags& f) {
         // Packets are read from other addresses than the server's too.
         if (flag == "--allow-other-peers") {
             f.allowOtherPeers = true;
+            continue;
+        }
+        // The dialogs are desktop windows under a script too (the script's player answers them
+        // with the desktop's pointer).
+        if (flag == "--dialog-windows") {
+            f.dialogWindows = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -281,9 +289,10 @@ int main(int argc, char** argv) {
     globals.serverProgram = flags.serverProgram;
     globals.worldFolder = flags.world;
     // The dialogs are desktop windows, except under a script: there a modal dialog ends as
-    // Escape ends it, so nothing waits for a window the script cannot answer.
+    // Escape ends it, so nothing waits for a window the script cannot answer (unless the script
+    // asked for the windows).
     WxDialogRunner dialogs;
-    if (!driver) setDialogRunner(&dialogs);
+    if (!driver || flags.dialogWindows) setDialogRunner(&dialogs);
     // Without a player named on the command line, the log-on dialog asks for one and opens the
     // connection before the main window exists; closing it ends the program.
     bool connected = false;

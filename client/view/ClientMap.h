@@ -143,6 +143,8 @@ public:
     bool freeCellNear(int distance, int& col, int& row);
     // A cell a click walks to: walkable, with no figure and no ground object.
     bool isFreeCell(int col, int row) const;
+    // An object lies on the fine cell (not the walk marker).
+    bool isGroundObject(int col, int row) const;
     // The pixel of a fine cell's centre on the active view's surface; false without one.
     bool cellToView(int col, int row, int& x, int& y) const;
     // A figure standing on a fine cell of the shown map (walkers only), or null.
@@ -210,7 +212,6 @@ private:
     // Drops the records of the NPC figures on that map, which goes with its figures.
     void forgetNpcsOf(const QEL_IsoMap* map);
     QEL_BaseShape* interfaceShape(int index) const;
-    bool isGroundObject(int col, int row) const;
 
     int pointerX = 0, pointerY = 0;
     int windowCol = 0, windowRow = 0;

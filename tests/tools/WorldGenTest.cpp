@@ -77,6 +77,10 @@ TEST(SampleWorld, LoadsEveryTableAndBothMapsWithoutComplaint) {
     RegionMapLink* out = start->findLinkByName("ToDarkWood");
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->getDestMap(), "DarkWood");
+    // The lantern quest's link: without the flag the lantern is never laid out in the wood.
+    EXPECT_GT(out->getQuestFlag(), 0);
+    EXPECT_EQ(out->getQuestDestMap(), "DarkWood");
+    EXPECT_EQ(out->getQuestDestLink(), "ToTown");
     RegionMapLink* back = wood->findLinkByName(out->getDestLink());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->getDestMap(), "StartMap");

@@ -330,6 +330,11 @@ std::unique_ptr<ShapeMap> startMap() {
     map->addNpc(new MapNpc("Guard", 9999, 7, 8, 28));  // the town is peaceful; cell (16, 56)
     mark(*map, 40, 10, ShapeMapCell::MARK_RANDOM_TREASURE);
     addLink(*map, 45, 25, "ToDarkWood", "DarkWood", "ToTown");  // cell (91, 50)
+    // A hero on the lantern quest goes the same way, and the lantern is laid out for her there.
+    RegionMapLink* toWood = map->findLinkByName("ToDarkWood");
+    toWood->setInt(0, 1);
+    toWood->setString(RegionMapLink::QUEST_DEST_MAP, "DarkWood");
+    toWood->setString(RegionMapLink::QUEST_DEST_LINK, "ToTown");
     return map;
 }
 

@@ -29,6 +29,8 @@
 #include "OrrinClient/MainFrame.h"
 #include "client/dialogs/DialogPainter.h"
 #include "client/dialogs/LoginDialog.h"
+#include "client/dialogs/QuestGoldDialogs.h"
+#include "client/dialogs/WorldInfoDialog.h"
 #include "OrrinClient/ScriptDriver.h"
 #include "platform/clock/Clock.h"
 #include "platform/net/Socket.h"
@@ -473,6 +475,8 @@ protected:
         return assets.path();
     }
     bool fullNpcArt = false;
+    // The dialogs as desktop windows, answered by the desktop's pointer.
+    bool dialogWindows = false;
     std::string readText(const std::string& path) {
         std::ifstream in(path);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -690,6 +694,7 @@ void LoginRoadTest::startRoad(bool single, pid_t& host, pid_t& client, const std
     server.close();
     std::vector<std::string> args = {"--user", user, "--password-file", folder + "/pw", "--base", assets,
                                      "--seed", "7",  "--control",       folder + "/ctl"};
+    if (dialogWindows) args.push_back("--dialog-windows");
     if (single) {
         // The client runs the server itself; a small script gives it the seed and the trace.
         const std::string script = folder + "/host.sh";
@@ -1332,8 +1337,10 @@ protected:
     bool pointerClick(Control& control, int x, int y) {
         origin = intsOf(control.ask("dump"), "origin");
         if (origin.size() != 2) return false;
-        return xdotool("mousemove --sync " + std::to_string(origin[0] + x) + " " + std::to_string(origin[1] + y) +
-                       " click 1") == 0;
+        // A step aside first: a move to where the pointer already is would never report done.
+        const std::string at = std::to_string(origin[0] + x) + " " + std::to_string(origin[1] + y);
+        return xdotool("mousemove " + std::to_string(origin[0] + x + 3) + " " + std::to_string(origin[1] + y + 3) +
+                       " mousemove --sync " + at + " click 1") == 0;
     }
     bool waitScreen(Control& control, const std::string& name) {
         return control.ask("wait screen " + name, 30000).find("\"ok\":true") != std::string::npos;
@@ -1375,7 +1382,10 @@ protected:
                     const int c = c0 - (c0 > here[0] ? back : c0 < here[0] ? -back : 0), r = r0 + side;
                     const std::string answer = control.ask("pixel " + std::to_string(c) + " " + std::to_string(r));
                     if (answer.find("\"free\":true") == std::string::npos) continue;
-                    pixel = intsOf(answer, "pixel");
+                    // Well inside the shown part of the map.
+                    const std::vector<int> p = intsOf(answer, "pixel");
+                    if (p.size() != 2 || p[0] < 24 || p[0] > 600 || p[1] < 24 || p[1] > 440) continue;
+                    pixel = p;
                     break;
                 }
             if (pixel.size() != 2) return false;
@@ -1395,6 +1405,7 @@ protected:
     void createAndEnter(Control& control) {
         pid_t h = -1, c = -1;
         fullNpcArt = true;
+        dialogWindows = true;
         startRoad(false, h, c);
         host = h, client = c;
         if (HasFatalFailure()) return;
@@ -1403,8 +1414,13 @@ protected:
         origin = intsOf(control.ask("dump"), "origin");
         ASSERT_EQ(origin.size(), 2u);
         ASSERT_EQ(xdotool("search --name 'Orrindel v1.24' windowfocus --sync"), 0);
+        // The server's world information comes first; its OK closes it.
+        constexpr int WORLD_INFO_OK = 1003;  // the window's OK button
+        ASSERT_TRUE(clickDialogButton("World Information", CDLGWorldInfo::dialogTemplateOf(), WORLD_INFO_OK));
+        ASSERT_TRUE(waitFor([] { return windowNamed("World Information") == 0; }));
         ASSERT_TRUE(waitFor([&] { return control.ask("front").find("\"enter\":[28,415]") != std::string::npos; },
-                            30000));
+                            30000))
+            << control.ask("front");
         ASSERT_TRUE(pointerClick(control, 28 + 10, 415 + 10));
         ASSERT_TRUE(waitScreen(control, "ScrCharLoad"));
         ASSERT_TRUE(pointerClick(control, 50 + 10, 55 + 10));  // the slot 0 toggle
@@ -1467,6 +1483,207 @@ protected:
         FAIL() << "no " << sent << " after clicks on " << name << "\n" << control.ask("figures") << "\n"
                << control.ask("dump");
     }
+    std::string shownMap(Control& control) {
+        const std::string dump = control.ask("dump");
+        const size_t at = dump.find("\"map\":\"");
+        return at == std::string::npos ? "" : dump.substr(at + 7, dump.find('"', at + 7) - at - 7);
+    }
+    // The int field of the driver's items answer (questNumber, kills, body).
+    int heroValue(Control& control, const std::string& key) {
+        const std::string items = control.ask("items");
+        const size_t at = items.find("\"" + key + "\":");
+        return at == std::string::npos ? -999 : std::atoi(items.c_str() + at + key.size() + 3);
+    }
+    // A click on the middle of a control of the dialog window of that title, once it is shown
+    // (no window manager: the window's origin is its client area's).
+    static bool clickDialogButton(const std::string& title, const DialogTemplate& t, int id) {
+        if (!waitFor([&] { return windowNamed(title) != 0; })) {
+            ADD_FAILURE() << "no window " << title << "; there are:\n"
+                          << outputOf("xdotool search --name . getwindowname %@ 2>&1");
+            return false;
+        }
+        const PixelRect r = controlRect(t, id);
+        return xdotool("search --name '^" + title + "$' mousemove --window %1 --sync " +
+                       std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
+                       " click 1") == 0;
+    }
+    // The quest window's Yes takes the quest.
+    void acceptQuest(Control& control) {
+        ASSERT_TRUE(clickDialogButton("Quest Assignment", CDlgQuetAssign::dialogTemplateOf(), CDlgQuetAssign::YES));
+        ASSERT_TRUE(waitFor(
+            [&] { return control.ask("dump").find("\"questWindow\":[0,") != std::string::npos; }, 20000))
+            << control.ask("dump");
+        EXPECT_EQ(heroValue(control, "questNumber"), 0);
+    }
+    // Walks onto the named link of map `from` until `to` is shown and the server has had the
+    // link's closing command.
+    void throughLink(Control& control, const std::string& link, const std::string& from, const std::string& to) {
+        const int before = countLines(trace(), " GAME_COMMAND 9 ");
+        for (int attempt = 0; attempt < 3 && shownMap(control) == from; ++attempt) {
+            const std::string dump = control.ask("dump");
+            const size_t at = dump.find("\"name\":" + ScriptDriver::jsonString(link) + ",\"cell\":[");
+            ASSERT_NE(at, std::string::npos) << dump;
+            const std::vector<int> cell = intsOf(dump.substr(at), "cell");
+            ASSERT_EQ(cell.size(), 2u);
+            walkNear(control, cell, 0, from);
+            waitFor([&] { return shownMap(control) != from; }, 5000);
+        }
+        ASSERT_TRUE(waitFor([&] { return shownMap(control) == to; }, 60000)) << control.ask("dump");
+        ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+        ASSERT_TRUE(waitFor([&] { return countLines(trace(), " GAME_COMMAND 9 ") > before; }, 20000));
+        // The arrival effect ends before the next click.
+        ASSERT_TRUE(waitFor([&] { return !intsOf(control.ask("dump"), "walkCell").empty(); }, 30000));
+    }
+    struct Figure {
+        int id = 0;
+        std::vector<int> cell, pixel;
+        std::string name;
+        bool dead = false;
+    };
+    // The figures other than NPCs and the own hero on the shown map.
+    std::vector<Figure> others(Control& control) {
+        const std::string f = control.ask("figures");
+        std::vector<Figure> out;
+        size_t at = f.find("\"others\":[");
+        if (at == std::string::npos) return out;
+        for (at = f.find("{\"id\":", at); at != std::string::npos; at = f.find("{\"id\":", at + 1)) {
+            const std::string entry = f.substr(at, f.find('}', at) - at);
+            Figure m;
+            m.id = std::atoi(entry.c_str() + 6);
+            m.cell = intsOf(entry, "cell"), m.pixel = intsOf(entry, "pixel");
+            m.dead = entry.find("\"dead\":1") != std::string::npos;
+            const size_t n = entry.find("\"name\":\"");
+            if (n != std::string::npos) m.name = entry.substr(n + 8, entry.find('"', n + 8) - n - 8);
+            if (m.cell.size() == 2 && m.pixel.size() == 2) out.push_back(m);
+        }
+        return out;
+    }
+    // The four cells a melee blow reaches from (c, r).
+    static std::vector<std::vector<int>> besideCells(const std::vector<int>& cell) {
+        const int c = cell[0], r = cell[1], p = r & 1;
+        return {{c + p, r - 1}, {c + p, r + 1}, {c + p - 1, r + 1}, {c + p - 1, r - 1}};
+    }
+    static bool beside(const std::vector<int>& a, const std::vector<int>& b) {
+        for (const auto& n : besideCells(a))
+            if (n == b) return true;
+        return false;
+    }
+    // The cells a pick-up reaches from (c, r): the hero's own and the eight around it.
+    static bool reaches(const std::vector<int>& a, const std::vector<int>& b) {
+        const int p = a[1] & 1;
+        if (a == b) return true;
+        if (a[1] == b[1]) return std::abs(a[0] - b[0]) == 1;
+        if (std::abs(a[1] - b[1]) == 2) return a[0] == b[0];
+        if (std::abs(a[1] - b[1]) == 1) return b[0] == a[0] + p - 1 || b[0] == a[0] + p;
+        return false;
+    }
+    bool carries(Control& control, const std::string& name) {
+        return control.ask("items").find("\"name\":" + ScriptDriver::jsonString(name)) != std::string::npos;
+    }
+    // Walks up to the object lying nearest `near` on the shown map and takes it by a click on
+    // it, until the backpack holds an item of that name.
+    bool pickUpNear(Control& control, const std::vector<int>& near, const std::string& name, const std::string& map) {
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            if (carries(control, name)) return true;
+            if (shownMap(control) != map) return false;
+            const std::vector<std::vector<int>> objects = listsOf(control.ask("objects"), "objects");
+            const std::vector<int>* nearest = nullptr;
+            for (const auto& o : objects)
+                if (o.size() == 4 && (!nearest || distance(o, near) < distance(*nearest, near))) nearest = &o;
+            if (!nearest || distance(*nearest, near) > 12) {
+                walkNear(control, near, 3, map);
+                continue;
+            }
+            const std::vector<int> cell = {(*nearest)[0], (*nearest)[1]};
+            const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
+            if (here.size() == 2 && reaches(here, cell)) {
+                const std::vector<int> pixel =
+                    intsOf(control.ask("pixel " + std::to_string(cell[0]) + " " + std::to_string(cell[1])), "pixel");
+                if (pixel.size() == 2) pointerClick(control, pixel[0], pixel[1]);
+                if (waitFor([&] { return carries(control, name); }, 5000)) return true;
+                continue;
+            }
+            // A free cell from which the click reaches it.
+            std::vector<int> stand;
+            for (const auto& [dc, dr] : {std::pair{0, 2}, {0, -2}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1},
+                                         {1, -1}, {-1, -1}}) {
+                const std::vector<int> c = {cell[0] + dc, cell[1] + dr};
+                if (!reaches(c, cell)) continue;
+                if (control.ask("pixel " + std::to_string(c[0]) + " " + std::to_string(c[1])).find("\"free\":true") !=
+                    std::string::npos) {
+                    stand = c;
+                    break;
+                }
+            }
+            if (stand.empty()) return false;
+            walkNear(control, stand, 0, map);
+        }
+        return carries(control, name);
+    }
+    // Fights on the shown map until the hero's kill count grows: the nearest living monster
+    // (a rat when one is in sight) is walked up to and clicked, blow by blow. False when none
+    // died in time or the hero left the map (she died and woke at the start).
+    bool killAMonster(Control& control, const std::string& map, uint32_t timeoutMs) {
+        const int kills = heroValue(control, "kills");
+        const uint32_t start = tickCount();
+        int targetId = -1;
+        while (tickDiff(tickCount(), start) < static_cast<int32_t>(timeoutMs)) {
+            if (heroValue(control, "kills") > kills) return true;
+            if (shownMap(control) != map) return false;
+            const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
+            if (here.size() != 2 || here[0] < 0) {
+                sleepMs(50);
+                continue;
+            }
+            const std::vector<Figure> all = others(control);
+            const Figure* target = nullptr;
+            for (const Figure& m : all) {
+                if (m.dead) continue;
+                if (m.id == targetId) {
+                    target = &m;
+                    break;
+                }
+                const bool rat = m.name.find("Rat") != std::string::npos;
+                const bool targetRat = target && target->name.find("Rat") != std::string::npos;
+                if (!target || (rat && !targetRat) ||
+                    (rat == targetRat && distance(here, m.cell) < distance(here, target->cell)))
+                    target = &m;
+            }
+            if (!target) {
+                // None in sight: towards the rats' den.
+                walkNear(control, {20, 20}, 4, map);
+                continue;
+            }
+            targetId = target->id;
+            if (beside(here, target->cell)) {
+                const int blows = traced("ATTACK_MELEE");
+                pointerClick(control, target->pixel[0], target->pixel[1]);
+                waitFor([&] { return traced("ATTACK_MELEE") > blows; }, 1500);
+                sleepMs(200);
+                continue;
+            }
+            // A free cell beside it, the nearest to the hero.
+            std::vector<int> stand, pixel;
+            for (const auto& n : besideCells(target->cell)) {
+                const std::string answer = control.ask("pixel " + std::to_string(n[0]) + " " + std::to_string(n[1]));
+                if (answer.find("\"free\":true") == std::string::npos) continue;
+                if (stand.empty() || distance(here, n) < distance(here, stand)) stand = n, pixel = intsOf(answer, "pixel");
+            }
+            if (stand.empty() || distance(here, stand) > 8) {
+                walkNear(control, target->cell, 6, map);
+                continue;
+            }
+            pointerClick(control, pixel[0], pixel[1]);
+            waitFor(
+                [&] {
+                    const std::string d = control.ask("dump");
+                    return d.find("\"walking\":false") != std::string::npos &&
+                           d.find("\"pathLeft\":0") != std::string::npos;
+                },
+                5000);
+        }
+        return false;
+    }
 };
 
 TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave) {
@@ -1478,16 +1695,41 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     // Mira gives her quest: the pointer on her asks the server for quest 0.
     talkTo(control, "Mira", 5000, "QUEST_TALK 0");
     if (HasFatalFailure()) return;
-    // Her offer opens the quest window.
-    EXPECT_TRUE(waitFor(
+    // Her offer opens the quest window; its Yes takes the quest.
+    ASSERT_TRUE(waitFor(
         [&] { return control.ask("dump").find("\"questWindow\":[1,") != std::string::npos; }, 20000))
         << control.ask("dump");
+    acceptQuest(control);
+    if (HasFatalFailure()) return;
+
+    // Through the link to DarkWood: the hero arrives at its link back to the town.
+    throughLink(control, "ToDarkWood", "StartMap", "DarkWood");
+    if (HasFatalFailure()) return;
+    const std::vector<int> arrival = intsOf(control.ask("dump"), "heroCell");
+    ASSERT_EQ(arrival.size(), 2u);
+    EXPECT_LE(distance(arrival, {4, 60}), 6) << control.ask("dump");
+    // The quest's way laid the lantern out near the wood's quest-item place.
+    std::string objects;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            objects = control.ask("objects");
+            for (const auto& o : listsOf(objects, "objects"))
+                if (o.size() == 4 && distance(o, {71, 110}) <= 3) return true;
+            return false;
+        },
+        10000))
+        << objects;
 
     control.ask("quit");
     EXPECT_EQ(waitExit(client, 20000), 0);
     ::kill(host, SIGTERM);
     EXPECT_EQ(waitExit(host, 20000), 0);
+    // The server assigned the quest with the offer; Yes kept it (no CANCEL_QUEST). The link was
+    // followed before the download's closing command.
     EXPECT_EQ(traced("CANCEL_QUEST"), 0) << trace();
+    const std::string t = trace();
+    ASSERT_NE(t.find(" FOLLOW_MAP_LINK "), std::string::npos) << t;
+    EXPECT_LT(t.find(" FOLLOW_MAP_LINK "), t.find(" GAME_COMMAND 9 "));
     std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
 }
 
