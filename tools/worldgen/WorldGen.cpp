@@ -76,10 +76,10 @@ void characterTable(DataTable& t) {
     enum Kind { FIGHTER, MAGE, ELF, MENTOR };
     // Body, Strength, Dexterity, Defense, Accuracy, Concentration, Will Power, Mana, ninth value.
     const int stats[4][9] = {
-        {30, 14, 10, 12, 10, 6, 8, 5, 10},
-        {18, 7, 9, 7, 9, 15, 14, 25, 10},
-        {22, 9, 15, 9, 14, 10, 10, 15, 10},
-        {20, 8, 10, 8, 10, 14, 15, 20, 10},
+        {30, 14, 10, 12, 60, 6, 8, 5, 10},
+        {18, 7, 9, 7, 40, 15, 14, 25, 10},
+        {22, 9, 15, 9, 65, 10, 10, 15, 10},
+        {20, 8, 10, 8, 45, 14, 15, 20, 10},
     };
     const Kind kinds[10] = {FIGHTER, FIGHTER, FIGHTER, FIGHTER, MAGE, MAGE, MAGE, ELF, MENTOR, FIGHTER};
     for (int c = 0; c < 10; c++) {
