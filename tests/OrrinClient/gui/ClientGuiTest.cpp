@@ -42,6 +42,7 @@
 #include "server/heroes/items/Gold.h"
 #include "server/heroes/items/ItemTypes.h"
 #include "tests/OrrinClient/gui/XDisplay.h"
+#include "tests/support/DriverControl.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/support/PlayerRoad.h"
 #include "tests/support/SampleTown.h"
@@ -131,63 +132,10 @@ uint32_t shown565(uint16_t v) {
     return (r << 16) | (g << 8) | b;
 }
 
-class Control {
-public:
-    bool connect(const std::string& path) {
-        return waitFor([&] {
-            fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un a{};
-            a.sun_family = AF_UNIX;
-            std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
-            if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return true;
-            ::close(fd_);
-            fd_ = -1;
-            return false;
-        });
-    }
-    ~Control() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    // Sends a command and returns its answer line; empty after the timeout.
-    std::string ask(const std::string& command, uint32_t timeoutMs = 20000) {
-        std::string line = command + "\n";
-        if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
-            return {};
-        uint32_t start = tickCount();
-        for (;;) {
-            size_t nl = buffer_.find('\n');
-            if (nl != std::string::npos) {
-                std::string answer = buffer_.substr(0, nl);
-                buffer_.erase(0, nl + 1);
-                return answer;
-            }
-            int left = static_cast<int>(timeoutMs) - tickDiff(tickCount(), start);
-            pollfd p{fd_, POLLIN, 0};
-            if (left <= 0 || ::poll(&p, 1, left) <= 0) return {};
-            char buf[4096];
-            ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n <= 0) return {};
-            buffer_.append(buf, static_cast<size_t>(n));
-        }
-    }
-
-private:
-    int fd_ = -1;
-    std::string buffer_;
-};
-
-// The ints of a "key":[a,b,...] field of a JSON line.
+// The script driver's control socket, and the ints of a "key":[a,b,...] field of its answers.
+using Control = DriverControl;
 std::vector<int> intsOf(const std::string& json, const std::string& key) {
-    std::vector<int> out;
-    size_t at = json.find("\"" + key + "\":[");
-    if (at == std::string::npos) return out;
-    at = json.find('[', at) + 1;
-    while (at < json.size() && json[at] != ']') {
-        out.push_back(std::atoi(json.c_str() + at));
-        at = json.find_first_of(",]", at);
-        if (json[at] == ',') ++at;
-    }
-    return out;
+    return driverInts(json, key);
 }
 
 // The int lists of a "key":[[a,b],[c,d],...] field of a JSON line.
