@@ -463,19 +463,22 @@ protected:
         EXPECT_TRUE(written);
         return assets.path();
     }
+    // The slots the NPC picture set writes whole: the screens', the NPCs' and, so that a click
+    // finds them on any frame, every action's figures of the wood's monsters (rat, goblin, wolf).
+    static bool fullTableSlot(int slot) {
+        for (int character : {134, 124, 130})
+            if (slot >= assets::FIRST_CHAR_SLOT + 6 * character &&
+                slot < assets::FIRST_CHAR_SLOT + 6 * character + 6)
+                return true;
+        return slot < 287 || (slot >= assets::FIRST_NPC_SLOT && slot < assets::FIRST_NPC_SLOT + 10);
+    }
     // The same with the NPCs' whole animations (a one-picture table leaves an NPC without a
     // picture, and so out of the pointer's reach, on most frames of its loop).
     static const std::string& npcAssetFolder() {
         static TempBase assets;
         // The dialogs' pictures too: without them the quest and information windows are never made.
-        static bool written = assets::writePictureAssets(assets.path(), [](int slot) {
-            // The monsters of the wood (rat, goblin, wolf): every action's figures, so that a
-            // click finds them on any frame.
-            for (int character : {134, 124, 130})
-                if (slot >= assets::FIRST_CHAR_SLOT + 6 * character && slot < assets::FIRST_CHAR_SLOT + 6 * character + 6)
-                    return true;
-            return slot < 287 || (slot >= assets::FIRST_NPC_SLOT && slot < assets::FIRST_NPC_SLOT + 10);
-        }) && assets::writeDialogAssets(assets.path());
+        static bool written = assets::writePictureAssets(assets.path(), fullTableSlot) &&
+                              assets::writeDialogAssets(assets.path());
         EXPECT_TRUE(written);
         return assets.path();
     }
@@ -1331,8 +1334,8 @@ TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
 // knight, who walks to Mira and takes her quest, goes through the link to DarkWood, where the
 // lantern lies, and comes back; the game menu saves and quits. Another knight trades with Tobin
 // for a weapon and saves. (The fight, the pick-up and the hand-in are the helpers killAMonster,
-// pickUpNear and talkTo with Mira the taker; the fight does not end in a kill yet.) Every click is the desktop's pointer on a place the driver reports; monsters are found
-// where the driver says they stand.
+// pickUpNear and talkTo with Mira the taker; the fight does not end in a kill yet.) Every click is the
+// desktop's pointer on a place the driver reports; monsters are found where the driver says they stand.
 class PlayThroughTest : public WalkRoadTest {
 protected:
     std::vector<int> origin;
@@ -1934,7 +1937,8 @@ protected:
         // The quest is still hers when she took it; no lantern was picked up.
         EXPECT_EQ(r.questFlag, questTaken ? 1 : 0);
         if (questTaken) EXPECT_EQ(r.questNumber, 0);
-        for (Treasure* item : r.backpack) EXPECT_FALSE(item && item->asQuestItem()) << item->getName().getText();
+        for (Treasure* item : r.backpack)
+            EXPECT_FALSE(item && item->asQuestItem()) << item->getName().getText();
     }
 };
 
@@ -1948,8 +1952,8 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     talkTo(control, "Mira", 5000, "QUEST_TALK 0");
     if (HasFatalFailure()) return;
     // Her offer opens the quest window; its Yes takes the quest.
-    ASSERT_TRUE(waitFor(
-        [&] { return control.ask("dump").find("\"questWindow\":[1,") != std::string::npos; }, 20000))
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("dump").find("\"questWindow\":[1,") != std::string::npos; }, 20000))
         << control.ask("dump");
     acceptQuest(control);
     if (HasFatalFailure()) return;
