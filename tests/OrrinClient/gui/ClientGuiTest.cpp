@@ -411,14 +411,22 @@ protected:
         EXPECT_TRUE(written);
         return assets.path();
     }
+    // The slots the NPC picture set writes whole: the screens', the NPCs' and, so that a click
+    // finds them on any frame, every action's figures of the wood's monsters (rat, goblin, wolf).
+    static bool fullTableSlot(int slot) {
+        for (int character : {134, 124, 130})
+            if (slot >= assets::FIRST_CHAR_SLOT + 6 * character &&
+                slot < assets::FIRST_CHAR_SLOT + 6 * character + 6)
+                return true;
+        return slot < 287 || (slot >= assets::FIRST_NPC_SLOT && slot < assets::FIRST_NPC_SLOT + 10);
+    }
     // The same with the NPCs' whole animations (a one-picture table leaves an NPC without a
     // picture, and so out of the pointer's reach, on most frames of its loop).
     static const std::string& npcAssetFolder() {
         static TempBase assets;
         // The dialogs' pictures too: without them the quest and information windows are never made.
-        static bool written = assets::writePictureAssets(assets.path(), [](int slot) {
-            return slot < 287 || (slot >= assets::FIRST_NPC_SLOT && slot < assets::FIRST_NPC_SLOT + 10);
-        }) && assets::writeDialogAssets(assets.path());
+        static bool written = assets::writePictureAssets(assets.path(), fullTableSlot) &&
+                              assets::writeDialogAssets(assets.path());
         EXPECT_TRUE(written);
         return assets.path();
     }
@@ -1271,10 +1279,11 @@ TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
 }
 
 // The play-through on a fresh sample world, the player's way: the front screens by pointer make a
-// knight, who walks to Mira and takes her quest, goes through the link to DarkWood, fights a
-// monster, picks up the lantern, comes back and hands it in; then trades with Tobin, saves and
-// quits. Every click is the desktop's pointer on a place the driver reports; monsters are found
-// where the driver says they stand.
+// knight, who walks to Mira and takes her quest, goes through the link to DarkWood, where the
+// lantern lies, and comes back; the game menu saves and quits. Another knight trades with Tobin
+// for a weapon and saves. (The fight, the pick-up and the hand-in are the helpers killAMonster,
+// pickUpNear and talkTo with Mira the taker; the fight does not end in a kill yet.) Every click is the
+// desktop's pointer on a place the driver reports; monsters are found where the driver says they stand.
 class PlayThroughTest : public WalkRoadTest {
 protected:
     std::vector<int> origin;
@@ -1632,68 +1641,16 @@ protected:
         }
         return false;
     }
-};
 
-TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave) {
-    const uint32_t start = tickCount();
-    Control control;
-    createAndEnter(control);
-    if (HasFatalFailure()) return;
-
-    // Mira gives her quest: the pointer on her asks the server for quest 0.
-    talkTo(control, "Mira", 5000, "QUEST_TALK 0");
-    if (HasFatalFailure()) return;
-    // Her offer opens the quest window; its Yes takes the quest.
-    ASSERT_TRUE(waitFor(
-        [&] { return control.ask("dump").find("\"questWindow\":[1,") != std::string::npos; }, 20000))
-        << control.ask("dump");
-    acceptQuest(control);
-    if (HasFatalFailure()) return;
-
-    // Through the link to DarkWood: the hero arrives at its link back to the town.
-    throughLink(control, "ToDarkWood", "StartMap", "DarkWood");
-    if (HasFatalFailure()) return;
-    const std::vector<int> arrival = intsOf(control.ask("dump"), "heroCell");
-    ASSERT_EQ(arrival.size(), 2u);
-    EXPECT_LE(distance(arrival, {4, 60}), 6) << control.ask("dump");
-    // The quest's way laid the lantern out near the wood's quest-item place.
-    std::string objects;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            objects = control.ask("objects");
-            for (const auto& o : listsOf(objects, "objects"))
-                if (o.size() == 4 && distance(o, {71, 110}) <= 3) return true;
-            return false;
-        },
-        10000))
-        << objects;
-
-    control.ask("quit");
-    EXPECT_EQ(waitExit(client, 20000), 0);
-    ::kill(host, SIGTERM);
-    EXPECT_EQ(waitExit(host, 20000), 0);
-    // The server assigned the quest with the offer; Yes kept it (no CANCEL_QUEST). The link was
-    // followed before the download's closing command.
-    EXPECT_EQ(traced("CANCEL_QUEST"), 0) << trace();
-    const std::string t = trace();
-    ASSERT_NE(t.find(" FOLLOW_MAP_LINK "), std::string::npos) << t;
-    EXPECT_LT(t.find(" FOLLOW_MAP_LINK "), t.find(" GAME_COMMAND 9 "));
-    std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
-}
-
-// The trade half of the play-through, the player's way: a fresh knight carries nothing Tobin
-// buys, only her purse, so at Tobin she buys the two cheapest weapons she can use that fit one
-// hand (the first goes into the empty hand, the second, the hand being taken, into the backpack),
-// sells the one in her hand on the sell screen, and puts the other into her hand by the
-// backpack's Use Item. The game menu saves and quits; the character file then holds the bought
-// weapon in the hand, the sold one nowhere, what she carried before as it was, and the gold the
-// deals left.
-class PlayTradeTest : public PlayThroughTest {
-protected:
+    // The trade, the player's way: a fresh knight carries nothing Tobin buys, only her purse, so
+    // at Tobin she buys the two cheapest weapons she can use that fit one hand (the first goes
+    // into the empty hand, the second, the hand being taken, into the backpack), sells the one in
+    // her hand on the sell screen, and puts the other into her hand by the backpack's Use Item.
     // A piece as the dump and the file name it: kind, subtype, picture.
     using Piece = std::vector<int>;
     Piece bought, sold;
     int boughtSlot = -1, goldLeft = -1;
+    bool questTaken = false;
     // The body slot both weapons fit: the hand, or the bow's.
     int hand = EQUIP_WEAPON;
     // The weapons she had before the trade, worn or carried.
@@ -1920,13 +1877,73 @@ protected:
         expected.push_back(bought);
         std::sort(expected.begin(), expected.end());
         std::sort(weapons.begin(), weapons.end());
-        EXPECT_EQ(worn, bought);
-        EXPECT_EQ(weapons, expected);
+        if (!bought.empty()) {  // after a trade
+            EXPECT_EQ(worn, bought);
+            EXPECT_EQ(weapons, expected);
+        }
         EXPECT_EQ(gold, goldLeft);
+        // The quest is still hers when she took it; no lantern was picked up.
+        EXPECT_EQ(r.questFlag, questTaken ? 1 : 0);
+        if (questTaken) EXPECT_EQ(r.questNumber, 0);
+        for (Treasure* item : r.backpack)
+            EXPECT_FALSE(item && item->asQuestItem()) << item->getName().getText();
     }
 };
 
-TEST_F(PlayTradeTest, SellsToTobinBuysAndEquipsSavesAndQuits) {
+TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave) {
+    const uint32_t start = tickCount();
+    Control control;
+    createAndEnter(control);
+    if (HasFatalFailure()) return;
+
+    // Mira gives her quest: the pointer on her asks the server for quest 0.
+    talkTo(control, "Mira", 5000, "QUEST_TALK 0");
+    if (HasFatalFailure()) return;
+    // Her offer opens the quest window; its Yes takes the quest.
+    ASSERT_TRUE(
+        waitFor([&] { return control.ask("dump").find("\"questWindow\":[1,") != std::string::npos; }, 20000))
+        << control.ask("dump");
+    acceptQuest(control);
+    if (HasFatalFailure()) return;
+
+    // Through the link to DarkWood: the hero arrives at its link back to the town.
+    throughLink(control, "ToDarkWood", "StartMap", "DarkWood");
+    if (HasFatalFailure()) return;
+    const std::vector<int> arrival = intsOf(control.ask("dump"), "heroCell");
+    ASSERT_EQ(arrival.size(), 2u);
+    EXPECT_LE(distance(arrival, {4, 60}), 6) << control.ask("dump");
+    // The quest's way laid the lantern out near the wood's quest-item place.
+    std::string objects;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            objects = control.ask("objects");
+            for (const auto& o : listsOf(objects, "objects"))
+                if (o.size() == 4 && distance(o, {71, 110}) <= 3) return true;
+            return false;
+        },
+        10000))
+        << objects;
+
+    // Back to the town; the menu saves her with the quest taken, and quits.
+    throughLink(control, "ToTown", "DarkWood", "StartMap");
+    if (HasFatalFailure()) return;
+    questTaken = true;
+    goldLeft = goldOf(control.ask("dump"));
+    saveAndQuit(control);
+    if (HasFatalFailure()) return;
+    // What the host's shutdown saved last is the same.
+    checkSavedFile();
+    // The server assigned the quest with the offer; Yes kept it (no CANCEL_QUEST). The link was
+    // followed before the download's closing command.
+    EXPECT_EQ(traced("CANCEL_QUEST"), 0) << trace();
+    const std::string t = trace();
+    ASSERT_NE(t.find(" FOLLOW_MAP_LINK "), std::string::npos) << t;
+    EXPECT_LT(t.find(" FOLLOW_MAP_LINK "), t.find(" GAME_COMMAND 9 "));
+    std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
+}
+
+// The trade, then the save and the exit by the game menu.
+TEST_F(PlayThroughTest, SellsToTobinBuysAndEquipsSavesAndQuits) {
     const uint32_t start = tickCount();
     Control control;
     createAndEnter(control);
