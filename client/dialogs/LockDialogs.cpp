@@ -60,16 +60,16 @@ const DialogTemplate& CDlgPassword::dialogTemplateOf() {
     return t;
 }
 
-CDlgPassword::CDlgPassword() : LockDialog(dialogTemplateOf()) {}
+CDlgPassword::CDlgPassword() : AnswerDialog(dialogTemplateOf()) {}
 
-void CDlgPassword::setLock(const char* password, int col, int row) {
-    expectedAnswer = password ? password : "";
+void AnswerDialog::setAnswerFor(const char* answer, int col, int row) {
+    expectedAnswer = answer ? answer : "";
     linkCol = col;
     linkRow = row;
     keepShownMap();
 }
 
-void CDlgPassword::onCommand(int id) {
+void AnswerDialog::onCommand(int id) {
     if (id == OK_BUTTON)
         ok();
     else if (id == CANCEL_BUTTON)
@@ -99,7 +99,7 @@ const DialogTemplate& CDlgRiddle::dialogTemplateOf() {
     return t;
 }
 
-CDlgRiddle::CDlgRiddle() : LockDialog(dialogTemplateOf()) {}
+CDlgRiddle::CDlgRiddle() : AnswerDialog(dialogTemplateOf()) {}
 
 std::optional<ControlColours> CDlgRiddle::namedColours(int id, ControlKind) const {
     if (id == RIDDLE) return ControlColours{false, std::nullopt, dlg_colours::ROSE_GREY, BrushKind::Own};
@@ -113,20 +113,8 @@ void CDlgRiddle::exchange(bool save) {
 }
 
 void CDlgRiddle::setRiddle(const char* answer, const char* riddle, int col, int row) {
-    expectedAnswer = answer ? answer : "";
     riddleText = riddle ? riddle : "";
-    linkCol = col;
-    linkRow = row;
-    keepShownMap();
-}
-
-void CDlgRiddle::onCommand(int id) {
-    if (id == OK_BUTTON)
-        ok();
-    else if (id == CANCEL_BUTTON)
-        cancel();
-    else
-        DialogFrame::onCommand(id);
+    setAnswerFor(answer, col, row);
 }
 
 void CDlgRiddle::ok() {

@@ -47,15 +47,14 @@ protected:
     LinkOpener* opener_ = nullptr;
 };
 
-class CDlgPassword : public LockDialog {
+// The password and riddle dialogs: an answer typed for a link's lock, checked on OK; Cancel,
+// Enter and the close box close without an answer.
+class AnswerDialog : public LockDialog {
 public:
-    static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, ANSWER = 1004;
-    CDlgPassword();
-    static const DialogTemplate& dialogTemplateOf();
-    void setLock(const char* password, int col, int row);
-    void ok();
+    static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006;
+    using LockDialog::LockDialog;
+    virtual void ok() = 0;
     void cancel() { destroyWindow(); }
-    // Enter and the close box close without an answer.
     void onOk() override { destroyWindow(); }
     void onCommand(int id) override;
     std::string expectedAnswer, typedAnswer;
@@ -63,24 +62,33 @@ public:
     int linkCol = -1, linkRow = -1;
 
 protected:
+    // The lock's answer and link, on the map shown now.
+    void setAnswerFor(const char* answer, int col, int row);
+};
+
+class CDlgPassword : public AnswerDialog {
+public:
+    static constexpr int ANSWER = 1004;
+    CDlgPassword();
+    static const DialogTemplate& dialogTemplateOf();
+    void setLock(const char* password, int col, int row) { setAnswerFor(password, col, row); }
+    void ok() override;
+
+protected:
     void onInitDialog() override { setTitle("Answer Password"); }
     void exchange(bool save) override { exchangeText(save, ANSWER, typedAnswer); }
 };
 
-class CDlgRiddle : public LockDialog {
+class CDlgRiddle : public AnswerDialog {
 public:
-    static constexpr int OK_BUTTON = 1003, CANCEL_BUTTON = 1006, RIDDLE = 1004, ANSWER = 1011, LABEL = 1018;
+    static constexpr int RIDDLE = 1004, ANSWER = 1011, LABEL = 1018;
     CDlgRiddle();
     static const DialogTemplate& dialogTemplateOf();
     void setRiddle(const char* answer, const char* riddle, int col, int row);
-    void ok();
-    void cancel() { destroyWindow(); }
-    void onOk() override { destroyWindow(); }
-    void onCommand(int id) override;
-    std::string expectedAnswer, riddleText, typedAnswer;
+    void ok() override;
+    std::string riddleText;
     // The label above the answer box, blanked when the values are first written.
     std::string answerLabel;
-    int linkCol = -1, linkRow = -1;
 
 protected:
     void onInitDialog() override { setTitle("Answer Riddle"); }
