@@ -1963,6 +1963,11 @@ TEST_F(PlayThroughTest, SellsToTobinBuysAndEquipsSavesAndQuits) {
     if (HasFatalFailure()) return;
     equipBought(control);
     if (HasFatalFailure()) return;
+    // The weapon in her hand changed her figure: she still stands on her cell and walks by the pointer.
+    const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
+    ASSERT_EQ(here.size(), 2u);
+    ASSERT_TRUE(walkNear(control, {here[0] + 4, here[1]}, 2, "StartMap")) << control.ask("dump");
+    EXPECT_NE(intsOf(control.ask("dump"), "heroCell"), here) << control.ask("dump");
     saveAndQuit(control);
     if (HasFatalFailure()) return;
     // What the host's shutdown saved last is the same.
