@@ -814,6 +814,7 @@ int ClientMap::updateSprites(const unsigned char* message, int available) {
         case MsgType::HERO_STEP: {
             int x = 0, y = 0;
             if (!readInts(c, {&x, &y})) return 0;
+            takeServerCell(x, y);
             break;
         }
         case MsgType::HERO_PLACED: {

@@ -124,6 +124,10 @@ public:
     void fillPathGrid(int heroCol, int heroRow);
     // One cell of the path, sent by the walk timer: the hero walks to it.
     void moveHeroTo(int col, int row);
+    // HERO_STEP: the server refused a step and names the cell where the hero really stands. A
+    // figure elsewhere goes back there, standing, and her path is dropped, so that the next steps
+    // start from where the server has her. Nothing while she is dead or between maps.
+    void takeServerCell(int col, int row);
     QEL_BaseSprite* spriteUnderPointer(int x, int y);
     void markTarget(QEL_BaseSprite* figure);
     void unmarkTarget();

@@ -28,6 +28,7 @@
 
 #include "OrrinClient/MainFrame.h"
 #include "client/dialogs/DialogPainter.h"
+#include "client/dialogs/InformationDialog.h"
 #include "client/dialogs/LoginDialog.h"
 #include "client/dialogs/QuestGoldDialogs.h"
 #include "client/dialogs/WorldInfoDialog.h"
@@ -1571,10 +1572,11 @@ protected:
                 if (waitFor([&] { return carries(control, name); }, 5000)) return true;
                 continue;
             }
-            // A free cell from which the click reaches it.
+            // A free cell from which the click reaches it: beside it or above it first, where her
+            // own figure does not stand over it and take the click.
             std::vector<int> stand;
-            for (const auto& [dc, dr] : {std::pair{0, 2}, {0, -2}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1},
-                                         {1, -1}, {-1, -1}}) {
+            for (const auto& [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, -2}, {0, -1}, {1, -1}, {-1, -1}, {0, 2}, {0, 1},
+                                         {1, 1}, {-1, 1}}) {
                 const std::vector<int> c = {cell[0] + dc, cell[1] + dr};
                 if (!reaches(c, cell)) continue;
                 if (control.ask("pixel " + std::to_string(c[0]) + " " + std::to_string(c[1])).find("\"free\":true") !=
@@ -1653,6 +1655,36 @@ protected:
         return false;
     }
 
+    // Runs the step on DarkWood until it succeeds; a hero who died there and woke in the town
+    // goes back through the link first. Fails with `what` after three tries.
+    void inTheWood(Control& control, const std::function<bool()>& step, const std::string& what) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (shownMap(control) != "DarkWood") {
+                ASSERT_TRUE(waitFor([&] { return shownMap(control) == "StartMap"; }, 60000)) << control.ask("dump");
+                ASSERT_NE(control.ask("wait placed", 60000).find("\"ok\":true"), std::string::npos);
+                ASSERT_TRUE(waitFor([&] { return !intsOf(control.ask("dump"), "walkCell").empty(); }, 30000));
+                closeInformation(control);
+                throughLink(control, "ToDarkWood", "StartMap", "DarkWood");
+                if (HasFatalFailure()) return;
+            }
+            if (step()) return;
+        }
+        FAIL() << what << " on DarkWood after three tries (a hero killed there wakes in the town)\n"
+               << control.ask("figures") << "\n" << control.ask("items") << "\n" << control.ask("dump");
+    }
+    // The information window (a server's notice) closed by its OK, when it is open.
+    void closeInformation(Control& control) {
+        const std::string dump = control.ask("dump");
+        const size_t at = dump.find("\"information\":[1,");
+        if (at == std::string::npos) return;
+        const size_t c = at + 17;
+        const std::string caption = dump.substr(c + 1, dump.find('"', c + 1) - c - 1);
+        ASSERT_TRUE(clickDialogButton(caption, CdlgInformation::dialogTemplateOf(), DialogFrame::IDOK)) << dump;
+        ASSERT_TRUE(waitFor(
+            [&] { return control.ask("dump").find("\"information\":[0,") != std::string::npos; }, 20000))
+            << control.ask("dump");
+    }
+
     // The trade, the player's way: a fresh knight carries nothing Tobin buys, only her purse, so
     // at Tobin she buys the two cheapest weapons she can use that fit one hand (the first goes
     // into the empty hand, the second, the hand being taken, into the backpack), sells the one in
@@ -1661,7 +1693,6 @@ protected:
     using Piece = std::vector<int>;
     Piece bought, sold;
     int boughtSlot = -1, goldLeft = -1;
-    bool questTaken = false;
     // The body slot both weapons fit: the hand, or the bow's.
     int hand = EQUIP_WEAPON;
     // The weapons she had before the trade, worn or carried.
@@ -1893,9 +1924,9 @@ protected:
             EXPECT_EQ(weapons, expected);
         }
         EXPECT_EQ(gold, goldLeft);
-        // The quest is still hers when she took it; no lantern was picked up.
-        EXPECT_EQ(r.questFlag, questTaken ? 1 : 0);
-        if (questTaken) EXPECT_EQ(r.questNumber, 0);
+        // No quest is hers any more (the lantern quest is done), and no lantern in the backpack.
+        EXPECT_EQ(r.questFlag, 0);
+        for (const QEL_String& found : r.foundQuestItems) std::printf("found quest item %s\n", found.getText());
         for (Treasure* item : r.backpack)
             EXPECT_FALSE(item && item->asQuestItem()) << item->getName().getText();
     }
@@ -1935,10 +1966,29 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
         10000))
         << objects;
 
-    // Back to the town; the menu saves her with the quest taken, and quits.
+    // A monster of the wood falls to her blows, then she takes the lantern; a hero killed on
+    // the way wakes in the town and goes back.
+    inTheWood(control, [&] { return killAMonster(control, "DarkWood", 120000); }, "no monster killed");
+    if (HasFatalFailure()) return;
+    EXPECT_GE(received(control, "ENTITY_KILLED"), 1);
+    inTheWood(control, [&] { return pickUpNear(control, {71, 110}, "Lost Lantern", "DarkWood"); },
+              "the lantern not taken");
+    if (HasFatalFailure()) return;
+    closeInformation(control);
+
+    // Back to the town and to Mira at her door, who takes the lantern: the quest is done.
     throughLink(control, "ToTown", "DarkWood", "StartMap");
     if (HasFatalFailure()) return;
-    questTaken = true;
+    const int goldBefore = goldOf(control.ask("dump"));
+    talkTo(control, "Mira", 1, "QUEST_TURN_IN");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor([&] { return received(control, "QUEST_COMPLETED") == 1; }, 20000)) << trace();
+    ASSERT_TRUE(waitFor([&] { return !carries(control, "Lost Lantern"); }, 20000)) << control.ask("items");
+    EXPECT_EQ(heroValue(control, "questNumber"), -1) << control.ask("items");
+    ASSERT_TRUE(waitFor([&] { return goldOf(control.ask("dump")) > goldBefore; }, 20000)) << control.ask("dump");
+    closeInformation(control);
+
+    // The menu saves her, and quits.
     goldLeft = goldOf(control.ask("dump"));
     saveAndQuit(control);
     if (HasFatalFailure()) return;
