@@ -1291,10 +1291,9 @@ TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
 }
 
 // The play-through on a fresh sample world, the player's way: the front screens by pointer make a
-// knight, who walks to Mira and takes her quest, goes through the link to DarkWood, where the
-// lantern lies, and comes back; the game menu saves and quits. Another knight trades with Tobin
-// for a weapon and saves. (The fight, the pick-up and the hand-in are the helpers killAMonster,
-// pickUpNear and talkTo with Mira the taker; the fight does not end in a kill yet.) Every click is the
+// knight, who walks to Mira and takes her quest, goes through the link to DarkWood, kills a
+// monster there and takes the lantern, comes back and hands it to Mira at her door; the game menu
+// saves and quits. Another knight trades with Tobin for a weapon and saves. Every click is the
 // desktop's pointer on a place the driver reports; monsters are found where the driver says they stand.
 class PlayThroughTest : public WalkRoadTest {
 protected:
@@ -1693,6 +1692,8 @@ protected:
     using Piece = std::vector<int>;
     Piece bought, sold;
     int boughtSlot = -1, goldLeft = -1;
+    // Mira took the lantern back.
+    bool questDone = false;
     // The body slot both weapons fit: the hand, or the bow's.
     int hand = EQUIP_WEAPON;
     // The weapons she had before the trade, worn or carried.
@@ -1924,9 +1925,12 @@ protected:
             EXPECT_EQ(weapons, expected);
         }
         EXPECT_EQ(gold, goldLeft);
-        // No quest is hers any more (the lantern quest is done), and no lantern in the backpack.
+        // No quest is hers (a done quest leaves its item among the found ones), and no quest item
+        // is in the backpack.
         EXPECT_EQ(r.questFlag, 0);
-        for (const QEL_String& found : r.foundQuestItems) std::printf("found quest item %s\n", found.getText());
+        std::vector<std::string> found;
+        for (const QEL_String& item : r.foundQuestItems) found.push_back(item.getText());
+        EXPECT_EQ(found, questDone ? std::vector<std::string>{"Lost Lantern"} : std::vector<std::string>{});
         for (Treasure* item : r.backpack)
             EXPECT_FALSE(item && item->asQuestItem()) << item->getName().getText();
     }
@@ -1984,7 +1988,7 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitFor([&] { return received(control, "QUEST_COMPLETED") == 1; }, 20000)) << trace();
     ASSERT_TRUE(waitFor([&] { return !carries(control, "Lost Lantern"); }, 20000)) << control.ask("items");
-    EXPECT_EQ(heroValue(control, "questNumber"), -1) << control.ask("items");
+    questDone = true;
     ASSERT_TRUE(waitFor([&] { return goldOf(control.ask("dump")) > goldBefore; }, 20000)) << control.ask("dump");
     closeInformation(control);
 
