@@ -1,5 +1,6 @@
 #include "server/world/ShapeMap.h"
 
+#include <atomic>
 #include <string>
 
 #include "platform/files/PathLayer.h"
@@ -20,7 +21,8 @@
 
 namespace {
 
-int nextMapId = 1;
+// Atomic, since test kits and tools build maps of their own beside the world thread.
+std::atomic<int> nextMapId{1};
 
 // Smallest file sizes of the records, for bounding counts by the bytes left.
 constexpr int MIN_STRING_BYTES = 4;

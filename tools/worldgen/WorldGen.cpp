@@ -322,7 +322,7 @@ std::unique_ptr<ShapeMap> startMap() {
             const bool inTown = x >= 9 && x <= 46 && y >= 29 && y <= 71;
             if (!inTown && (x * 13 + y * 7) % 23 == 0 && x < 88) tree(*map, x, y);
         }
-    map->addNpc(new MapNpc("Tobin", 18, 3, 14, 26));   // weapon merchant on cell (28, 52)
+    map->addNpc(new MapNpc("Tobin", 18, 3, 14, 26));  // weapon merchant on cell (28, 52)
     // Mira gives the lantern quest (role 5000 + its place in the quest file) and takes the
     // lantern back at her door (a quest taker of her name).
     map->addNpc(new MapNpc("Mira", 5000, 5, 12, 20));  // quest giver on cell (24, 40)
@@ -410,15 +410,23 @@ bool writeSampleWorld(const std::string& folder, std::string* error, int maps) {
     writeMonsterSources(w);
     writeTextTables(w);
     writeServerStrings(w);
-    auto start = startMap();
+    writeMap(w, *sampleWorldMap("StartMap", maps), "StartMap");
+    for (int i = 1; i <= maps - 2; i++) writeMap(w, *sampleWorldMap(wildName(i), maps), wildName(i).c_str());
+    writeMap(w, *sampleWorldMap("DarkWood", maps), "DarkWood");
+    return w.ok;
+}
+
+std::unique_ptr<ShapeMap> sampleWorldMap(const std::string& name, int maps) {
     const int wilds = maps - 2;
+    if (name == "DarkWood") return darkWood();
+    for (int i = 1; i <= wilds; i++)
+        if (name == wildName(i)) return wild(i, wilds);
+    if (name != "StartMap") return nullptr;
+    auto start = startMap();
     if (wilds > 0) {
         addLink(*start, 20, 48, "ToWild01", wildName(1).c_str(), "Back");  // cell (41, 96)
         start->cell(start->halfGridToCell(halfGridIndex(*start, 20, 48)))
             .setLayer(1, ShapeMapCell::NO_TABLE, ShapeMapCell::NO_SHAPE);
     }
-    writeMap(w, *start, "StartMap");
-    for (int i = 1; i <= wilds; i++) writeMap(w, *wild(i, wilds), wildName(i).c_str());
-    writeMap(w, *darkWood(), "DarkWood");
-    return w.ok;
+    return start;
 }

@@ -51,10 +51,16 @@
 // "Back" lead to "ToWild01" of StartMap.
 #pragma once
 
+#include <memory>
 #include <string>
+
+class ShapeMap;
 
 // Writes (or rewrites) the sample world of that many maps (2, or 3..99) under folder, creating
 // its subfolders. False, with a reason in error, when a file could not be written.
 bool writeSampleWorld(const std::string& folder, std::string* error = nullptr, int maps = 2);
 // The name of the i-th wild (1-based): "Wild01".
 std::string wildName(int index);
+// The map of that name as writeSampleWorld writes it for a world of that many maps; none for a
+// name the world does not hold.
+std::unique_ptr<ShapeMap> sampleWorldMap(const std::string& name, int maps = 2);
