@@ -1,6 +1,8 @@
 #include "tests/support/PlayerRoad.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "qel/foundation/MsgTypes.h"
@@ -115,10 +117,48 @@ bool finishMapDownload(ScriptedClient& c, int waitMs) {
     return false;
 }
 
+namespace {
+
+// The sample world's maps, built once for all the players of a process.
+std::shared_ptr<const ShapeMap> sampleMap(const std::string& name, int maps) {
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, std::shared_ptr<const ShapeMap>> built;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& map = built[{name, maps}];
+    if (!map) map = sampleWorldMap(name, maps);
+    return map;
+}
+
+}  // namespace
+
+std::vector<unsigned char> pathStepsMsg(const std::vector<std::pair<int, int>>& route) {
+    Bytes steps;
+    for (size_t i = 0; i < route.size(); ++i) {
+        Bytes step = msg(ClientMsgType::PATH_STEP);
+        for (int v : {route[i].first, route[i].second, i + 1 == route.size() ? 2 : 0}) pushTestInt(step, v);
+        steps.insert(steps.end(), step.begin(), step.end());
+    }
+    return steps;
+}
+
+bool besideLinkEnd(const std::vector<std::pair<int, int>>& route, int x, int y) {
+    if (route.empty()) return true;
+    const auto [lx, ly] = route.back();
+    return (x == lx && y == ly) || Location::isAdjacentXY(x, y, lx, ly);
+}
+
+void noteCutShort(const std::vector<std::pair<int, int>>& route, int fromX, int fromY, int x, int y,
+                  std::vector<std::pair<int, int>>& blocked) {
+    if (route.empty()) return;
+    if (x == fromX && y == fromY) blocked.push_back(route.front());
+    for (size_t i = 0; i + 1 < route.size(); ++i)
+        if (route[i].first == x && route[i].second == y) blocked.push_back(route[i + 1]);
+}
+
 std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::string& link, int x, int y,
                                            int maps, const std::vector<std::pair<int, int>>& blocked) {
     std::vector<std::pair<int, int>> route;
-    const std::unique_ptr<ShapeMap> shape = sampleWorldMap(map, maps);
+    const std::shared_ptr<const ShapeMap> shape = sampleMap(map, maps);
     const RegionMapLink* target = shape ? shape->findLinkByName(link.c_str()) : nullptr;
     if (!target) return route;
     const int w = shape->getWidth(), h = shape->getHeight();
@@ -175,21 +215,10 @@ bool walkToLink(ScriptedClient& c, const std::string& map, const std::string& li
         const auto route = linkRoute(map, link, x, y, maps, blocked);
         // On the link already (or no way there, which the server's refusal of the link shows).
         if (route.empty()) return true;
-        Bytes steps;
-        for (auto [sx, sy] : route) {
-            Bytes step = msg(ClientMsgType::PATH_STEP);
-            for (int v : {sx, sy, sx == route.back().first && sy == route.back().second ? 2 : 0})
-                pushTestInt(step, v);
-            steps.insert(steps.end(), step.begin(), step.end());
-        }
         int ax, ay;
-        if (!c.sendFrame(steps) || !heroCell(c, ax, ay, waitMs)) return false;
-        const auto [lx, ly] = route.back();
-        if ((ax == lx && ay == ly) || Location::isAdjacentXY(ax, ay, lx, ly)) return true;
-        // Stopped short: the cell after the one reached was taken.
-        for (size_t i = 0; i + 1 < route.size(); ++i)
-            if (route[i].first == ax && route[i].second == ay) blocked.push_back(route[i + 1]);
-        if (x == ax && y == ay) blocked.push_back(route.front());
+        if (!c.sendFrame(pathStepsMsg(route)) || !heroCell(c, ax, ay, waitMs)) return false;
+        if (besideLinkEnd(route, ax, ay)) return true;
+        noteCutShort(route, x, y, ax, ay, blocked);
     }
     return false;
 }

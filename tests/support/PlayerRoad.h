@@ -31,6 +31,17 @@ std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::st
                                            int maps = 2,
                                            const std::vector<std::pair<int, int>>& blocked = {});
 
+// One payload of PATH_STEPs along the route, the last one marked as the walk's end.
+std::vector<unsigned char> pathStepsMsg(const std::vector<std::pair<int, int>>& route);
+// (x, y) is the route's last cell (a link's centre) or a step beside it: near enough to follow the
+// link. True for an empty route.
+bool besideLinkEnd(const std::vector<std::pair<int, int>>& route, int x, int y);
+
+// A walk along the route from (fromX, fromY) stopped at (x, y): the cell it was refused (another
+// figure stood there) joins blocked, for the next route to go round.
+void noteCutShort(const std::vector<std::pair<int, int>>& route, int fromX, int fromY, int x, int y,
+                  std::vector<std::pair<int, int>>& blocked);
+
 // Through the map link of that name of the sample world's map the hero is on: the walk there
 // with PATH_STEP, the request, the new map's download and the arrival, up to HERO_PLACED; false
 // when the road broke off.
