@@ -316,11 +316,12 @@ std::unique_ptr<ShapeMap> startMap() {
     for (int x = 30; x <= 38; x++) wall(*map, x, 36), wall(*map, x, 42);
     for (int y = 36; y <= 42; y++) wall(*map, 30, y);
     for (int y = 58; y <= 64; y++) wall(*map, 14, y);
-    // Trees outside the town.
+    // Trees outside the town, and a clear road from the east gate to the link.
     for (int y = 2; y < 98; y++)
         for (int x = 1; x < 99; x++) {
             const bool inTown = x >= 9 && x <= 46 && y >= 29 && y <= 71;
-            if (!inTown && (x * 13 + y * 7) % 23 == 0 && x < 88) tree(*map, x, y);
+            const bool road = x > 46 && y >= 48 && y <= 53;
+            if (!inTown && !road && (x * 13 + y * 7) % 23 == 0 && x < 88) tree(*map, x, y);
         }
     map->addNpc(new MapNpc("Tobin", 18, 3, 14, 26));  // weapon merchant on cell (28, 52)
     // Mira gives the lantern quest (role 5000 + its place in the quest file) and takes the

@@ -38,8 +38,8 @@
 //   (x 10..45, y 30..70) with gates around the start position (19, 47); a weapon merchant
 //   "Tobin" (role 18), "Mira" giving the lantern quest (role 5000) and taking the lantern
 //   back beside it (role 1), a town guard with role 9999 (the map is
-//   peaceful); trees outside the town; a random-treasure marker; the link "ToDarkWood" in the
-//   east.
+//   peaceful); trees outside the town but on a road from the east gate (rows 48..53) to the
+//   link "ToDarkWood" in the east; a random-treasure marker.
 // maps/DarkWood (80 x 120, treasure class 2): forest with three monster sources (rat level 1,
 //   gob level 3, wol level 5), the quest-item place, unique item 1 and the link "ToTown" back
 //   to "ToDarkWood" of StartMap.
