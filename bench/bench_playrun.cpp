@@ -143,7 +143,8 @@ struct Player {
         PLAYING,
         WALKING,
         TRAVELLING,
-        ARRIVING
+        ARRIVING,
+        RETURNING
     };
     ScriptedClient* c = nullptr;
     std::string account;
@@ -202,7 +203,26 @@ struct Player {
                 } else if (step == TRAVELLING) {
                     send(road::linkArrival());
                     step = ARRIVING;
+                } else if (step == RETURNING) {
+                    auto back = msg(ClientMsgType::GAME_COMMAND);
+                    for (int v : {int{ClientMsgType::GAME_COMMAND_TELEPORT}, x, y}) pushTestInt(back, v);
+                    pushTestString(back, map);
+                    send(back);
                 }
+                return;
+            case MsgType::RETURN_POSITION:
+                // A link refused: back where the hero stands, as the client's teleport goes.
+                if (step != TRAVELLING) return;
+                x = at(1);
+                y = at(5);
+                {
+                    auto back = msg(ClientMsgType::TELEPORT);
+                    for (int v : {x, y}) pushTestInt(back, v);
+                    pushTestString(back, map);
+                    send(back);
+                }
+                if (measuring) ++tally->shortWalks;
+                step = RETURNING;
                 return;
             case MsgType::ENTER_GAME:
                 step = PLAYING;
@@ -216,6 +236,11 @@ struct Player {
                 x = at(5);
                 y = at(9);
                 walkPeriod = std::max(100, at(21));
+                if (step == RETURNING) {
+                    step = PLAYING;
+                    nextTravel = now + 500 + roll() % 1000;
+                    return;
+                }
                 if (step == ARRIVING) {
                     map = destinationOf(map, link);
                     blocked.clear();
@@ -297,7 +322,8 @@ struct Player {
         return best;
     }
     void play(uint32_t now) {
-        if (step != PLAYING && step != WALKING && step != TRAVELLING && step != ARRIVING) return;
+        if (step != PLAYING && step != WALKING && step != TRAVELLING && step != ARRIVING && step != RETURNING)
+            return;
         if (step != WALKING && !pingSentUs && tickDiff(now, nextPing) >= 0) {
             send(msg(ClientMsgType::PING));
             pingSentUs = nowUs();
