@@ -3,10 +3,10 @@
 // processes of their own, every player on its own loopback address. Each logs in by the whole
 // road (cheap account checks, paced: at most 48 in flight over all workers, a retry after 3 s),
 // then for the measured time walks a cell at a time with PATH_STEP (towards the nearest monster
-// it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, follows the
-// links of the ring every 30 to 45 s (after a few quick travels at first, which spread the crowd
-// over the maps), chats to everybody every 30 s, keeps a PING going every
-// second and answers every heartbeat.
+// it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, walks to the
+// links of the ring with PATH_STEP and follows them every 30 to 45 s (after a few quick travels at first,
+// which spread the crowd over the maps), chats to everybody every 30 s, keeps a PING going every second and
+// answers every heartbeat.
 //
 // Figures: how late a 10 ms tick on the world's time-request queue runs (late due requests),
 // the length of the world's passes, the PING round trip as the players see it, beside the bare
@@ -130,13 +130,24 @@ struct WorkerOrder {
 };
 struct WorkerTally {
     int entered = 0, retries = 0, lost = 0, travels = 0, steps = 0, blows = 0, kills = 0, deaths = 0,
-        chats = 0;
+        chats = 0, linkSteps = 0, shortWalks = 0;
     long long messagesIn = 0, messagesOut = 0;
 };
 
 // One scripted player: the road into the world, then play.
 struct Player {
-    enum Step { VERSION, AWAIT_CHECK, CHARACTER, START_MAP, ENTERING, PLAYING, TRAVELLING, ARRIVING };
+    enum Step {
+        VERSION,
+        AWAIT_CHECK,
+        CHARACTER,
+        START_MAP,
+        ENTERING,
+        PLAYING,
+        WALKING,
+        TRAVELLING,
+        ARRIVING,
+        RETURNING
+    };
     ScriptedClient* c = nullptr;
     std::string account;
     Step step = VERSION;
@@ -144,6 +155,10 @@ struct Player {
     int heroId = 0, x = 0, y = 0, walkPeriod = 1000, detour = 0;
     int hops = 0;  // quick travels left before the player settles on a map
     std::string map = "StartMap", link;
+    std::vector<std::pair<int, int>> route;    // the walk to the link under way
+    std::vector<std::pair<int, int>> blocked;  // cells others stood on, on the way to the link
+    int walkFromX = 0, walkFromY = 0;
+    int pongsBeforeWalk = 0;                      // PONGs of PINGs sent before the walk's
     std::map<int, std::pair<int, int>> monsters;  // sprite id -> cell, on the current map
     uint32_t nextTravel = 0, nextChat = 0, nextStep = 0, nextBlow = 0, nextPing = 0;
     uint64_t pingSentUs = 0;
@@ -190,7 +205,26 @@ struct Player {
                 } else if (step == TRAVELLING) {
                     send(road::linkArrival());
                     step = ARRIVING;
+                } else if (step == RETURNING) {
+                    auto back = msg(ClientMsgType::GAME_COMMAND);
+                    for (int v : {int{ClientMsgType::GAME_COMMAND_TELEPORT}, x, y}) pushTestInt(back, v);
+                    pushTestString(back, map);
+                    send(back);
                 }
+                return;
+            case MsgType::RETURN_POSITION:
+                // A link refused: back where the hero stands, as the client's teleport goes.
+                if (step != TRAVELLING) return;
+                x = at(1);
+                y = at(5);
+                {
+                    auto back = msg(ClientMsgType::TELEPORT);
+                    for (int v : {x, y}) pushTestInt(back, v);
+                    pushTestString(back, map);
+                    send(back);
+                }
+                if (measuring) ++tally->shortWalks;
+                step = RETURNING;
                 return;
             case MsgType::ENTER_GAME:
                 step = PLAYING;
@@ -204,8 +238,14 @@ struct Player {
                 x = at(5);
                 y = at(9);
                 walkPeriod = std::max(100, at(21));
+                if (step == RETURNING) {
+                    step = PLAYING;
+                    nextTravel = now + 500 + roll() % 1000;
+                    return;
+                }
                 if (step == ARRIVING) {
                     map = destinationOf(map, link);
+                    blocked.clear();
                     if (measuring) ++tally->travels;
                     step = PLAYING;
                     nextTravel = now + (hops > 0 ? 2000 + roll() % 2000 : 30000 + roll() % 15000);
@@ -235,12 +275,43 @@ struct Player {
                     ++tally->kills;  // a monster's death, as one player saw it
                 return;
             case MsgType::PONG:
+                if (step == WALKING && pongsBeforeWalk == 0) {
+                    walkEnded(now);
+                    return;
+                }
+                if (pongsBeforeWalk > 0) --pongsBeforeWalk;
                 if (pingSentUs && measuring) pingUs->push_back(static_cast<uint32_t>(nowUs() - pingSentUs));
                 pingSentUs = 0;
                 return;
             default:
                 return;
         }
+    }
+    // The end of the walk's answers: near the link, the hero follows it; cut short, it tries
+    // again a moment later from where it stands.
+    void walkEnded(uint32_t now) {
+        if (besideLinkEnd(route, x, y)) {
+            // The walk to the link's cell, a PING marking the end of the server's answers.
+            walkFromX = x, walkFromY = y;
+            route = linkRoute(map, link, x, y, WORLD_MAPS, blocked);
+            if (route.empty() && !blocked.empty()) {
+                // The cells remembered wall the link in: the crowd has moved since.
+                blocked.clear();
+                route = linkRoute(map, link, x, y, WORLD_MAPS);
+            }
+            auto m = pathStepsMsg(route);
+            m.push_back(static_cast<unsigned char>(ClientMsgType::PING));
+            send(m);
+            if (measuring) tally->linkSteps += static_cast<int>(route.size());
+            if (!route.empty()) x = route.back().first, y = route.back().second;
+            pongsBeforeWalk = pingSentUs ? 1 : 0;
+            step = WALKING;
+            return;
+        }
+        if (measuring) ++tally->shortWalks;
+        noteCutShort(route, walkFromX, walkFromY, x, y, blocked);
+        step = PLAYING;
+        nextTravel = now + 200 + roll() % 300;
     }
     // The nearest monster known on the map.
     const std::pair<const int, std::pair<int, int>>* nearest() const {
@@ -253,8 +324,9 @@ struct Player {
         return best;
     }
     void play(uint32_t now) {
-        if (step != PLAYING && step != TRAVELLING && step != ARRIVING) return;
-        if (!pingSentUs && tickDiff(now, nextPing) >= 0) {
+        if (step != PLAYING && step != WALKING && step != TRAVELLING && step != ARRIVING && step != RETURNING)
+            return;
+        if (step != WALKING && !pingSentUs && tickDiff(now, nextPing) >= 0) {
             send(msg(ClientMsgType::PING));
             pingSentUs = nowUs();
             nextPing = now + 1000;
@@ -468,6 +540,8 @@ public:
             sum.kills += t.kills;
             sum.deaths += t.deaths;
             sum.chats += t.chats;
+            sum.linkSteps += t.linkSteps;
+            sum.shortWalks += t.shortWalks;
             sum.messagesIn += t.messagesIn;
             sum.messagesOut += t.messagesOut;
         }
@@ -642,6 +716,9 @@ void BM_PlayRun(benchmark::State& state) {
         std::printf(
             "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
             t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
+        std::printf(
+            "  walks to the links: %d PATH_STEPs, %.1f a travel; %d walks cut short and tried again\n",
+            t.linkSteps, t.travels > 0 ? static_cast<double>(t.linkSteps) / t.travels : 0.0, t.shortWalks);
         std::printf("  dropped by the server while playing: %d; connections lost: %d\n", dropped, t.lost);
         std::printf("  late due requests (ms): %s\n", pct3(late).c_str());
         std::printf("  world passes (ms):      %s; longest %s\n", pct3(passMs).c_str(),
