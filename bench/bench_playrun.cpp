@@ -130,7 +130,7 @@ struct WorkerOrder {
 };
 struct WorkerTally {
     int entered = 0, retries = 0, lost = 0, travels = 0, steps = 0, blows = 0, kills = 0, deaths = 0,
-        chats = 0, linkSteps = 0, shortWalks = 0;
+        chats = 0, linkSteps = 0, shortWalks = 0, refusedLinks = 0;
     long long messagesIn = 0, messagesOut = 0;
 };
 
@@ -143,6 +143,7 @@ struct Player {
         START_MAP,
         ENTERING,
         PLAYING,
+        SETTING_OFF,
         WALKING,
         TRAVELLING,
         ARRIVING,
@@ -156,9 +157,10 @@ struct Player {
     int hops = 0;  // quick travels left before the player settles on a map
     std::string map = "StartMap", link;
     std::vector<std::pair<int, int>> route;    // the walk to the link under way
+    size_t routeAt = 0;                        // its steps sent
     std::vector<std::pair<int, int>> blocked;  // cells others stood on, on the way to the link
     int walkFromX = 0, walkFromY = 0;
-    int pongsBeforeWalk = 0;                      // PONGs of PINGs sent before the walk's
+    int pongsBefore = 0;                          // PONGs of PINGs sent before the one awaited
     std::map<int, std::pair<int, int>> monsters;  // sprite id -> cell, on the current map
     uint32_t nextTravel = 0, nextChat = 0, nextStep = 0, nextBlow = 0, nextPing = 0;
     uint64_t pingSentUs = 0;
@@ -223,7 +225,7 @@ struct Player {
                     pushTestString(back, map);
                     send(back);
                 }
-                if (measuring) ++tally->shortWalks;
+                if (measuring) ++tally->refusedLinks;
                 step = RETURNING;
                 return;
             case MsgType::ENTER_GAME:
@@ -253,10 +255,12 @@ struct Player {
                 }
                 return;
             case MsgType::HERO_STEP:
-                // Refused: back where the server has us, and the next step goes round.
+                // Refused: back where the server has us, and the next step goes round; a walk to
+                // a link ends there.
                 x = at(1);
                 y = at(5);
                 detour = 3;
+                if (step == WALKING && routeAt < route.size()) endWalk();
                 return;
             case MsgType::SPRITE_APPEAR:
                 if (at(25) == 1) monsters[at(1)] = {at(5), at(9)};
@@ -275,11 +279,14 @@ struct Player {
                     ++tally->kills;  // a monster's death, as one player saw it
                 return;
             case MsgType::PONG:
-                if (step == WALKING && pongsBeforeWalk == 0) {
-                    walkEnded(now);
+                if ((step == SETTING_OFF || step == WALKING) && pongsBefore == 0) {
+                    if (step == SETTING_OFF)
+                        walkToLink(now);
+                    else if (routeAt == route.size())
+                        walkEnded(now);
                     return;
                 }
-                if (pongsBeforeWalk > 0) --pongsBeforeWalk;
+                if (pongsBefore > 0) --pongsBefore;
                 if (pingSentUs && measuring) pingUs->push_back(static_cast<uint32_t>(nowUs() - pingSentUs));
                 pingSentUs = 0;
                 return;
@@ -287,25 +294,53 @@ struct Player {
                 return;
         }
     }
+    // Off to the link: a PING first, so that the walk starts where the server has the hero
+    // once the answers to the steps before it are in.
+    void setOff() {
+        send(msg(ClientMsgType::PING));
+        pongsBefore = pingSentUs ? 1 : 0;
+        step = SETTING_OFF;
+    }
+    // The walk to the link's cell, a step a walk period as the client walks (play sends them).
+    void walkToLink(uint32_t now) {
+        walkFromX = x, walkFromY = y;
+        route = linkRoute(map, link, x, y, WORLD_MAPS, blocked);
+        if (route.empty() && !blocked.empty()) {
+            // The cells remembered wall the link in: the crowd has moved since.
+            blocked.clear();
+            route = linkRoute(map, link, x, y, WORLD_MAPS);
+        }
+        routeAt = 0;
+        nextStep = now;
+        step = WALKING;
+        if (route.empty()) endWalk();
+    }
+    void walkStep(uint32_t now) {
+        const auto [sx, sy] = route[routeAt];
+        ++routeAt;
+        auto m = msg(ClientMsgType::PATH_STEP);
+        for (int v : {sx, sy, routeAt == route.size() ? 2 : 0}) pushTestInt(m, v);
+        send(m);
+        x = sx, y = sy;
+        if (measuring) ++tally->linkSteps;
+        nextStep = now + static_cast<uint32_t>(walkPeriod);
+        if (routeAt == route.size()) endWalk();
+    }
+    // No more steps: a PING marks the end of the server's answers to them.
+    void endWalk() {
+        routeAt = route.size();
+        send(msg(ClientMsgType::PING));
+        pongsBefore = pingSentUs ? 1 : 0;
+    }
     // The end of the walk's answers: near the link, the hero follows it; cut short, it tries
     // again a moment later from where it stands.
     void walkEnded(uint32_t now) {
-        if (besideLinkEnd(route, x, y)) {
-            // The walk to the link's cell, a PING marking the end of the server's answers.
-            walkFromX = x, walkFromY = y;
-            route = linkRoute(map, link, x, y, WORLD_MAPS, blocked);
-            if (route.empty() && !blocked.empty()) {
-                // The cells remembered wall the link in: the crowd has moved since.
-                blocked.clear();
-                route = linkRoute(map, link, x, y, WORLD_MAPS);
-            }
-            auto m = pathStepsMsg(route);
-            m.push_back(static_cast<unsigned char>(ClientMsgType::PING));
+        if (besideLink(map, link, x, y, WORLD_MAPS)) {
+            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
+            pushTestString(m, link);
             send(m);
-            if (measuring) tally->linkSteps += static_cast<int>(route.size());
-            if (!route.empty()) x = route.back().first, y = route.back().second;
-            pongsBeforeWalk = pingSentUs ? 1 : 0;
-            step = WALKING;
+            monsters.clear();
+            step = TRAVELLING;
             return;
         }
         if (measuring) ++tally->shortWalks;
@@ -324,13 +359,13 @@ struct Player {
         return best;
     }
     void play(uint32_t now) {
-        if (step != PLAYING && step != WALKING && step != TRAVELLING && step != ARRIVING && step != RETURNING)
-            return;
-        if (step != WALKING && !pingSentUs && tickDiff(now, nextPing) >= 0) {
+        if (step < PLAYING) return;
+        if (step != SETTING_OFF && step != WALKING && !pingSentUs && tickDiff(now, nextPing) >= 0) {
             send(msg(ClientMsgType::PING));
             pingSentUs = nowUs();
             nextPing = now + 1000;
         }
+        if (step == WALKING && routeAt < route.size() && tickDiff(now, nextStep) >= 0) walkStep(now);
         if (step != PLAYING) return;
         if (tickDiff(now, nextChat) >= 0) {
             auto m = msg(ClientMsgType::CHAT);
@@ -344,11 +379,7 @@ struct Player {
             link = map == "StartMap"   ? (roll() % 10 == 0 ? "ToDarkWood" : "ToWild01")
                    : map == "DarkWood" ? "ToTown"
                                        : "On";
-            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
-            pushTestString(m, link);
-            send(m);
-            monsters.clear();
-            step = TRAVELLING;
+            setOff();
             return;
         }
         const auto* target = nearest();
@@ -542,6 +573,7 @@ public:
             sum.chats += t.chats;
             sum.linkSteps += t.linkSteps;
             sum.shortWalks += t.shortWalks;
+            sum.refusedLinks += t.refusedLinks;
             sum.messagesIn += t.messagesIn;
             sum.messagesOut += t.messagesOut;
         }
@@ -717,8 +749,10 @@ void BM_PlayRun(benchmark::State& state) {
             "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
             t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
         std::printf(
-            "  walks to the links: %d PATH_STEPs, %.1f a travel; %d walks cut short and tried again\n",
-            t.linkSteps, t.travels > 0 ? static_cast<double>(t.linkSteps) / t.travels : 0.0, t.shortWalks);
+            "  walks to the links: %d PATH_STEPs, %.1f a travel; %d walks cut short and tried again; %d "
+            "links refused\n",
+            t.linkSteps, t.travels > 0 ? static_cast<double>(t.linkSteps) / t.travels : 0.0, t.shortWalks,
+            t.refusedLinks);
         std::printf("  dropped by the server while playing: %d; connections lost: %d\n", dropped, t.lost);
         std::printf("  late due requests (ms): %s\n", pct3(late).c_str());
         std::printf("  world passes (ms):      %s; longest %s\n", pct3(passMs).c_str(),

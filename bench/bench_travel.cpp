@@ -161,7 +161,7 @@ struct Player {
                 // The end of the walk's answers: near the link, the hero follows it; cut short,
                 // it tries again a moment later from where it stands.
                 if (step != WALKING) return;
-                if (besideLinkEnd(route, x, y)) {
+                if (besideLink(inWood ? "DarkWood" : "StartMap", link(), x, y)) {
                     auto follow = road::msg(ClientMsgType::FOLLOW_MAP_LINK);
                     pushTestString(follow, link());
                     send(follow);

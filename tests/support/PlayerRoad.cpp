@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "qel/foundation/MapNpc.h"
 #include "qel/foundation/MsgTypes.h"
 #include "qel/foundation/PathFinder.h"
 #include "server/heroes/Hero.h"
@@ -141,9 +142,25 @@ std::vector<unsigned char> pathStepsMsg(const std::vector<std::pair<int, int>>& 
     return steps;
 }
 
-bool besideLinkEnd(const std::vector<std::pair<int, int>>& route, int x, int y) {
-    if (route.empty()) return true;
-    const auto [lx, ly] = route.back();
+namespace {
+
+// The centre cell of the map's link of that name; false when there is none.
+bool linkCentreOf(const ShapeMap& map, const std::string& link, int& x, int& y) {
+    const RegionMapLink* target = map.findLinkByName(link.c_str());
+    const int half = map.getWidth() / 2;
+    if (!target || half <= 0) return false;
+    const int c = target->getCell(), r = c / half;
+    x = 2 * (c % half) + (r % 2);
+    y = 2 * r;
+    return true;
+}
+
+}  // namespace
+
+bool besideLink(const std::string& map, const std::string& link, int x, int y, int maps) {
+    const std::shared_ptr<const ShapeMap> shape = sampleMap(map, maps);
+    int lx, ly;
+    if (!shape || !linkCentreOf(*shape, link, lx, ly)) return false;
     return (x == lx && y == ly) || Location::isAdjacentXY(x, y, lx, ly);
 }
 
@@ -159,16 +176,19 @@ std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::st
                                            int maps, const std::vector<std::pair<int, int>>& blocked) {
     std::vector<std::pair<int, int>> route;
     const std::shared_ptr<const ShapeMap> shape = sampleMap(map, maps);
-    const RegionMapLink* target = shape ? shape->findLinkByName(link.c_str()) : nullptr;
-    if (!target) return route;
+    int tx, ty;
+    if (!shape || !linkCentreOf(*shape, link, tx, ty)) return route;
     const int w = shape->getWidth(), h = shape->getHeight();
-    const int half = w / 2, c = target->getCell(), r = c / half;
-    const int tx = 2 * (c % half) + (r % 2), ty = 2 * r;
     QEL_PathFinder finder(w, h);
     finder.clearBlocked();
     for (int cy = 0; cy < h; ++cy)
         for (int cx = 0; cx < w; ++cx)
             if ((shape->getWalkValue(cy * w + cx) & 1) == 0) finder.setBlocked(cy, cx);
+    // The server's region blocks the cells of the NPCs too.
+    for (const PtrListItem* n = shape->npcs().first(); n; n = n->next()) {
+        const auto* npc = static_cast<const MapNpc*>(n->getPointer());
+        if (2 * npc->getX() < w && 2 * npc->getY() < h) finder.setBlocked(2 * npc->getY(), 2 * npc->getX());
+    }
     for (auto [bx, by] : blocked)
         if (bx >= 0 && bx < w && by >= 0 && by < h) finder.setBlocked(by, bx);
     // A search over the whole map re-expands cells often: a generous budget of pops.
@@ -217,7 +237,7 @@ bool walkToLink(ScriptedClient& c, const std::string& map, const std::string& li
         if (route.empty()) return true;
         int ax, ay;
         if (!c.sendFrame(pathStepsMsg(route)) || !heroCell(c, ax, ay, waitMs)) return false;
-        if (besideLinkEnd(route, ax, ay)) return true;
+        if (besideLink(map, link, ax, ay, maps)) return true;
         noteCutShort(route, x, y, ax, ay, blocked);
     }
     return false;

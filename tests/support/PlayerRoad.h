@@ -25,7 +25,7 @@ bool passRoadVersionCheck(ScriptedClient& c, int waitMs = 10000);
 bool finishMapDownload(ScriptedClient& c, int waitMs = 10000);
 
 // The PATH_STEP cells from (x, y) to the centre of the named link of that map of the sample world
-// of that many maps (tools/worldgen), round its walls and trees, the centre last; empty when the
+// of that many maps (tools/worldgen), round its walls, trees and NPCs, the centre last; empty when the
 // map, the link or a way there is missing. blocked lists cells to go round as well.
 std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::string& link, int x, int y,
                                            int maps = 2,
@@ -33,9 +33,9 @@ std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::st
 
 // One payload of PATH_STEPs along the route, the last one marked as the walk's end.
 std::vector<unsigned char> pathStepsMsg(const std::vector<std::pair<int, int>>& route);
-// (x, y) is the route's last cell (a link's centre) or a step beside it: near enough to follow the
-// link. True for an empty route.
-bool besideLinkEnd(const std::vector<std::pair<int, int>>& route, int x, int y);
+// (x, y) is the centre of the named link of that map of the sample world or a step beside it:
+// near enough to follow the link. False when the map or the link is missing.
+bool besideLink(const std::string& map, const std::string& link, int x, int y, int maps = 2);
 
 // A walk along the route from (fromX, fromY) stopped at (x, y): the cell it was refused (another
 // figure stood there) joins blocked, for the next route to go round.
