@@ -190,7 +190,8 @@ std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::st
         if (2 * npc->getX() < w && 2 * npc->getY() < h) finder.setBlocked(2 * npc->getY(), 2 * npc->getX());
     }
     for (auto [bx, by] : blocked)
-        if (bx >= 0 && bx < w && by >= 0 && by < h) finder.setBlocked(by, bx);
+        if (bx >= 0 && bx < w && by >= 0 && by < h && (bx != tx || by != ty) && (bx != x || by != y))
+            finder.setBlocked(by, bx);
     // A search over the whole map re-expands cells often: a generous budget of pops.
     if (finder.findPath(y, x, ty, tx, 2000) < 0) return route;
     int row, col;

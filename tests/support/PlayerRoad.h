@@ -26,7 +26,9 @@ bool finishMapDownload(ScriptedClient& c, int waitMs = 10000);
 
 // The PATH_STEP cells from (x, y) to the centre of the named link of that map of the sample world
 // of that many maps (tools/worldgen), round its walls, trees and NPCs, the centre last; empty when the
-// map, the link or a way there is missing. blocked lists cells to go round as well.
+// map, the link or a way there is missing. blocked lists cells to go round as well (the link's
+// own cell and the start are never taken from the route: a figure on the link leaves the cells
+// beside it).
 std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::string& link, int x, int y,
                                            int maps = 2,
                                            const std::vector<std::pair<int, int>>& blocked = {});
