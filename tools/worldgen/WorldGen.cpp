@@ -381,7 +381,7 @@ std::unique_ptr<ShapeMap> startMap(bool wilds) {
     toWood->setString(RegionMapLink::QUEST_DEST_MAP, "DarkWood");
     toWood->setString(RegionMapLink::QUEST_DEST_LINK, "ToTown");
     if (wilds) {
-        addLink(*map, 20, 48, "ToWild01", wildName(1).c_str(), "Back");  // cell (41, 96)
+        addLink(*map, 20, 48, "ToWild01", wildName(1).c_str(), "Back");  // cell (40, 96)
         keepFree(*map, map->halfGridToCell(halfGridIndex(*map, 20, 48)));
     }
     standObjects(*map);

@@ -48,9 +48,9 @@
 //   to "ToDarkWood" of StartMap.
 //
 // With more than two maps (for load runs), StartMap also holds the link "ToWild01" (cell
-// (41, 96)) into a ring of maps - 2 wilds, "Wild01", "Wild02", ... (80 x 80, treasure class 2),
-// each with three monster sources (level 1 + (i - 1) / 4), the link "Back" (cell (5, 40)) to the
-// previous map and "On" (cell (75, 40)) to the next; the last one's "On" and the first one's
+// (40, 96)) into a ring of maps - 2 wilds, "Wild01", "Wild02", ... (80 x 80, treasure class 2),
+// each with three monster sources (level 1 + (i - 1) / 4), the link "Back" (cell (4, 40)) to the
+// previous map and "On" (cell (74, 40)) to the next; the last one's "On" and the first one's
 // "Back" lead to "ToWild01" of StartMap.
 #pragma once
 
