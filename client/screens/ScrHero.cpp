@@ -5,7 +5,6 @@
 #include "OrrinClient/ClientGlobals.h"
 #include "client/screens/ScreenKit.h"
 #include "client/view/ClientMap.h"
-#include "client/view/ClientSprite.h"
 #include "qel/foundation/ClientMsgTypes.h"
 #include "qel/graphics/GraphicsLibrary.h"
 #include "qel/graphics/widgets/WidgetFactory.h"
@@ -238,8 +237,7 @@ void ScrHero::onSlotClick(int n) {
     lastClicked_ = -99;
     if (n == MOVE_BUTTON || n == DROP_BUTTON) {
         int x = 0, y = 0;
-        if (ClientMap* map = existingClientMap())
-            if (ClientSprite* own = map->getHeroSprite()) own->getTile(x, y);
+        if (ClientMap* map = existingClientMap()) map->getHeroPosition(x, y);
         for (int slot = 0; slot < SLOTS; ++slot) {
             if (!selected_[slot]) continue;
             if (n == MOVE_BUTTON)

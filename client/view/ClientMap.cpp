@@ -260,7 +260,7 @@ bool ClientMap::isHeroDead() const {
 
 void ClientMap::getHeroPosition(int& col, int& row) const {
     col = row = 0;
-    if (heroSprite) heroSprite->getTile(col, row);
+    if (heroSprite) heroSprite->cellOf(col, row);
 }
 
 void ClientMap::discardLoadingMap() {

@@ -73,6 +73,8 @@ public:
     QEL_IsoMap* getLoadingMap() const { return loadingMap.get(); }
     ClientSprite* getHeroSprite() const { return heroSprite; }
     bool isHeroDead() const;
+    // The own hero's fine cell from where she stands, whether or not a picture of her is shown;
+    // (0, 0) without her.
     void getHeroPosition(int& col, int& row) const;
     // False (nothing made) for sizes outside MIN_SIDE..MAX_SIDE.
     bool createLoadingMap(int width, int height);

@@ -102,10 +102,15 @@ bool ClientSprite::isOwnHero() const {
 }
 
 void ClientSprite::buildAnimation(bool randomStart) {
+    std::unique_ptr<QEL_AnimatedShape> fresh =
+        copyOfVariant(animSet(character, action, direction), paletteIndex, randomStart);
+    // A look whose pictures cannot be had keeps the picture shown: the figure stays on the map
+    // and under the pointer.
+    if (!fresh) return;
     if (animation) animation->clearInUse();
     if (shape_ == animation.get()) setShape(nullptr);
-    animation = copyOfVariant(animSet(character, action, direction), paletteIndex, randomStart);
-    if (animation) speedChanged();
+    animation = std::move(fresh);
+    speedChanged();
 }
 
 void ClientSprite::setGraphic(int character, int action, int direction, int palette) {
@@ -181,7 +186,7 @@ void ClientSprite::moveListener() {
     ClientGlobals& g = clientGlobals();
     if (!isOwnHero() || !g.sound) return;
     int col = 0, row = 0;
-    getTile(col, row);
+    cellOf(col, row);
     g.sound->setListener(col, row);
 }
 
@@ -244,7 +249,7 @@ void ClientSprite::step() {
     ClientGlobals& g = clientGlobals();
     if (isOwnHero() && g.dlgGameInfo && g.dlgGameInfo->isOpen()) {
         int col = 0, row = 0;
-        getTile(col, row);
+        cellOf(col, row);
         g.dlgGameInfo->mapName = clientMap().getMapName().getText();
         g.dlgGameInfo->mapX = col;
         g.dlgGameInfo->mapY = row;
@@ -280,7 +285,7 @@ void ClientSprite::spriteStopped() {
     int coarseCol = 0, coarseRow = 0;
     map_->screenToTileCoarse(x_ + tw / 2, y_ - th / 2, coarseCol, coarseRow);
     int col = 0, row = 0;
-    getTile(col, row);
+    cellOf(col, row);
     if (ClientMapLink* link = cm.findLink(coarseCol, coarseRow)) {
         const bool centre = (col % 2 == 0 && row % 4 == 0) || (col % 2 == 1 && (row + 2) % 4 == 0);
         if (centre && col == cm.pathTargetCol && row == cm.pathTargetRow) {

@@ -18,6 +18,7 @@
 #include "qel/graphics/QEL_MapShape.h"
 #include "qel/graphics/RasterFont.h"
 #include "qel/graphics/tables/QEL_PicTable.h"
+#include "tools/worldgen/StandingObjects.h"
 
 namespace assets {
 namespace {
@@ -81,6 +82,22 @@ bool isHouse(int slot) {
     return (slot >= 29 && slot <= 50) || (slot >= 102 && slot <= 167);
 }
 
+// The sample world's walls and trees: picture k blocks the places of k's bits.
+bool isStandingObjectTable(int slot) {
+    return slot == standing_objects::WALL_TABLE || slot == standing_objects::TREE_TABLE;
+}
+
+void setFootprint(QEL_MapShape& shape, int picture) {
+    using namespace standing_objects;
+    for (int p = 0; p < PLACES; ++p) {
+        if (!(picture & (1 << p))) continue;
+        if (PLACE[p].code < 0)
+            shape.mapKind = BLOCKED;
+        else
+            shape.mapValue[PLACE[p].code] = BLOCKED;
+    }
+}
+
 }  // namespace
 
 // Pictures per table: enough for every animated range of the houses, flags and fountains.
@@ -101,6 +118,7 @@ int pictureCount(int slot) {
             if (isHouse(slot)) return 275;
             if (slot == 70 || slot == 71) return 150;
             if (slot == 73) return 91;
+            if (isStandingObjectTable(slot)) return standing_objects::PICTURES;
             return 16;
     }
     return 0;
@@ -257,6 +275,7 @@ QEL_MapShape* objectShape(int slot, int index) {
     auto* map = new QEL_MapShape(makePicture(w, h, c.px, false));
     map->mapType = 1;
     map->mapKind = house ? 2 : 1;
+    if (isStandingObjectTable(slot)) setFootprint(*map, index);
     return map;
 }
 

@@ -13,6 +13,7 @@
 #include "qel/foundation/QEL_String.h"
 #include "server/world/DataTable.h"
 #include "server/world/ShapeMap.h"
+#include "tools/worldgen/StandingObjects.h"
 
 namespace {
 
@@ -265,16 +266,57 @@ void ground(ShapeMap& map) {
     for (int i = 0; i < map.getCellCount(); i++) map.cell(i).setLayer(0, 0, (i % w * 7 + i / w * 3) % 8);
 }
 
+// Walls and trees block their cells; while the map is laid out, the cell's object layer says
+// which of the two stands there, until standObjects puts them up.
 void wall(ShapeMap& map, int x, int y) {
     ShapeMapCell& c = map.cell(x + y * map.getWidth());
-    c.setLayer(1, 1, (x + y) % 4);
+    c.setLayer(1, standing_objects::WALL_TABLE, 0);
     c.setWalkable(0);
 }
 
 void tree(ShapeMap& map, int x, int y) {
     ShapeMapCell& c = map.cell(x + y * map.getWidth());
-    c.setLayer(1, 2, (x * 3 + y) % 6);
+    c.setLayer(1, standing_objects::TREE_TABLE, 0);
     c.setWalkable(0);
+}
+
+// A cell that must stay free (a link, a monster source, a marker): whatever was put there
+// goes, its ground and marker stay.
+void keepFree(ShapeMap& map, int cell) {
+    ShapeMapCell& c = map.cell(cell);
+    ShapeMapCell free;
+    free.setLayer(0, c.getTable(0), c.getShape(0));
+    free.setMarker(c.getMarker());
+    c = free;
+}
+
+// Every coarse cell with blocked fine cells gets the wall or tree picture that blocks just those
+// cells (a wall when one of them is a wall), so that the client's walk grid, which the pictures'
+// footprints make, is the server's; the object layer is left for items.
+void standObjects(ShapeMap& map) {
+    using namespace standing_objects;
+    const int w = map.getWidth(), h = map.getHeight(), coarseW = w / 2;
+    auto at = [&](int x, int y) -> const ShapeMapCell* {
+        return x >= 0 && y >= 0 && x < w && y < h ? &map.cell(x + y * w) : nullptr;
+    };
+    for (int y = 0; y < h / 2; y++)
+        for (int x = 0; x < coarseW; x++) {
+            const int fx = 2 * x + (y & 1), fy = 2 * y;
+            int picture = 0;
+            bool walled = false;
+            for (int p = 0; p < PLACES; p++) {
+                const ShapeMapCell* c = at(fx + PLACE[p].dx, fy + PLACE[p].dy);
+                if (!c || c->getWalk() != 0) continue;
+                picture |= 1 << p;
+                walled |= c->getTable(1) == WALL_TABLE;
+            }
+            if (picture) map.cell(x + y * coarseW).setLayer(2, walled ? WALL_TABLE : TREE_TABLE, picture);
+        }
+    for (int i = 0; i < map.getCellCount(); i++) {
+        ShapeMapCell& c = map.cell(i);
+        if (c.getTable(1) == WALL_TABLE || c.getTable(1) == TREE_TABLE)
+            c.setLayer(1, ShapeMapCell::NO_TABLE, ShapeMapCell::NO_SHAPE);
+    }
 }
 
 void border(ShapeMap& map) {
@@ -301,7 +343,7 @@ void mark(ShapeMap& map, int hx, int hy, int marker) {
     map.cell(halfGridIndex(map, hx, hy)).setMarker(marker);
 }
 
-std::unique_ptr<ShapeMap> startMap() {
+std::unique_ptr<ShapeMap> startMap(bool wilds) {
     auto map = std::make_unique<ShapeMap>(100 * 100, 100, 1);
     ground(*map);
     border(*map);
@@ -326,7 +368,9 @@ std::unique_ptr<ShapeMap> startMap() {
     // Mira gives the lantern quest (role 5000 + its place in the quest file) and takes the
     // lantern back at her door (a quest taker of her name).
     map->addNpc(new MapNpc("Mira", 5000, 5, 12, 20));  // quest giver on cell (24, 40)
-    map->addNpc(new MapNpc("Mira", 1, 5, 13, 21));     // quest taker on cell (26, 42)
+    // NPCs stand on even coarse rows: there the server's cell of an NPC, (2x, 2y), is the
+    // centre of its coarse cell, where the client shows it.
+    map->addNpc(new MapNpc("Mira", 1, 5, 13, 22));     // quest taker on cell (26, 44)
     map->addNpc(new MapNpc("Guard", 9999, 7, 8, 28));  // the town is peaceful; cell (16, 56)
     mark(*map, 40, 10, ShapeMapCell::MARK_RANDOM_TREASURE);
     addLink(*map, 45, 25, "ToDarkWood", "DarkWood", "ToTown");  // cell (91, 50)
@@ -335,6 +379,11 @@ std::unique_ptr<ShapeMap> startMap() {
     toWood->setInt(0, 1);
     toWood->setString(RegionMapLink::QUEST_DEST_MAP, "DarkWood");
     toWood->setString(RegionMapLink::QUEST_DEST_LINK, "ToTown");
+    if (wilds) {
+        addLink(*map, 20, 48, "ToWild01", wildName(1).c_str(), "Back");  // cell (41, 96)
+        keepFree(*map, map->halfGridToCell(halfGridIndex(*map, 20, 48)));
+    }
+    standObjects(*map);
     return map;
 }
 
@@ -353,10 +402,9 @@ std::unique_ptr<ShapeMap> darkWood() {
     addLink(*map, 2, 30, "ToTown", "StartMap", "ToDarkWood");  // cell (4, 60)
     // The cells of markers, sources and links stay walkable.
     for (int n : {halfGridIndex(*map, 10, 10), halfGridIndex(*map, 25, 30), halfGridIndex(*map, 30, 50),
-                  halfGridIndex(*map, 35, 55), halfGridIndex(*map, 20, 40), halfGridIndex(*map, 2, 30)}) {
-        ShapeMapCell& c = map->cell(map->halfGridToCell(n));
-        c.setLayer(1, ShapeMapCell::NO_TABLE, ShapeMapCell::NO_SHAPE);
-    }
+                  halfGridIndex(*map, 35, 55), halfGridIndex(*map, 20, 40), halfGridIndex(*map, 2, 30)})
+        keepFree(*map, map->halfGridToCell(n));
+    standObjects(*map);
     return map;
 }
 
@@ -379,10 +427,9 @@ std::unique_ptr<ShapeMap> wild(int index, int wilds) {
     addLink(*map, 37, 20, "On", index == wilds ? "StartMap" : wildName(index + 1).c_str(),
             index == wilds ? "ToWild01" : "Back");
     for (int n : {halfGridIndex(*map, 12, 12), halfGridIndex(*map, 20, 28), halfGridIndex(*map, 28, 14),
-                  halfGridIndex(*map, 2, 20), halfGridIndex(*map, 37, 20)}) {
-        ShapeMapCell& c = map->cell(map->halfGridToCell(n));
-        c.setLayer(1, ShapeMapCell::NO_TABLE, ShapeMapCell::NO_SHAPE);
-    }
+                  halfGridIndex(*map, 2, 20), halfGridIndex(*map, 37, 20)})
+        keepFree(*map, map->halfGridToCell(n));
+    standObjects(*map);
     return map;
 }
 
@@ -415,14 +462,8 @@ bool writeSampleWorld(const std::string& folder, std::string* error, int maps) {
     writeMonsterSources(w);
     writeTextTables(w);
     writeServerStrings(w);
-    auto start = startMap();
     const int wilds = maps - 2;
-    if (wilds > 0) {
-        addLink(*start, 20, 48, "ToWild01", wildName(1).c_str(), "Back");  // cell (41, 96)
-        start->cell(start->halfGridToCell(halfGridIndex(*start, 20, 48)))
-            .setLayer(1, ShapeMapCell::NO_TABLE, ShapeMapCell::NO_SHAPE);
-    }
-    writeMap(w, *start, "StartMap");
+    writeMap(w, *startMap(wilds > 0), "StartMap");
     for (int i = 1; i <= wilds; i++) writeMap(w, *wild(i, wilds), wildName(i).c_str());
     writeMap(w, *darkWood(), "DarkWood");
     return w.ok;

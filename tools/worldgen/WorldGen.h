@@ -34,6 +34,9 @@
 // support/orrserver.cfg names support/serverStrings.txt, the console's string table: class
 //   names (subtable 0), monster, spell and item-modifier names (7, 11, 34), element names (10),
 //   the four tables' column titles (3, 8, 12, 33) and the weapon names by kind (35..39).
+// Walls and trees block fine cells on the server (walk value 0) and stand on the upper layer as
+// pictures of tables 76 (walls) and 77 (trees) whose footprints block the same cells on the
+// client (StandingObjects.h); object layer 1 is left to the items.
 // maps/StartMap (100 x 100, treasure class 1): grass, a walled border, a walled town
 //   (x 10..45, y 30..70) with gates around the start position (19, 47); a weapon merchant
 //   "Tobin" (role 18), "Mira" giving the lantern quest (role 5000) and taking the lantern

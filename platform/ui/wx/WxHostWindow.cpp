@@ -127,7 +127,14 @@ public:
     bool AcceptsFocus() const override { return true; }
 
 private:
+    // A key with Alt held belongs to the menu bar and the frame's accelerators (Alt+G opens the
+    // Game menu), not to the game: it goes on unhandled.
+    static bool forTheMenus(const wxKeyEvent& e) { return e.AltDown() && !e.ControlDown(); }
     void onKeyDown(wxKeyEvent& e) {
+        if (forTheMenus(e)) {
+            e.Skip();
+            return;
+        }
         int vk = virtualKeyFromWx(e.GetKeyCode());
         if (vk > 0 && vk < 256) {
             bool repeat = held_[vk];
@@ -144,6 +151,10 @@ private:
         }
     }
     void onChar(wxKeyEvent& e) {
+        if (forTheMenus(e)) {
+            e.Skip();
+            return;
+        }
         int c = e.GetUnicodeKey();
         if (c == WXK_NONE) c = e.GetKeyCode();
         if (c > 0 && c < 256)

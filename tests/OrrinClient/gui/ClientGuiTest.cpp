@@ -246,6 +246,17 @@ TEST_F(ClientGuiTest, StartsWithTheMainFrameAndOneConnectFrame) {
     })) << dump;
     EXPECT_EQ(intsOf(dump, "menus"), (std::vector<int>{1, 1, 1, 1, 1})) << dump;
 
+    // Alt+G opens the Game menu (the key is the menu bar's, not the game's); Escape shuts it.
+    auto menusOpen = [] {
+        const std::string windows = outputOf("xdotool search --onlyvisible --name '^orrin$'");
+        return std::count(windows.begin(), windows.end(), '\n');
+    };
+    const auto shut = menusOpen();
+    ASSERT_EQ(xdotool("key alt+g"), 0);
+    EXPECT_TRUE(waitFor([&] { return menusOpen() > shut; }, 10000)) << "no menu opened";
+    ASSERT_EQ(xdotool("key Escape"), 0);
+    EXPECT_TRUE(waitFor([&] { return menusOpen() == shut; }, 10000)) << "the menu stayed open";
+
     std::string png = folder + "/start.png";
     EXPECT_NE(control.ask("png 0 " + png).find("\"ok\":true"), std::string::npos);
     std::ifstream shot(png, std::ios::binary);
@@ -1952,6 +1963,11 @@ TEST_F(PlayThroughTest, SellsToTobinBuysAndEquipsSavesAndQuits) {
     if (HasFatalFailure()) return;
     equipBought(control);
     if (HasFatalFailure()) return;
+    // The weapon in her hand changed her figure: she still stands on her cell and walks by the pointer.
+    const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
+    ASSERT_EQ(here.size(), 2u);
+    ASSERT_TRUE(walkNear(control, {here[0] + 4, here[1]}, 2, "StartMap")) << control.ask("dump");
+    EXPECT_NE(intsOf(control.ask("dump"), "heroCell"), here) << control.ask("dump");
     saveAndQuit(control);
     if (HasFatalFailure()) return;
     // What the host's shutdown saved last is the same.

@@ -309,6 +309,10 @@ TEST_F(ClientMapTest, CharactersOutsideTheTablesBecomeNone) {
     f.placeHero(1, 4, 4, 400);
     ASSERT_NE(map().getHeroSprite(), nullptr);
     EXPECT_EQ(map().getHeroSprite()->getAnimation(), nullptr);
+    // A hero without a picture still stands on her cell.
+    int col = -1, row = -1;
+    map().getHeroPosition(col, row);
+    EXPECT_EQ(std::make_pair(col, row), std::make_pair(4, 4));
 }
 
 TEST_F(ClientMapTest, AMapSwitchTakesTheHeroAndEveryFigureOnce) {

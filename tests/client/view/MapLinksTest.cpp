@@ -51,13 +51,13 @@ protected:
         f.g().hero->familyName = "Oaks";
     }
     // A 40 × 80 map (20 coarse columns) with these links; the hero placed at fine (10, 20).
-    void load(const std::vector<LinkSpec>& links) {
+    void load(const std::vector<LinkSpec>& links, int character = 0) {
         f.feed(Payload().type(MsgType::MAP_START).ints({40, 80, 0}).s("TestMap").i(0));
         for (const LinkSpec& l : links) EXPECT_GT(f.feed(linkMessage(l)), 0);
         f.feed(Payload().type(MsgType::MAP_TILE).i(0).byte(124).i(0).i(0).byte(0));
         f.feed(Payload().type(MsgType::MAP_COMPLETE).ints({7, 0, 0}));
         f.takeSent();
-        f.placeHero(HERO_ID, 10, 20);
+        f.placeHero(HERO_ID, 10, 20, character);
     }
     ClientMap& map() { return clientMap(); }
     QEL_BaseShape* icon(int i) { return f.g().shapeTables->getShape(ClientMap::INTERFACE_TABLE, i); }
@@ -278,29 +278,34 @@ TEST_F(MapLinksTest, TooltipsNameTheFirstRequirement) {
 }
 
 TEST_F(MapLinksTest, ArrivingOnALinkFollowsItAndTheNextDownloadSendsTheCommand) {
-    LinkSpec gate;
-    gate.col = 6, gate.row = 10;  // fine centre (12, 20)
-    load({gate});
-    map().startPath(12, 20);
-    f.takeSent();
-    int x, y;
-    map().getIsoMap()->tileToScreenFine(12, 20, x, y);
-    ClientSprite* hero = map().getHeroSprite();
-    hero->walkTo(x, y, 0);
-    f.advance(3000, 10);
-    const auto sent = f.takeSent();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().type, ClientMsgType::FOLLOW_MAP_LINK);
-    EXPECT_EQ(map().linkTransit, 1);
-    // Clicks wait for the next placement.
-    map().leftButtonDown(300, 300);
-    EXPECT_TRUE(f.takeSent().empty());
-    f.download(40, 80);
-    bool command = false;
-    for (const SentMessage& m : f.takeSent())
-        command |=
-            m.type == ClientMsgType::GAME_COMMAND && m.ints.at(0) == ClientMsgType::GAME_COMMAND_MAP_LINK;
-    EXPECT_TRUE(command);
+    // A hero whose figure has no pictures follows it too.
+    for (int character : {0, 7}) {
+        SCOPED_TRACE(character);
+        LinkSpec gate;
+        gate.col = 6, gate.row = 10;  // fine centre (12, 20)
+        load({gate}, character);
+        map().startPath(12, 20);
+        f.takeSent();
+        int x, y;
+        map().getIsoMap()->tileToScreenFine(12, 20, x, y);
+        ClientSprite* hero = map().getHeroSprite();
+        ASSERT_EQ(hero->getShape() == nullptr, character == 7);
+        hero->walkTo(x, y, 0);
+        f.advance(3000, 10);
+        const auto sent = f.takeSent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().type, ClientMsgType::FOLLOW_MAP_LINK);
+        EXPECT_EQ(map().linkTransit, 1);
+        // Clicks wait for the next placement.
+        map().leftButtonDown(300, 300);
+        EXPECT_TRUE(f.takeSent().empty());
+        f.download(40, 80);
+        bool command = false;
+        for (const SentMessage& m : f.takeSent())
+            command |=
+                m.type == ClientMsgType::GAME_COMMAND && m.ints.at(0) == ClientMsgType::GAME_COMMAND_MAP_LINK;
+        EXPECT_TRUE(command);
+    }
 }
 
 }  // namespace

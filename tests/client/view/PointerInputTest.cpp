@@ -423,3 +423,40 @@ TEST_F(PointerInputTest, HoveringAFigureMarksItWithTheCursorOfWhatAClickWouldDo)
 }
 
 }  // namespace
+
+// A weapon taken into the hand changes the hero's figure and the server places her again, while
+// she stands facing east. Whatever pictures the new figure has (the picture set may hold only a
+// table's first picture, or none), she keeps a picture on the map, her cell, and walks on.
+TEST_F(PointerInputTest, ANewFigureKeepsTheHeroOnHerCellAndWalking) {
+    f.view->killTimer(TIMER_CONNECTION_WATCH);
+    struct Case {
+        const char* what;
+        int character, frames, directions;
+    } cases[] = {{"no pictures", 11, 0, 0}, {"first picture only", 12, 1, 1}, {"whole tables", 13, 16, 8}};
+    for (const Case& c : cases) {
+        for (int a = 0; a < 6 && c.frames; ++a) f.writeCharTable(c.character, a, c.frames, c.directions);
+        int hc, hr;
+        hero()->cellOf(hc, hr);
+        click(hc + 2, hr);
+        f.advance(1500, 10);
+        hero()->cellOf(hc, hr);
+        ASSERT_FALSE(hero()->isWalking()) << c.what;
+        ASSERT_EQ(hero()->getDirection(), ClientSprite::EAST) << c.what;
+
+        f.feed(Payload()
+                   .type(MsgType::UPDATE_HERO_SPRITE)
+                   .ints({HERO_ID, c.character})
+                   .type(MsgType::HERO_PLACED)
+                   .ints({HERO_ID, hc, hr, c.character, 0, 10, 0}));
+        ASSERT_EQ(hero(), map().getIsoMap()->findSprite(HERO_ID)) << c.what;
+        EXPECT_NE(hero()->getShape(), nullptr) << c.what;
+        int col = -1, row = -1;
+        map().getHeroPosition(col, row);
+        EXPECT_EQ(std::make_pair(col, row), std::make_pair(hc, hr)) << c.what;
+
+        click(hc - 2, hr);
+        f.advance(1500, 10);
+        map().getHeroPosition(col, row);
+        EXPECT_EQ(std::make_pair(col, row), std::make_pair(hc - 2, hr)) << c.what;
+    }
+}

@@ -45,12 +45,12 @@ void saveTable(QEL_PicTable& table, const std::string& name) {
 }
 }  // namespace
 
-void ViewFixture::writeCharTable(int character, int action, int frames) {
+void ViewFixture::writeCharTable(int character, int action, int frames, int directions) {
     const int set = character * 6 + action;
     const int slot = 287 + set;
     FileCache cache(1);
     QEL_PicTable table(&cache, 8 * 16);
-    for (int d = 0; d < 8; ++d)
+    for (int d = 0; d < directions && d < 8; ++d)
         for (int f = 0; f < frames && f < 16; ++f)
             table.setShape(d * 16 + f, assets::figureFrame(slot, d, f));
     char name[48];

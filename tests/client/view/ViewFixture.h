@@ -34,9 +34,9 @@ public:
     ViewFixture();
     ~ViewFixture();
 
-    // A character's picture table for one action: frames pictures for each of the 8 directions
-    // (16 places a direction; the missing ones empty).
-    void writeCharTable(int character, int action, int frames = 16);
+    // A character's picture table for one action: frames pictures for each of the first
+    // `directions` directions (16 places a direction; the missing ones empty).
+    void writeCharTable(int character, int action, int frames = 16, int directions = 8);
     // Every action of a character, 16 frames a direction.
     void writeCharacter(int character);
     // The palette picture of a character's variant v: the set's palette with its colours turned.
