@@ -105,6 +105,9 @@ public:
     int updateSprites(const unsigned char* message, int available);
     int updateSpriteTile(const unsigned char* message, int available);
     void placeOwnHero(int x, int y, int arrival);
+    // The server turned a step of the walk down and names the cell the hero stands on (HERO_STEP):
+    // the walk ends and the figure goes back there, so that the two agree again.
+    void putOwnHeroBack(int col, int row);
     // The pixel position of a fine cell of the shown map.
     void cellToPixel(int col, int row, int& x, int& y) const;
 

@@ -120,6 +120,45 @@ TEST_F(PointerInputTest, AWalkSendsEachCellWithItsFlagsAndTheNextWalkStartsWithO
     EXPECT_EQ(next[0].ints.at(2), 1);
 }
 
+// A step the server turned down comes back as HERO_STEP with the cell the hero stands on there:
+// the walk ends and her figure stands on that cell, so that clicks near it reach what is near.
+// The cell she stands on anyway keeps a walk about to start; between maps the cell is the old
+// map's and changes nothing.
+TEST_F(PointerInputTest, TheServersCellOfARefusedStepEndsTheWalkThere) {
+    auto cell = [&] {
+        int c = 0, r = 0;
+        map().cellOf(hero(), c, r);
+        return std::make_pair(c, r);
+    };
+    auto heroStep = [&](int col, int row) { f.feed(Payload().type(MsgType::HERO_STEP).ints({col, row})); };
+    click(16, 20);
+    for (int i = 0; i < 3; ++i) f.view->walkStep();
+    f.advance(200, 10);
+    ASSERT_GE(sentOf(ClientMsgType::PATH_STEP).size(), 3u);
+    ASSERT_FALSE(pathCells().empty());
+    heroStep(11, 20);
+    EXPECT_TRUE(pathCells().empty());
+    f.advance(5000, 10);
+    EXPECT_TRUE(sentOf(ClientMsgType::PATH_STEP).empty());
+    EXPECT_EQ(cell(), std::make_pair(11, 20));
+    EXPECT_FALSE(hero()->isWalking());
+
+    click(14, 20);
+    const auto walk = pathCells();
+    ASSERT_FALSE(walk.empty());
+    heroStep(11, 20);
+    EXPECT_EQ(pathCells(), walk);
+
+    map().linkTransit = 1;
+    heroStep(5, 30);
+    map().linkTransit = 0;
+    heroStep(-1, 20);
+    heroStep(11, 80);
+    EXPECT_EQ(pathCells(), walk);
+    f.advance(1000, 10);
+    EXPECT_EQ(cell(), std::make_pair(11, 20));
+}
+
 TEST_F(PointerInputTest, TheMarkerLeavesOnlyTheCellItWasPutOn) {
     // Fine cell (0, 0) holds an object before any walk: the first path does not clear it.
     putObject(0, 0, 1);
