@@ -331,10 +331,16 @@ void ScriptDriver::poll(int ms) {
     while (!lines_.empty()) {
         std::string line = lines_.front();
         lines_.pop_front();
-        if (!execute(line)) {
-            lines_.push_front(line);
-            break;
+        if (execute(line)) continue;
+        // A reader on the control socket sends its next command only once it has stopped
+        // waiting for this one's answer: a wait still not met then is given up, so that the
+        // commands behind it are answered.
+        if (listenFd_ >= 0 && !lines_.empty() && line.compare(0, 5, "wait ") == 0) {
+            reply("{\"cmd\":\"wait\",\"ok\":false,\"error\":\"given up\"}");
+            continue;
         }
+        lines_.push_front(line);
+        break;
     }
 }
 

@@ -45,7 +45,9 @@
 //   items               the backpack's filled slots (slot, kind, name), the hero's quest number,
 //                       kills and body points
 // Waits hold the commands behind them until they are met; the script's reader decides how long
-// it waits for an answer.
+// it waits for an answer. On the control socket a wait not met when the reader's next command
+// comes is given up: it is answered {"cmd":"wait","ok":false,"error":"given up"} and the next
+// command runs.
 #pragma once
 
 #include <deque>

@@ -3,10 +3,10 @@
 // processes of their own, every player on its own loopback address. Each logs in by the whole
 // road (cheap account checks, paced: at most 48 in flight over all workers, a retry after 3 s),
 // then for the measured time walks a cell at a time with PATH_STEP (towards the nearest monster
-// it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, follows the
-// links of the ring every 30 to 45 s (after a few quick travels at first, which spread the crowd
-// over the maps), chats to everybody every 30 s, keeps a PING going every
-// second and answers every heartbeat.
+// it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, walks to the
+// links of the ring with PATH_STEP and follows them every 30 to 45 s (after a few quick travels at first,
+// which spread the crowd over the maps), chats to everybody every 30 s, keeps a PING going every second and
+// answers every heartbeat.
 //
 // Figures: how late a 10 ms tick on the world's time-request queue runs (late due requests),
 // the length of the world's passes, the PING round trip as the players see it, beside the bare
@@ -130,13 +130,25 @@ struct WorkerOrder {
 };
 struct WorkerTally {
     int entered = 0, retries = 0, lost = 0, travels = 0, steps = 0, blows = 0, kills = 0, deaths = 0,
-        chats = 0;
+        chats = 0, linkSteps = 0, shortWalks = 0, refusedLinks = 0;
     long long messagesIn = 0, messagesOut = 0;
 };
 
 // One scripted player: the road into the world, then play.
 struct Player {
-    enum Step { VERSION, AWAIT_CHECK, CHARACTER, START_MAP, ENTERING, PLAYING, TRAVELLING, ARRIVING };
+    enum Step {
+        VERSION,
+        AWAIT_CHECK,
+        CHARACTER,
+        START_MAP,
+        ENTERING,
+        PLAYING,
+        SETTING_OFF,
+        WALKING,
+        TRAVELLING,
+        ARRIVING,
+        RETURNING
+    };
     ScriptedClient* c = nullptr;
     std::string account;
     Step step = VERSION;
@@ -144,6 +156,11 @@ struct Player {
     int heroId = 0, x = 0, y = 0, walkPeriod = 1000, detour = 0;
     int hops = 0;  // quick travels left before the player settles on a map
     std::string map = "StartMap", link;
+    std::vector<std::pair<int, int>> route;    // the walk to the link under way
+    size_t routeAt = 0;                        // its steps sent
+    std::vector<std::pair<int, int>> blocked;  // cells others stood on, on the way to the link
+    int walkFromX = 0, walkFromY = 0;
+    int pongsBefore = 0;                          // PONGs of PINGs sent before the one awaited
     std::map<int, std::pair<int, int>> monsters;  // sprite id -> cell, on the current map
     uint32_t nextTravel = 0, nextChat = 0, nextStep = 0, nextBlow = 0, nextPing = 0;
     uint64_t pingSentUs = 0;
@@ -190,7 +207,26 @@ struct Player {
                 } else if (step == TRAVELLING) {
                     send(road::linkArrival());
                     step = ARRIVING;
+                } else if (step == RETURNING) {
+                    auto back = msg(ClientMsgType::GAME_COMMAND);
+                    for (int v : {int{ClientMsgType::GAME_COMMAND_TELEPORT}, x, y}) pushTestInt(back, v);
+                    pushTestString(back, map);
+                    send(back);
                 }
+                return;
+            case MsgType::RETURN_POSITION:
+                // A link refused: back where the hero stands, as the client's teleport goes.
+                if (step != TRAVELLING) return;
+                x = at(1);
+                y = at(5);
+                {
+                    auto back = msg(ClientMsgType::TELEPORT);
+                    for (int v : {x, y}) pushTestInt(back, v);
+                    pushTestString(back, map);
+                    send(back);
+                }
+                if (measuring) ++tally->refusedLinks;
+                step = RETURNING;
                 return;
             case MsgType::ENTER_GAME:
                 step = PLAYING;
@@ -204,8 +240,14 @@ struct Player {
                 x = at(5);
                 y = at(9);
                 walkPeriod = std::max(100, at(21));
+                if (step == RETURNING) {
+                    step = PLAYING;
+                    nextTravel = now + 500 + roll() % 1000;
+                    return;
+                }
                 if (step == ARRIVING) {
                     map = destinationOf(map, link);
+                    blocked.clear();
                     if (measuring) ++tally->travels;
                     step = PLAYING;
                     nextTravel = now + (hops > 0 ? 2000 + roll() % 2000 : 30000 + roll() % 15000);
@@ -213,10 +255,12 @@ struct Player {
                 }
                 return;
             case MsgType::HERO_STEP:
-                // Refused: back where the server has us, and the next step goes round.
+                // Refused: back where the server has us, and the next step goes round; a walk to
+                // a link ends there.
                 x = at(1);
                 y = at(5);
                 detour = 3;
+                if (step == WALKING && routeAt < route.size()) endWalk();
                 return;
             case MsgType::SPRITE_APPEAR:
                 if (at(25) == 1) monsters[at(1)] = {at(5), at(9)};
@@ -235,12 +279,74 @@ struct Player {
                     ++tally->kills;  // a monster's death, as one player saw it
                 return;
             case MsgType::PONG:
+                if ((step == SETTING_OFF || step == WALKING) && pongsBefore == 0) {
+                    if (step == SETTING_OFF)
+                        walkToLink(now);
+                    else if (routeAt == route.size())
+                        walkEnded(now);
+                    return;
+                }
+                if (pongsBefore > 0) --pongsBefore;
                 if (pingSentUs && measuring) pingUs->push_back(static_cast<uint32_t>(nowUs() - pingSentUs));
                 pingSentUs = 0;
                 return;
             default:
                 return;
         }
+    }
+    // Off to the link: a PING first, so that the walk starts where the server has the hero
+    // once the answers to the steps before it are in.
+    void setOff() {
+        send(msg(ClientMsgType::PING));
+        pongsBefore = pingSentUs ? 1 : 0;
+        step = SETTING_OFF;
+    }
+    // The walk to the link's cell, a step a walk period as the client walks (play sends them).
+    void walkToLink(uint32_t now) {
+        walkFromX = x, walkFromY = y;
+        route = linkRoute(map, link, x, y, WORLD_MAPS, blocked);
+        if (route.empty() && !blocked.empty()) {
+            // The cells remembered wall the link in: the crowd has moved since.
+            blocked.clear();
+            route = linkRoute(map, link, x, y, WORLD_MAPS);
+        }
+        routeAt = 0;
+        nextStep = now;
+        step = WALKING;
+        if (route.empty()) endWalk();
+    }
+    void walkStep(uint32_t now) {
+        const auto [sx, sy] = route[routeAt];
+        ++routeAt;
+        auto m = msg(ClientMsgType::PATH_STEP);
+        for (int v : {sx, sy, routeAt == route.size() ? 2 : 0}) pushTestInt(m, v);
+        send(m);
+        x = sx, y = sy;
+        if (measuring) ++tally->linkSteps;
+        nextStep = now + static_cast<uint32_t>(walkPeriod);
+        if (routeAt == route.size()) endWalk();
+    }
+    // No more steps: a PING marks the end of the server's answers to them.
+    void endWalk() {
+        routeAt = route.size();
+        send(msg(ClientMsgType::PING));
+        pongsBefore = pingSentUs ? 1 : 0;
+    }
+    // The end of the walk's answers: near the link, the hero follows it; cut short, it tries
+    // again a moment later from where it stands.
+    void walkEnded(uint32_t now) {
+        if (besideLink(map, link, x, y, WORLD_MAPS)) {
+            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
+            pushTestString(m, link);
+            send(m);
+            monsters.clear();
+            step = TRAVELLING;
+            return;
+        }
+        if (measuring) ++tally->shortWalks;
+        noteCutShort(route, walkFromX, walkFromY, x, y, blocked);
+        step = PLAYING;
+        nextTravel = now + 200 + roll() % 300;
     }
     // The nearest monster known on the map.
     const std::pair<const int, std::pair<int, int>>* nearest() const {
@@ -253,12 +359,13 @@ struct Player {
         return best;
     }
     void play(uint32_t now) {
-        if (step != PLAYING && step != TRAVELLING && step != ARRIVING) return;
-        if (!pingSentUs && tickDiff(now, nextPing) >= 0) {
+        if (step < PLAYING) return;
+        if (step != SETTING_OFF && step != WALKING && !pingSentUs && tickDiff(now, nextPing) >= 0) {
             send(msg(ClientMsgType::PING));
             pingSentUs = nowUs();
             nextPing = now + 1000;
         }
+        if (step == WALKING && routeAt < route.size() && tickDiff(now, nextStep) >= 0) walkStep(now);
         if (step != PLAYING) return;
         if (tickDiff(now, nextChat) >= 0) {
             auto m = msg(ClientMsgType::CHAT);
@@ -272,11 +379,7 @@ struct Player {
             link = map == "StartMap"   ? (roll() % 10 == 0 ? "ToDarkWood" : "ToWild01")
                    : map == "DarkWood" ? "ToTown"
                                        : "On";
-            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
-            pushTestString(m, link);
-            send(m);
-            monsters.clear();
-            step = TRAVELLING;
+            setOff();
             return;
         }
         const auto* target = nearest();
@@ -468,6 +571,9 @@ public:
             sum.kills += t.kills;
             sum.deaths += t.deaths;
             sum.chats += t.chats;
+            sum.linkSteps += t.linkSteps;
+            sum.shortWalks += t.shortWalks;
+            sum.refusedLinks += t.refusedLinks;
             sum.messagesIn += t.messagesIn;
             sum.messagesOut += t.messagesOut;
         }
@@ -642,6 +748,11 @@ void BM_PlayRun(benchmark::State& state) {
         std::printf(
             "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
             t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
+        std::printf(
+            "  walks to the links: %d PATH_STEPs, %.1f a travel; %d walks cut short and tried again; %d "
+            "links refused\n",
+            t.linkSteps, t.travels > 0 ? static_cast<double>(t.linkSteps) / t.travels : 0.0, t.shortWalks,
+            t.refusedLinks);
         std::printf("  dropped by the server while playing: %d; connections lost: %d\n", dropped, t.lost);
         std::printf("  late due requests (ms): %s\n", pct3(late).c_str());
         std::printf("  world passes (ms):      %s; longest %s\n", pct3(passMs).c_str(),

@@ -1,8 +1,9 @@
 // Players travelling and chatting: the server host's core on the sample world with its sockets,
 // and 500 scripted clients over loopback (each on its own address) that log in by the whole road
-// (version check, character, game data, start map, GAME_COMMAND 142), then for 60 s each follow
-// the link between the two maps every few seconds (the download of the other map and the
-// arrival) and chat to everybody every ten seconds, answering every heartbeat.
+// (version check, character, game data, start map, GAME_COMMAND 142), then for 60 s each walk
+// to the link between the two maps with PATH_STEP and follow it every few seconds (the download
+// of the other map and the arrival) and chat to everybody every ten seconds, answering every
+// heartbeat. A walk that others' figures cut short is tried again a moment later.
 //
 // Measured side by side in the same run: the same crowd standing idle for 15 s first (heartbeats
 // only) is the baseline of the travel phase. Figures: the heartbeat round trip as the server
@@ -39,6 +40,7 @@
 #include "server/world/ShapeMap.h"
 #include "server/world/WorldThread.h"
 #include "tests/support/CheapAccounts.h"
+#include "tests/support/PlayerRoad.h"
 #include "tests/support/ScriptedClient.h"
 #include "tests/support/WorldFixture.h"
 #include "tools/worldgen/WorldGen.h"
@@ -85,6 +87,7 @@ struct Player {
         START_MAP,
         ENTERING,
         STANDING,
+        WALKING,
         TRAVELLING,
         ARRIVING
     };
@@ -97,7 +100,15 @@ struct Player {
     uint32_t nextTravel = 0;
     uint32_t nextChat = 0;
     int travels = 0;
+    int shortWalks = 0;  // walks to the link that others' figures cut short
+    int steps = 0;
+    int x = 0, y = 0;
+    std::vector<std::pair<int, int>> route;    // the walk to the link under way
+    std::vector<std::pair<int, int>> blocked;  // cells others stood on, on the way to the link
+    int walkFromX = 0, walkFromY = 0;
     uint32_t checkSentAt = 0;
+
+    const char* link() const { return inWood ? "ToTown" : "ToDarkWood"; }
 
     void send(const std::vector<unsigned char>& m) const { c->sendFrame(m); }
     void begin() const { send(road::version()); }
@@ -132,11 +143,35 @@ struct Player {
                 nextChat = now + static_cast<uint32_t>(seed % 10000);
                 return;
             case MsgType::HERO_PLACED:
+                x = readTestInt(m.bytes, 5);
+                y = readTestInt(m.bytes, 9);
                 if (step != ARRIVING) return;
                 inWood = !inWood;
+                blocked.clear();
                 ++travels;
                 step = STANDING;
                 nextTravel = now + 3000 + static_cast<uint32_t>(seed % 2000);
+                return;
+            case MsgType::HERO_STEP:
+                // A step refused: the hero stands there.
+                x = readTestInt(m.bytes, 1);
+                y = readTestInt(m.bytes, 5);
+                return;
+            case MsgType::PONG:
+                // The end of the walk's answers: near the link, the hero follows it; cut short,
+                // it tries again a moment later from where it stands.
+                if (step != WALKING) return;
+                if (besideLink(inWood ? "DarkWood" : "StartMap", link(), x, y)) {
+                    auto follow = road::msg(ClientMsgType::FOLLOW_MAP_LINK);
+                    pushTestString(follow, link());
+                    send(follow);
+                    step = TRAVELLING;
+                } else {
+                    ++shortWalks;
+                    noteCutShort(route, walkFromX, walkFromY, x, y, blocked);
+                    step = STANDING;
+                    nextTravel = now + 200 + static_cast<uint32_t>(seed % 300);
+                }
                 return;
             default:
                 return;
@@ -159,10 +194,20 @@ struct Player {
             nextChat = now + 10000;
         }
         if (tickDiff(now, nextTravel) >= 0) {
-            auto m = road::msg(ClientMsgType::FOLLOW_MAP_LINK);
-            pushTestString(m, inWood ? "ToTown" : "ToDarkWood");
-            send(m);
-            step = TRAVELLING;
+            // The walk to the link's cell, a PING marking the end of the server's answers.
+            walkFromX = x, walkFromY = y;
+            route = linkRoute(inWood ? "DarkWood" : "StartMap", link(), x, y, 2, blocked);
+            if (route.empty() && !blocked.empty()) {
+                // The cells remembered wall the link in: the crowd has moved since.
+                blocked.clear();
+                route = linkRoute(inWood ? "DarkWood" : "StartMap", link(), x, y);
+            }
+            auto walk = pathStepsMsg(route);
+            walk.push_back(static_cast<unsigned char>(ClientMsgType::PING));
+            steps += static_cast<int>(route.size());
+            if (!route.empty()) x = route.back().first, y = route.back().second;
+            send(walk);
+            step = WALKING;
         }
     }
 };
@@ -205,6 +250,7 @@ void BM_TravelLoad(benchmark::State& state) {
         PingBridge bridge;
         WorldFixture world;
         writeSampleWorld(world.baseDir());
+        teachPlayerLayouts();
         resetNetSettings();
         netSettings().listenAddress = "127.0.0.1";
         netSettings().connectBackPort = testPortBase() + 1;
@@ -272,13 +318,17 @@ void BM_TravelLoad(benchmark::State& state) {
         const auto loadPings = bridge.take(false);
         const auto loadLate = tick.take(false);
         tick.stop();
-        int travels = 0;
-        for (const Player& p : players) travels += p.travels;
+        int travels = 0, shortWalks = 0;
+        long long steps = 0;
+        for (const Player& p : players) travels += p.travels, shortWalks += p.shortWalks, steps += p.steps;
 
         std::printf(
             "travel load: %d clients, %d ready, %d entered the world in %.1f s (%d retried checks), %d link "
             "travels in %d s\n",
             clients, ready, entered, loginSeconds, retries, travels, seconds);
+        std::printf(
+            "walks to the links: %lld PATH_STEPs, %.1f a travel; %d walks cut short and tried again\n", steps,
+            travels > 0 ? static_cast<double>(steps) / travels : 0.0, shortWalks);
         report("heartbeat round trip (ms)", idlePings, loadPings);
         report("world tick lateness (ms)", idleLate, loadLate);
         std::printf("world thread: idle %.0f %% busy | travel %.0f %% busy, %.2f ms CPU per travel\n",
@@ -287,6 +337,7 @@ void BM_TravelLoad(benchmark::State& state) {
         state.counters["world_ms_per_travel"] = travels > 0 ? loadCpu / travels : 0.0;
         state.counters["entered"] = entered;
         state.counters["travels"] = travels;
+        state.counters["short_walks"] = shortWalks;
         state.counters["hb_p99_ms"] = percentile(loadPings, 0.99);
         state.counters["idle_hb_p99_ms"] = percentile(idlePings, 0.99);
         state.counters["tick_late_p99_ms"] = percentile(loadLate, 0.99);

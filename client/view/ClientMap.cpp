@@ -791,6 +791,23 @@ void ClientMap::placeOwnHero(int x, int y, int arrival) {
     if (arrival == 1 && g.heroInTransit == 0) heroSprite->playSpell(9999);
 }
 
+void ClientMap::putOwnHeroBack(int col, int row) {
+    ClientGlobals& g = clientGlobals();
+    // Between maps the cell is one of the map being left.
+    if (!heroSprite || !isoMap || g.heroInTransit || g.mapLoading || linkTransit) return;
+    if (col < 0 || row < 0 || col >= isoMap->getFineColumns() || row >= isoMap->getFineRows()) return;
+    int hc = 0, hr = 0;
+    cellOf(heroSprite, hc, hr);
+    // Standing there already (a new walk may be about to start from there).
+    if (hc == col && hr == row && !heroSprite->isWalking()) return;
+    g.heroPath.reset();
+    heroSprite->stopWalking();
+    int px = 0, py = 0;
+    cellToPixel(col, row, px, py);
+    heroSprite->moveTo(px, py);
+    if (g.sound) g.sound->setListener(col, row);
+}
+
 int ClientMap::updateSprites(const unsigned char* message, int available) {
     MsgReadCursor c(message, available);
     int type = 0;
@@ -814,7 +831,7 @@ int ClientMap::updateSprites(const unsigned char* message, int available) {
         case MsgType::HERO_STEP: {
             int x = 0, y = 0;
             if (!readInts(c, {&x, &y})) return 0;
-            takeServerCell(x, y);
+            putOwnHeroBack(x, y);
             break;
         }
         case MsgType::HERO_PLACED: {

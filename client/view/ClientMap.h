@@ -105,6 +105,9 @@ public:
     int updateSprites(const unsigned char* message, int available);
     int updateSpriteTile(const unsigned char* message, int available);
     void placeOwnHero(int x, int y, int arrival);
+    // The server turned a step of the walk down and names the cell the hero stands on (HERO_STEP):
+    // the walk ends and the figure goes back there, so that the two agree again.
+    void putOwnHeroBack(int col, int row);
     // The pixel position of a fine cell of the shown map.
     void cellToPixel(int col, int row, int& x, int& y) const;
 
@@ -124,10 +127,6 @@ public:
     void fillPathGrid(int heroCol, int heroRow);
     // One cell of the path, sent by the walk timer: the hero walks to it.
     void moveHeroTo(int col, int row);
-    // HERO_STEP: the server refused a step and names the cell where the hero really stands. A
-    // figure elsewhere goes back there, standing, and her path is dropped, so that the next steps
-    // start from where the server has her. Nothing while she is dead or between maps.
-    void takeServerCell(int col, int row);
     QEL_BaseSprite* spriteUnderPointer(int x, int y);
     void markTarget(QEL_BaseSprite* figure);
     void unmarkTarget();

@@ -420,22 +420,6 @@ void ClientMap::moveHeroTo(int col, int row) {
     heroSprite->walkTo(x, y, 0);
 }
 
-void ClientMap::takeServerCell(int col, int row) {
-    ClientGlobals& g = clientGlobals();
-    if (!heroSprite || !isoMap || heroSprite->isDead() || g.heroInTransit || linkTransit == 1) return;
-    if (col < 0 || row < 0 || col >= isoMap->getFineColumns() || row >= isoMap->getFineRows()) return;
-    int hc = 0, hr = 0;
-    heroSprite->cellOf(hc, hr);
-    if (hc == col && hr == row) return;
-    g.heroPath.reset();
-    heroSprite->stopWalking();
-    int x = 0, y = 0;
-    isoMap->tileToScreenFine(col, row, x, y);
-    heroSprite->moveTo(x, y);
-    heroSprite->setGraphic(-1, ClientSprite::STANDING, -1, -1);
-    followHero(heroSprite);
-}
-
 bool ClientMap::cellToView(int col, int row, int& x, int& y) const {
     x = y = 0;
     if (!activeView || !isoMap) return false;

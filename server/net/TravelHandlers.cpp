@@ -1,6 +1,7 @@
 // The messages that take a hero from one map to another: map requests, map links, the arrival
 // after a download, teleports and the return to the start.
 //
+// A hero leaves through a link only from the link's cell or a step beside it (see linkInReach).
 // A client only completes journeys the server started: the arrival sub-commands of GAME_COMMAND
 // need the journey the server expects for this client (its TravelState), and a TELEPORT needs a
 // place the server sent the client to. The operator's debug setting lifts both rules.
@@ -35,6 +36,7 @@ constexpr int OUTSIDE_MAP_CELL = 10;
 // Refusals of what a client asked for.
 DiagGate mapNameLines;
 DiagGate journeyLines;
+DiagGate farLinkLines;
 
 bool debugCommands() {
     GameServer* server = GameServer::instance();
@@ -90,6 +92,16 @@ bool questRoute(const RegionMapLink& link, const Hero* hero) {
     const auto* quest = dynamic_cast<const SpecialQuest*>(hero->getCurrentQuest());
     return link.getQuestFlag() > 0 && quest &&
            link.getString(RegionMapLink::QUEST_DEST_MAP) == quest->mapName;
+}
+
+// The client follows a link when its figure stops on the link's centre cell, after the PATH_STEP
+// to that cell. The server may have refused that last step (another figure stood on the centre
+// for a moment) while the client's figure walked on, so a hero one step short may leave too.
+bool linkInReach(Region* region, const RegionMapLink& link, const Hero& hero) {
+    int x, y, hx, hy;
+    if (!linkCentre(region, link, x, y)) return false;
+    hero.getXY(hx, hy);
+    return (hx == x && hy == y) || Location::isAdjacentXY(hx, hy, x, y);
 }
 
 int shapeMapId(ShapeMap* map) {
@@ -188,6 +200,15 @@ int ClientMsgHandler::onFollowMapLink(MsgCursor& c) {
     if (!current || client_->travel.pending() == TravelState::LINK) return c.result();
     const RegionMapLink* link = current->findLinkByName(linkName);
     if (!link) return c.result();
+    if (!debugCommands() && !linkInReach(region, *link, *hero)) {
+        int hx, hy;
+        hero->getXY(hx, hy);
+        farLinkLines.out("FOLLOW_MAP_LINK - client %d at cell (%d, %d) is not at link %s; refused\n",
+                         client_->getId(), hx, hy, clientText(linkName.getText()).c_str());
+        // The box and the way back to where the hero stands bring the client out of its journey.
+        sendMapError(false);
+        return c.result();
+    }
     const bool onQuest = questRoute(*link, hero);
     const QEL_String& destination =
         link->getString(onQuest ? RegionMapLink::QUEST_DEST_MAP : RegionMapLink::DEST_MAP);

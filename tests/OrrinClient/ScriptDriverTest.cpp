@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "OrrinClient/ScriptDriver.h"
 #include "tests/OrrinClient/ClientFixture.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/DriverControl.h"
 
 namespace {
 
@@ -39,6 +43,37 @@ TEST(ScriptDriverTest, AScriptWaitsDumpsAndAnswersTheRetryQuestion) {
         << diag.out();
     EXPECT_TRUE(diag.contains("\"caption\":\"Server Connection Error\"")) << diag.out();
     EXPECT_TRUE(f.frame->isDestroyed()) << "No ended the game";
+}
+
+// A reader on the control socket that stops waiting for a wait still gets its next commands
+// answered, each with its own answer: the given-up wait's late line is passed over.
+TEST(ScriptDriverTest, AWaitTheReaderGaveUpOnLetsTheNextCommandsThrough) {
+    ClientFixture f;
+    const std::string socket = f.gfx.base().pathOf("ctl");
+    ScriptDriver driver;
+    ASSERT_TRUE(driver.openControl(socket));
+    driver.attach(f.view.get());
+    f.view->stepHook = [&] { driver.poll(); };
+    f.initialUpdate();
+    std::string gaveUp, dump, met;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        DriverControl control;
+        if (control.connect(socket)) {
+            gaveUp = control.ask("wait screen NoSuchScreen", 300);
+            dump = control.ask("dump");
+            met = control.ask("wait screen StartScr");
+        }
+        done = true;
+    });
+    for (int turn = 0; turn < 4000 && !done; ++turn) {
+        f.advance(10, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    reader.join();
+    EXPECT_EQ(gaveUp, "");
+    EXPECT_EQ(dump.rfind("{\"cmd\":\"dump\",\"ok\":true,\"screen\":\"StartScr\"", 0), 0u) << dump;
+    EXPECT_EQ(met, "{\"cmd\":\"wait\",\"ok\":true,\"screen\":\"StartScr\"}");
 }
 
 TEST(ScriptDriverTest, TheDumpListsTheBelongings) {

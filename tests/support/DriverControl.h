@@ -36,7 +36,9 @@ public:
         }
         return false;
     }
-    // Sends a command and returns its answer line; empty after ms.
+    // Sends a command and returns its answer line; empty after ms. The late answers of the
+    // commands given up on before come first and are passed over (the driver answers each
+    // command once, in order).
     std::string ask(const std::string& command, int ms = 20000) {
         const std::string line = command + "\n";
         if (fd_ < 0 ||
@@ -48,12 +50,19 @@ public:
             if (nl != std::string::npos) {
                 std::string answer = buffer_.substr(0, nl);
                 buffer_.erase(0, nl + 1);
+                if (owed_ > 0) {
+                    --owed_;
+                    continue;
+                }
                 return answer;
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             pollfd p{fd_, POLLIN, 0};
-            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) return {};
+            if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
+                ++owed_;
+                return {};
+            }
             char buf[4096];
             const ssize_t n = ::read(fd_, buf, sizeof buf);
             if (n <= 0) return {};
@@ -73,6 +82,8 @@ private:
     using Clock = std::chrono::steady_clock;
     int fd_ = -1;
     std::string buffer_;
+    // Answers still to come for commands whose wait ran out.
+    int owed_ = 0;
 };
 
 // The ints of a "key":[a,b,...] field of a driver answer; empty when there is none.

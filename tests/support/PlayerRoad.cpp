@@ -1,11 +1,18 @@
 #include "tests/support/PlayerRoad.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
+#include "qel/foundation/MapNpc.h"
 #include "qel/foundation/MsgTypes.h"
+#include "qel/foundation/PathFinder.h"
 #include "server/heroes/Hero.h"
 #include "server/net/ClientMsgTypes.h"
+#include "server/world/Location.h"
 #include "server/world/ShapeMap.h"
+#include "tools/worldgen/WorldGen.h"
 
 namespace {
 
@@ -65,6 +72,7 @@ void teachPlayerLayouts() {
         {MsgType::MELEE_ATTACK, "ii"},
         {MsgType::MELEE_RESULT, "iii"},
         {MsgType::MOVEMENT_STOPPED, ""},
+        {MsgType::HERO_STEP, "ii"},
         {MsgType::EQUIPMENT_ITEM, "ii" + record},
         {MsgType::BACKPACK_ITEM, "iii" + record},
         {MsgType::BACKPACK_ITEM_LOADED, "iii" + record},
@@ -110,8 +118,137 @@ bool finishMapDownload(ScriptedClient& c, int waitMs) {
     return false;
 }
 
-bool travelByLink(ScriptedClient& c, const std::string& link, int waitMs) {
+namespace {
+
+// The sample world's maps, built once for all the players of a process.
+std::shared_ptr<const ShapeMap> sampleMap(const std::string& name, int maps) {
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, std::shared_ptr<const ShapeMap>> built;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& map = built[{name, maps}];
+    if (!map) map = sampleWorldMap(name, maps);
+    return map;
+}
+
+}  // namespace
+
+std::vector<unsigned char> pathStepsMsg(const std::vector<std::pair<int, int>>& route) {
+    Bytes steps;
+    for (size_t i = 0; i < route.size(); ++i) {
+        Bytes step = msg(ClientMsgType::PATH_STEP);
+        for (int v : {route[i].first, route[i].second, i + 1 == route.size() ? 2 : 0}) pushTestInt(step, v);
+        steps.insert(steps.end(), step.begin(), step.end());
+    }
+    return steps;
+}
+
+namespace {
+
+// The centre cell of the map's link of that name; false when there is none.
+bool linkCentreOf(const ShapeMap& map, const std::string& link, int& x, int& y) {
+    const RegionMapLink* target = map.findLinkByName(link.c_str());
+    const int half = map.getWidth() / 2;
+    if (!target || half <= 0) return false;
+    const int c = target->getCell(), r = c / half;
+    x = 2 * (c % half) + (r % 2);
+    y = 2 * r;
+    return true;
+}
+
+}  // namespace
+
+bool besideLink(const std::string& map, const std::string& link, int x, int y, int maps) {
+    const std::shared_ptr<const ShapeMap> shape = sampleMap(map, maps);
+    int lx, ly;
+    if (!shape || !linkCentreOf(*shape, link, lx, ly)) return false;
+    return (x == lx && y == ly) || Location::isAdjacentXY(x, y, lx, ly);
+}
+
+void noteCutShort(const std::vector<std::pair<int, int>>& route, int fromX, int fromY, int x, int y,
+                  std::vector<std::pair<int, int>>& blocked) {
+    if (route.empty()) return;
+    if (x == fromX && y == fromY) blocked.push_back(route.front());
+    for (size_t i = 0; i + 1 < route.size(); ++i)
+        if (route[i].first == x && route[i].second == y) blocked.push_back(route[i + 1]);
+}
+
+std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::string& link, int x, int y,
+                                           int maps, const std::vector<std::pair<int, int>>& blocked) {
+    std::vector<std::pair<int, int>> route;
+    const std::shared_ptr<const ShapeMap> shape = sampleMap(map, maps);
+    int tx, ty;
+    if (!shape || !linkCentreOf(*shape, link, tx, ty)) return route;
+    const int w = shape->getWidth(), h = shape->getHeight();
+    QEL_PathFinder finder(w, h);
+    finder.clearBlocked();
+    for (int cy = 0; cy < h; ++cy)
+        for (int cx = 0; cx < w; ++cx)
+            if ((shape->getWalkValue(cy * w + cx) & 1) == 0) finder.setBlocked(cy, cx);
+    // The server's region blocks the cells of the NPCs too.
+    for (const PtrListItem* n = shape->npcs().first(); n; n = n->next()) {
+        const auto* npc = static_cast<const MapNpc*>(n->getPointer());
+        if (2 * npc->getX() < w && 2 * npc->getY() < h) finder.setBlocked(2 * npc->getY(), 2 * npc->getX());
+    }
+    for (auto [bx, by] : blocked)
+        if (bx >= 0 && bx < w && by >= 0 && by < h && (bx != tx || by != ty) && (bx != x || by != y))
+            finder.setBlocked(by, bx);
+    // A search over the whole map re-expands cells often: a generous budget of pops.
+    if (finder.findPath(y, x, ty, tx, 2000) < 0) return route;
+    int row, col;
+    for (bool more = finder.startWalkBack(row, col); more; more = finder.nextWalkBack(row, col))
+        if (col != x || row != y) route.emplace_back(col, row);
+    return {route.rbegin(), route.rend()};
+}
+
+namespace {
+
+// Where the server has the hero: a step to a cell it cannot take is answered with its cell. A
+// PING after it marks the end of the answers (a refused step is answered alike); the last
+// HERO_STEP before the PONG is the probe's, and every HERO_STEP goes from the inbox.
+bool heroCell(ScriptedClient& c, int& x, int& y, int waitMs) {
+    Bytes probe = msg(ClientMsgType::PATH_STEP);
+    for (int v : {0, 0, 0}) pushTestInt(probe, v);
+    probe.push_back(static_cast<unsigned char>(ClientMsgType::PING));
     ScriptedMsg m;
+    if (!c.sendFrame(probe) || !c.waitFor(MsgType::PONG, m, waitMs)) return false;
+    bool found = false;
+    auto& inbox = c.inbox();
+    for (auto it = inbox.begin(); it != inbox.end();) {
+        if (it->type != MsgType::HERO_STEP) {
+            ++it;
+            continue;
+        }
+        x = readTestInt(it->bytes, 1);
+        y = readTestInt(it->bytes, 5);
+        found = true;
+        it = inbox.erase(it);
+    }
+    return found;
+}
+
+// Walks the hero onto the link's cell, or a step beside it when someone stands there; another
+// figure in the way is gone round on the next try.
+bool walkToLink(ScriptedClient& c, const std::string& map, const std::string& link, int maps, int waitMs) {
+    std::vector<std::pair<int, int>> blocked;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int x, y;
+        if (!heroCell(c, x, y, waitMs)) return false;
+        const auto route = linkRoute(map, link, x, y, maps, blocked);
+        // On the link already (or no way there, which the server's refusal of the link shows).
+        if (route.empty()) return true;
+        int ax, ay;
+        if (!c.sendFrame(pathStepsMsg(route)) || !heroCell(c, ax, ay, waitMs)) return false;
+        if (besideLink(map, link, ax, ay, maps)) return true;
+        noteCutShort(route, x, y, ax, ay, blocked);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool travelByLink(ScriptedClient& c, const std::string& link, const std::string& map, int maps, int waitMs) {
+    ScriptedMsg m;
+    if (!walkToLink(c, map, link, maps, waitMs)) return false;
     Bytes follow = msg(ClientMsgType::FOLLOW_MAP_LINK);
     pushTestString(follow, link);
     if (!c.sendFrame(follow) || !c.waitFor(MsgType::MAP_START, m, waitMs) || !finishMapDownload(c, waitMs))

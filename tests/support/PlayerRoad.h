@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ScriptedClient.h"
@@ -23,9 +24,31 @@ bool passRoadVersionCheck(ScriptedClient& c, int waitMs = 10000);
 // Acknowledges the download under way until MAP_COMPLETE; false when it broke off.
 bool finishMapDownload(ScriptedClient& c, int waitMs = 10000);
 
-// Through the map link of that name: the request, the new map's download and the arrival, up to
-// HERO_PLACED; false when the road broke off.
-bool travelByLink(ScriptedClient& c, const std::string& link, int waitMs = 10000);
+// The PATH_STEP cells from (x, y) to the centre of the named link of that map of the sample world
+// of that many maps (tools/worldgen), round its walls, trees and NPCs, the centre last; empty when the
+// map, the link or a way there is missing. blocked lists cells to go round as well (the link's
+// own cell and the start are never taken from the route: a figure on the link leaves the cells
+// beside it).
+std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::string& link, int x, int y,
+                                           int maps = 2,
+                                           const std::vector<std::pair<int, int>>& blocked = {});
+
+// One payload of PATH_STEPs along the route, the last one marked as the walk's end.
+std::vector<unsigned char> pathStepsMsg(const std::vector<std::pair<int, int>>& route);
+// (x, y) is the centre of the named link of that map of the sample world or a step beside it:
+// near enough to follow the link. False when the map or the link is missing.
+bool besideLink(const std::string& map, const std::string& link, int x, int y, int maps = 2);
+
+// A walk along the route from (fromX, fromY) stopped at (x, y): the cell it was refused (another
+// figure stood there) joins blocked, for the next route to go round.
+void noteCutShort(const std::vector<std::pair<int, int>>& route, int fromX, int fromY, int x, int y,
+                  std::vector<std::pair<int, int>>& blocked);
+
+// Through the map link of that name of the sample world's map the hero is on: the walk there
+// with PATH_STEP, the request, the new map's download and the arrival, up to HERO_PLACED; false
+// when the road broke off.
+bool travelByLink(ScriptedClient& c, const std::string& link, const std::string& map = "StartMap",
+                  int maps = 2, int waitMs = 10000);
 
 // Version check, a character named name in slot 0 of user (password "pw"; created when asked),
 // the game data, the start map's download and GAME_COMMAND 142 up to ENTER_GAME, with the hero's

@@ -358,13 +358,14 @@ std::unique_ptr<ShapeMap> startMap(bool wilds) {
     for (int x = 30; x <= 38; x++) wall(*map, x, 36), wall(*map, x, 42);
     for (int y = 36; y <= 42; y++) wall(*map, 30, y);
     for (int y = 58; y <= 64; y++) wall(*map, 14, y);
-    // Trees outside the town.
+    // Trees outside the town, and a clear road from the east gate to the link.
     for (int y = 2; y < 98; y++)
         for (int x = 1; x < 99; x++) {
             const bool inTown = x >= 9 && x <= 46 && y >= 29 && y <= 71;
-            if (!inTown && (x * 13 + y * 7) % 23 == 0 && x < 88) tree(*map, x, y);
+            const bool road = x > 46 && y >= 48 && y <= 53;
+            if (!inTown && !road && (x * 13 + y * 7) % 23 == 0 && x < 88) tree(*map, x, y);
         }
-    map->addNpc(new MapNpc("Tobin", 18, 3, 14, 26));   // weapon merchant on cell (28, 52)
+    map->addNpc(new MapNpc("Tobin", 18, 3, 14, 26));  // weapon merchant on cell (28, 52)
     // Mira gives the lantern quest (role 5000 + its place in the quest file) and takes the
     // lantern back at her door (a quest taker of her name).
     map->addNpc(new MapNpc("Mira", 5000, 5, 12, 20));  // quest giver on cell (24, 40)
@@ -380,7 +381,7 @@ std::unique_ptr<ShapeMap> startMap(bool wilds) {
     toWood->setString(RegionMapLink::QUEST_DEST_MAP, "DarkWood");
     toWood->setString(RegionMapLink::QUEST_DEST_LINK, "ToTown");
     if (wilds) {
-        addLink(*map, 20, 48, "ToWild01", wildName(1).c_str(), "Back");  // cell (41, 96)
+        addLink(*map, 20, 48, "ToWild01", wildName(1).c_str(), "Back");  // cell (40, 96)
         keepFree(*map, map->halfGridToCell(halfGridIndex(*map, 20, 48)));
     }
     standObjects(*map);
@@ -462,9 +463,17 @@ bool writeSampleWorld(const std::string& folder, std::string* error, int maps) {
     writeMonsterSources(w);
     writeTextTables(w);
     writeServerStrings(w);
-    const int wilds = maps - 2;
-    writeMap(w, *startMap(wilds > 0), "StartMap");
-    for (int i = 1; i <= wilds; i++) writeMap(w, *wild(i, wilds), wildName(i).c_str());
-    writeMap(w, *darkWood(), "DarkWood");
+    writeMap(w, *sampleWorldMap("StartMap", maps), "StartMap");
+    for (int i = 1; i <= maps - 2; i++) writeMap(w, *sampleWorldMap(wildName(i), maps), wildName(i).c_str());
+    writeMap(w, *sampleWorldMap("DarkWood", maps), "DarkWood");
     return w.ok;
+}
+
+std::unique_ptr<ShapeMap> sampleWorldMap(const std::string& name, int maps) {
+    const int wilds = maps - 2;
+    if (name == "DarkWood") return darkWood();
+    for (int i = 1; i <= wilds; i++)
+        if (name == wildName(i)) return wild(i, wilds);
+    if (name != "StartMap") return nullptr;
+    return startMap(wilds > 0);
 }

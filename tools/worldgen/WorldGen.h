@@ -41,23 +41,29 @@
 //   (x 10..45, y 30..70) with gates around the start position (19, 47); a weapon merchant
 //   "Tobin" (role 18), "Mira" giving the lantern quest (role 5000) and taking the lantern
 //   back beside it (role 1), a town guard with role 9999 (the map is
-//   peaceful); trees outside the town; a random-treasure marker; the link "ToDarkWood" in the
-//   east.
+//   peaceful); trees outside the town but on a road from the east gate (rows 48..53) to the
+//   link "ToDarkWood" in the east; a random-treasure marker.
 // maps/DarkWood (80 x 120, treasure class 2): forest with three monster sources (rat level 1,
 //   gob level 3, wol level 5), the quest-item place, unique item 1 and the link "ToTown" back
 //   to "ToDarkWood" of StartMap.
 //
 // With more than two maps (for load runs), StartMap also holds the link "ToWild01" (cell
-// (41, 96)) into a ring of maps - 2 wilds, "Wild01", "Wild02", ... (80 x 80, treasure class 2),
-// each with three monster sources (level 1 + (i - 1) / 4), the link "Back" (cell (5, 40)) to the
-// previous map and "On" (cell (75, 40)) to the next; the last one's "On" and the first one's
+// (40, 96)) into a ring of maps - 2 wilds, "Wild01", "Wild02", ... (80 x 80, treasure class 2),
+// each with three monster sources (level 1 + (i - 1) / 4), the link "Back" (cell (4, 40)) to the
+// previous map and "On" (cell (74, 40)) to the next; the last one's "On" and the first one's
 // "Back" lead to "ToWild01" of StartMap.
 #pragma once
 
+#include <memory>
 #include <string>
+
+class ShapeMap;
 
 // Writes (or rewrites) the sample world of that many maps (2, or 3..99) under folder, creating
 // its subfolders. False, with a reason in error, when a file could not be written.
 bool writeSampleWorld(const std::string& folder, std::string* error = nullptr, int maps = 2);
 // The name of the i-th wild (1-based): "Wild01".
 std::string wildName(int index);
+// The map of that name as writeSampleWorld writes it for a world of that many maps; none for a
+// name the world does not hold.
+std::unique_ptr<ShapeMap> sampleWorldMap(const std::string& name, int maps = 2);

@@ -2029,6 +2029,43 @@ TEST_F(PlayThroughTest, SellsToTobinBuysAndEquipsSavesAndQuits) {
     std::printf("trade play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
 }
 
+// Back from DarkWood, where the way home passes trees, the hero walks to Tobin: his stock
+// comes to the merchant screen and she buys the cheapest row she can use and pay for; the client
+// answers its driver and ends with the menu's Exit.
+TEST_F(PlayThroughTest, TradesAfterATripToDarkWood) {
+    Control control;
+    createAndEnter(control);
+    if (HasFatalFailure()) return;
+    throughLink(control, "ToDarkWood", "StartMap", "DarkWood");
+    if (HasFatalFailure()) return;
+    throughLink(control, "ToTown", "DarkWood", "StartMap");
+    if (HasFatalFailure()) return;
+    talkTo(control, "Tobin", 18, "REQUEST_MERCHANT_STOCK");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitScreen(control, "ScrMerchant")) << control.ask("dump");
+    std::vector<int> prices;
+    std::vector<std::vector<int>> rows;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            prices = intsOf(control.ask("rows"), "prices");
+            rows = listsOf(control.ask("dump"), "merchantRows");
+            return prices.size() == 18 && std::count(prices.begin(), prices.end(), 0) == 0 &&
+                   rows.size() == 18;
+        },
+        30000))
+        << control.ask("rows");
+    const int purse = goldOf(control.ask("dump"));
+    int row = -1;
+    for (int k = 0; k < 18; ++k)
+        if (rows[k][1] == 1 && prices[k] <= purse && (row < 0 || prices[k] < prices[row])) row = k;
+    ASSERT_GE(row, 0) << control.ask("rows") << " with " << purse << " gold";
+    ASSERT_TRUE(buyRow(control, row, prices[row])) << trace();
+    ASSERT_TRUE(gameMenu(control, "Down Down Down Return"));  // past the separator to Exit
+    EXPECT_EQ(waitExit(client, 20000), 0);
+    ::kill(host, SIGTERM);
+    EXPECT_EQ(waitExit(host, 20000), 0);
+}
+
 }  // namespace
 
 // The game-screens window under the desktop's pointer: a hero with two level-ups and a purse

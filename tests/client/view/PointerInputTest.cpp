@@ -120,6 +120,45 @@ TEST_F(PointerInputTest, AWalkSendsEachCellWithItsFlagsAndTheNextWalkStartsWithO
     EXPECT_EQ(next[0].ints.at(2), 1);
 }
 
+// A step the server turned down comes back as HERO_STEP with the cell the hero stands on there:
+// the walk ends and her figure stands on that cell, so that clicks near it reach what is near.
+// The cell she stands on anyway keeps a walk about to start; between maps the cell is the old
+// map's and changes nothing.
+TEST_F(PointerInputTest, TheServersCellOfARefusedStepEndsTheWalkThere) {
+    auto cell = [&] {
+        int c = 0, r = 0;
+        map().cellOf(hero(), c, r);
+        return std::make_pair(c, r);
+    };
+    auto heroStep = [&](int col, int row) { f.feed(Payload().type(MsgType::HERO_STEP).ints({col, row})); };
+    click(16, 20);
+    for (int i = 0; i < 3; ++i) f.view->walkStep();
+    f.advance(200, 10);
+    ASSERT_GE(sentOf(ClientMsgType::PATH_STEP).size(), 3u);
+    ASSERT_FALSE(pathCells().empty());
+    heroStep(11, 20);
+    EXPECT_TRUE(pathCells().empty());
+    f.advance(5000, 10);
+    EXPECT_TRUE(sentOf(ClientMsgType::PATH_STEP).empty());
+    EXPECT_EQ(cell(), std::make_pair(11, 20));
+    EXPECT_FALSE(hero()->isWalking());
+
+    click(14, 20);
+    const auto walk = pathCells();
+    ASSERT_FALSE(walk.empty());
+    heroStep(11, 20);
+    EXPECT_EQ(pathCells(), walk);
+
+    map().linkTransit = 1;
+    heroStep(5, 30);
+    map().linkTransit = 0;
+    heroStep(-1, 20);
+    heroStep(11, 80);
+    EXPECT_EQ(pathCells(), walk);
+    f.advance(1000, 10);
+    EXPECT_EQ(cell(), std::make_pair(11, 20));
+}
+
 TEST_F(PointerInputTest, TheMarkerLeavesOnlyTheCellItWasPutOn) {
     // Fine cell (0, 0) holds an object before any walk: the first path does not clear it.
     putObject(0, 0, 1);
@@ -420,45 +459,4 @@ TEST_F(PointerInputTest, ANewFigureKeepsTheHeroOnHerCellAndWalking) {
         map().getHeroPosition(col, row);
         EXPECT_EQ(std::make_pair(col, row), std::make_pair(hc - 2, hr)) << c.what;
     }
-}
-
-// A step the server refused (a monster came onto the cell, say) is answered with the cell where
-// the server has the hero: a figure that walked on goes back there and drops the rest of her
-// path, and her next walk starts from it; a hero where the server has her, or a dead one, stays.
-TEST_F(PointerInputTest, HeroStepPutsTheHeroBackOnTheServersCell) {
-    f.view->killTimer(TIMER_CONNECTION_WATCH);
-    auto cell = [&] {
-        int c = 0, r = 0;
-        hero()->cellOf(c, r);
-        return std::make_pair(c, r);
-    };
-    click(16, 20);
-    f.view->walkStep();
-    f.view->walkStep();
-    f.advance(300, 10);
-    ASSERT_FALSE(pathCells().empty());
-    ASSERT_NE(cell(), std::make_pair(10, 20));
-    f.takeSent();
-    // The server took neither step.
-    f.feed(Payload().type(MsgType::HERO_STEP).ints({10, 20}));
-    EXPECT_EQ(cell(), std::make_pair(10, 20));
-    EXPECT_FALSE(hero()->isWalking());
-    EXPECT_TRUE(pathCells().empty());
-    f.view->walkStep();
-    EXPECT_TRUE(sentOf(ClientMsgType::PATH_STEP).empty());
-    // Her own cell again: nothing changes.
-    f.feed(Payload().type(MsgType::HERO_STEP).ints({10, 20}));
-    EXPECT_EQ(cell(), std::make_pair(10, 20));
-    // The next walk starts beside that cell.
-    click(10, 24);
-    f.view->walkStep();
-    const auto steps = sentOf(ClientMsgType::PATH_STEP);
-    ASSERT_EQ(steps.size(), 1u);
-    EXPECT_LE(std::abs(steps[0].ints.at(1) - 20), 2);
-    EXPECT_LE(std::abs(steps[0].ints.at(0) - 10), 1);
-    // Cells off the map are no cells.
-    f.advance(3000, 10);
-    const auto before = cell();
-    f.feed(Payload().type(MsgType::HERO_STEP).ints({-1, 5}).type(MsgType::HERO_STEP).ints({5, 4000}));
-    EXPECT_EQ(cell(), before);
 }

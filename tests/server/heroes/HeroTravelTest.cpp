@@ -111,6 +111,10 @@ protected:
     std::vector<std::unique_ptr<Player>> players;
 };
 
+// The half-grid cell of a link whose centre is cell (30, 40) of the start map (50 pairs of
+// columns a row).
+constexpr int LINK_AT_30_40 = 20 * 50 + 15;
+
 Out gameCommand(int sub, int x, int y, const std::string& map) {
     return std::move(Out(ClientMsgType::GAME_COMMAND).i(sub).i(x).i(y).s(map));
 }
@@ -233,8 +237,9 @@ TEST_F(Travel, ChatWithoutAHeroIsConsumedWithoutEffect) {
 // ---- Links.
 
 TEST_F(Travel, TwoHeroesThroughOneLinkLandOnDifferentCellsNearTheArrivalLink) {
-    Player& a = enter(89, 50, "Ann");
-    Player& b = enter(87, 50, "Bob");
+    // On the ToDarkWood link's cell and beside it.
+    Player& a = enter(91, 50, "Ann");
+    Player& b = enter(90, 50, "Bob");
     for (Player* p : {&a, &b}) {
         p->send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToDarkWood"));
         const auto msgs = p->received();
@@ -286,8 +291,8 @@ int crowdAround(Region& r, int x, int y, int radius) {
 }
 
 TEST_F(Travel, ACrowdAtTheArrivalLinkLeavesTheNextHeroACellOfItsOwn) {
-    Player& a = enter(89, 50, "Ann");
-    Player& b = enter(87, 50, "Bob");
+    Player& a = enter(91, 50, "Ann");
+    Player& b = enter(90, 50, "Bob");
     auto follow = [&](Player& p) {
         p.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToDarkWood"));
         ASSERT_GT(finishDownload(p), 0);
@@ -312,7 +317,7 @@ TEST_F(Travel, ACrowdAtTheArrivalLinkLeavesTheNextHeroACellOfItsOwn) {
     EXPECT_LE(Region::distance(x, y, 4, 60), 34);
 
     // A map with no free cell left is no destination: the hero gets the way back.
-    Player& c = enter(85, 50, "Cid");
+    Player& c = enter(92, 50, "Cid");
     crowdAround(*wood, 0, 0, 100000);
     c.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToDarkWood"));
     ASSERT_GT(finishDownload(c), 0);
@@ -327,7 +332,7 @@ TEST_F(Travel, ACrowdAtTheArrivalLinkLeavesTheNextHeroACellOfItsOwn) {
 
 TEST_F(Travel, AQuestLinkLeadsAHeroOnItsQuestToTheQuestMapAndItsItem) {
     auto* fork = new RegionMapLink;
-    fork->setCell(9);
+    fork->setCell(LINK_AT_30_40);
     fork->setString(RegionMapLink::NAME, "Fork");
     fork->setString(RegionMapLink::DEST_MAP, "StartMap");
     fork->setString(RegionMapLink::DEST_LINK, "ToDarkWood");
@@ -344,7 +349,7 @@ TEST_F(Travel, AQuestLinkLeadsAHeroOnItsQuestToTheQuestMapAndItsItem) {
     EXPECT_EQ(plain.client->toMap, "StartMap");
     EXPECT_EQ(plain.client->toLink, "ToDarkWood");
 
-    Player& seeker = enter(32, 40, "Bob");
+    Player& seeker = enter(31, 40, "Bob");
     seeker.hero->setCurrentQuest(&quest);
     seeker.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("Fork"));
     EXPECT_EQ(seeker.client->toMap, "DarkWood");
@@ -361,7 +366,7 @@ TEST_F(Travel, AQuestLinkLeadsAHeroOnItsQuestToTheQuestMapAndItsItem) {
 TEST_F(Travel, ALinkToAMapThatCannotBeLoadedSendsTheWayBack) {
     Player& a = enter(30, 40, "Ann");
     auto* link = new RegionMapLink;
-    link->setCell(5);
+    link->setCell(LINK_AT_30_40);
     link->setString(RegionMapLink::NAME, "Broken");
     link->setString(RegionMapLink::DEST_MAP, "Nowhere");
     start->getShapeMap()->replaceLink(link);
@@ -395,7 +400,7 @@ TEST_F(Travel, AMapNarrowerThanTwoCellsIsNoDestination) {
     image.words({30, 1, 7}).plainCells(30).words({0, 0, 0});
     ASSERT_EQ(image.file()->compressAndFlush(world.path("maps/Narrow").c_str()), 0);
     auto* link = new RegionMapLink;
-    link->setCell(7);
+    link->setCell(LINK_AT_30_40);
     link->setString(RegionMapLink::NAME, "ToNarrow");
     link->setString(RegionMapLink::DEST_MAP, "Narrow");
     link->setString(RegionMapLink::DEST_LINK, "In");
@@ -408,6 +413,61 @@ TEST_F(Travel, AMapNarrowerThanTwoCellsIsNoDestination) {
     EXPECT_EQ(findMsg(msgs, MsgType::HERO_PLACED), nullptr);
     EXPECT_NE(findMsg(msgs, MsgType::RETURN_POSITION), nullptr);
     EXPECT_EQ(Region::findByName("Narrow"), nullptr);
+}
+
+TEST_F(Travel, AHeroLeavesThroughALinkOnlyFromItsCellOrAStepBesideIt) {
+    struct Case {
+        int x, y;
+        const char* link;
+        bool debug;
+        bool travels;
+    } cases[] = {
+        {91, 50, "ToDarkWood", false, true},   // on the link's cell
+        {92, 50, "ToDarkWood", false, true},   // beside it
+        {90, 49, "ToDarkWood", false, true},   // beside it, a row up
+        {89, 50, "ToDarkWood", false, false},  // two steps short
+        {91, 46, "ToDarkWood", false, false},  // two rows up
+        {19, 47, "ToDarkWood", false, false},  // from the start position
+        {19, 47, "ToDarkWood", true, true},    // the operator's debug setting lifts the rule
+        {91, 50, "NoSuchLink", false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y) + " " + k.link);
+        ShapeMaps::unloadAll();
+        ASSERT_NE(ShapeMaps::get().loadShapeMap(nullptr, "StartMap"), nullptr);
+        start = Region::findByName("StartMap");
+        server().debugCommands = k.debug ? 1 : 0;
+        Player& a = enter(k.x, k.y, "Ann");
+        DiagCapture diag;
+        a.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s(k.link));
+        const auto msgs = a.received();
+        EXPECT_EQ(findMsg(msgs, MsgType::MAP_START) != nullptr, k.travels);
+        EXPECT_EQ(start->findHero(a.hero->getSpriteId()) == nullptr, k.travels);
+        if (k.travels || std::string(k.link) == "NoSuchLink") {
+            EXPECT_EQ(findMsg(msgs, MsgType::MESSAGE_BOX), nullptr);
+        } else {
+            // Refused: the hero stays, and the client is led out of its journey back to where
+            // the hero stands.
+            EXPECT_TRUE(server().mapsMovingFrom.empty());
+            EXPECT_TRUE(server().mapsMovingTo.empty());
+            EXPECT_EQ(diag.count("FOLLOW_MAP_LINK - client " + std::to_string(a.client->getId()) +
+                                 " at cell (" + std::to_string(k.x) + ", " + std::to_string(k.y) +
+                                 ") is not at link ToDarkWood; refused\n"),
+                      1);
+            const HeroMsg* box = findMsg(msgs, MsgType::MESSAGE_BOX);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->texts.back(), "Map Link Error");
+            const HeroMsg* back = findMsg(msgs, MsgType::RETURN_POSITION);
+            ASSERT_NE(back, nullptr);
+            EXPECT_EQ(back->ints, (std::vector<int>{k.x, k.y}));
+            EXPECT_EQ(back->texts[0], "StartMap");
+        }
+        server().deleteClient(a.client->getId());
+        players.clear();
+        server().mapsMovingFrom.clear();
+        server().mapsMovingTo.clear();
+    }
+    server().debugCommands = 0;
 }
 
 // ---- Teleports, requests and their guards.
@@ -748,6 +808,7 @@ TEST_F(EnterWorld, ACrowdAtTheStartLeavesTheEnteringHeroACellOfItsOwn) {
 TEST_F(EnterWorld, ANewEntryEndsTheJourneyOfTheHeroItReplaces) {
     Player& a = withCharacter("acct", "Ann");
     a.send(enterCommand("acct", "pw", 1));
+    a.client->getHero()->setLocation(Location(start, 91, 50));  // on the ToDarkWood link
     a.send(Out(ClientMsgType::FOLLOW_MAP_LINK).s("ToDarkWood"));
     a.send(enterCommand("acct", "pw", 1));
     a.send(Out(ClientMsgType::GAME_COMMAND).i(9).s("").s(""));
