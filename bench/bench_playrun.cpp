@@ -2,10 +2,12 @@
 // (worldgen's ring of wilds with monster sources), and a crowd of scripted players in worker
 // processes of their own, every player on its own loopback address. Each logs in by the whole
 // road (cheap account checks, paced: at most 48 in flight over all workers, a retry after 3 s),
-// then for the measured time walks a cell at a time with PATH_STEP (towards the nearest monster
+// then follows the links of the ring a random number of times with a short stop on each map, so
+// that the crowd is spread over the maps before the measured time begins (players that log in
+// over the same seconds would otherwise travel the ring together, a few hundred heroes to a map).
+// For the measured time each walks a cell at a time with PATH_STEP (towards the nearest monster
 // it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, follows the
-// links of the ring every 30 to 45 s (after a few quick travels at first, which spread the crowd
-// over the maps), chats to everybody every 30 s, keeps a PING going every
+// links of the ring every 30 to 45 s, chats to everybody every 30 s, keeps a PING going every
 // second and answers every heartbeat.
 //
 // Figures: how late a 10 ms tick on the world's time-request queue runs (late due requests),
@@ -132,7 +134,15 @@ struct WorkerTally {
     int entered = 0, retries = 0, lost = 0, travels = 0, steps = 0, blows = 0, kills = 0, deaths = 0,
         chats = 0;
     long long messagesIn = 0, messagesOut = 0;
+    int onMap[WORLD_MAPS] = {};  // players on each map at the end (StartMap, the wilds, DarkWood)
 };
+
+// The place of a map in WorkerTally::onMap.
+int mapIndex(const std::string& map) {
+    if (map == "StartMap") return 0;
+    if (map == "DarkWood") return WORLD_MAPS - 1;
+    return std::clamp(std::atoi(map.c_str() + 4), 1, WILDS);
+}
 
 // One scripted player: the road into the world, then play.
 struct Player {
@@ -143,6 +153,7 @@ struct Player {
     uint32_t checkSentAt = 0;
     int heroId = 0, x = 0, y = 0, walkPeriod = 1000, detour = 0;
     int hops = 0;  // quick travels left before the player settles on a map
+    bool settled = false;
     std::string map = "StartMap", link;
     std::map<int, std::pair<int, int>> monsters;  // sprite id -> cell, on the current map
     uint32_t nextTravel = 0, nextChat = 0, nextStep = 0, nextBlow = 0, nextPing = 0;
@@ -195,7 +206,7 @@ struct Player {
             case MsgType::ENTER_GAME:
                 step = PLAYING;
                 hops = static_cast<int>(roll() % WORLD_MAPS);
-                nextTravel = now + 1000 + roll() % 5000;
+                nextTravel = now + 500 + roll() % 1000;
                 nextChat = now + roll() % 30000;
                 nextPing = now + roll() % 1000;
                 return;
@@ -208,8 +219,11 @@ struct Player {
                     map = destinationOf(map, link);
                     if (measuring) ++tally->travels;
                     step = PLAYING;
-                    nextTravel = now + (hops > 0 ? 2000 + roll() % 2000 : 30000 + roll() % 15000);
-                    if (hops > 0) --hops;
+                    nextTravel = now + (hops > 0 ? 500 + roll() % 1000 : 30000 + roll() % 15000);
+                    if (hops > 0)
+                        --hops;
+                    else
+                        settled = true;
                 }
                 return;
             case MsgType::HERO_STEP:
@@ -252,6 +266,30 @@ struct Player {
         }
         return best;
     }
+    bool ready() const { return step == PLAYING && settled; }
+    // The measured play begins: the next travel at a point of the usual stop, as if the player
+    // had been on its map for a while.
+    void startPlay(uint32_t now) {
+        measuring = true;
+        nextTravel = now + roll() % 45000;
+        nextChat = now + roll() % 30000;
+        nextStep = now + roll() % 1000;
+    }
+    // While the crowd spreads, a player only travels the ring.
+    void spread(uint32_t now) {
+        if (step != PLAYING || settled || tickDiff(now, nextTravel) < 0) return;
+        travel();
+    }
+    void travel() {
+        link = map == "StartMap"   ? (roll() % 10 == 0 ? "ToDarkWood" : "ToWild01")
+               : map == "DarkWood" ? "ToTown"
+                                   : "On";
+        auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
+        pushTestString(m, link);
+        send(m);
+        monsters.clear();
+        step = TRAVELLING;
+    }
     void play(uint32_t now) {
         if (step != PLAYING && step != TRAVELLING && step != ARRIVING) return;
         if (!pingSentUs && tickDiff(now, nextPing) >= 0) {
@@ -269,14 +307,7 @@ struct Player {
             nextChat = now + 30000;
         }
         if (tickDiff(now, nextTravel) >= 0) {
-            link = map == "StartMap"   ? (roll() % 10 == 0 ? "ToDarkWood" : "ToWild01")
-                   : map == "DarkWood" ? "ToTown"
-                                       : "On";
-            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
-            pushTestString(m, link);
-            send(m);
-            monsters.clear();
-            step = TRAVELLING;
+            travel();
             return;
         }
         const auto* target = nearest();
@@ -323,10 +354,13 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
                 players[i].handle(inbox.front(), now);
                 inbox.pop_front();
             }
-            if (playing) players[i].play(now);
+            if (playing)
+                players[i].play(now);
+            else
+                players[i].spread(now);
         }
-        if (!playing && std::all_of(players.begin(), players.end(),
-                                    [](const Player& p) { return p.step == Player::PLAYING; }))
+        if (!playing &&
+            std::all_of(players.begin(), players.end(), [](const Player& p) { return p.ready(); }))
             return;
     }
 }
@@ -359,8 +393,8 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
         }
         drive(crowd, players, tickCount() + LOGIN_LIMIT_MS, o.checks, tally, false);
     }
-    tally.entered = static_cast<int>(std::count_if(
-        players.begin(), players.end(), [](const Player& p) { return p.step == Player::PLAYING; }));
+    tally.entered = static_cast<int>(
+        std::count_if(players.begin(), players.end(), [](const Player& p) { return p.ready(); }));
     writeAll(up, &tally.entered, sizeof tally.entered);
     // The other workers may take a while yet: meanwhile the players answer heartbeats and
     // read what comes, so that the server never finds them idle before the play starts.
@@ -378,11 +412,13 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
     }
     char go = 0;
     if (!readAll(down, &go, 1)) _exit(1);
-    for (Player& p : players) p.measuring = true;
+    for (Player& p : players) p.startPlay(tickCount());
     tally.messagesIn = tally.messagesOut = 0;
     drive(crowd, players, tickCount() + static_cast<uint32_t>(o.seconds) * 1000u, o.checks, tally, true);
-    for (size_t i = 0; i < players.size(); ++i)
+    for (size_t i = 0; i < players.size(); ++i) {
         if (crowd[i].connectBackClosed(0)) ++tally.lost;
+        ++tally.onMap[mapIndex(players[i].map)];
+    }
     const size_t n = pingUs.size();
     writeAll(up, &tally, sizeof tally);
     writeAll(up, &n, sizeof n);
@@ -470,6 +506,7 @@ public:
             sum.chats += t.chats;
             sum.messagesIn += t.messagesIn;
             sum.messagesOut += t.messagesOut;
+            for (int m = 0; m < WORLD_MAPS; ++m) sum.onMap[m] += t.onMap[m];
         }
         return sum;
     }
@@ -635,14 +672,16 @@ void BM_PlayRun(benchmark::State& state) {
         const auto echo = echoBaseline(clients, testPortBase() + 4);
         const double playerSeconds = static_cast<double>(clients) * wallMs / 1000.0;
         std::printf(
-            "play run: %d clients in %zu processes, all in the world in %.1f s (%d retried checks); %.0f s "
-            "of "
-            "play on %d maps\n",
+            "play run: %d clients in %zu processes, all in the world and spread over the maps in %.1f s (%d "
+            "retried checks); %.0f s of play on %d maps\n",
             clients, workers.size(), loginSeconds, t.retries, wallMs / 1000, WORLD_MAPS);
         std::printf(
             "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
             t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
         std::printf("  dropped by the server while playing: %d; connections lost: %d\n", dropped, t.lost);
+        std::printf("  players on each map at the end (StartMap, Wild01..%02d, DarkWood):", WILDS);
+        for (int m = 0; m < WORLD_MAPS; ++m) std::printf(" %d", t.onMap[m]);
+        std::printf("\n");
         std::printf("  late due requests (ms): %s\n", pct3(late).c_str());
         std::printf("  world passes (ms):      %s; longest %s\n", pct3(passMs).c_str(),
                     passes.longest().c_str());
