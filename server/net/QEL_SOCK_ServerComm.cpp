@@ -158,6 +158,7 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
         storeLE32(static_cast<uint32_t>(length), prefix);
         queue_.insert(queue_.end(), prefix, prefix + 4);
         queue_.insert(queue_.end(), bytes, bytes + length);
+        noteQueueEnd();
         sentCount_ += 4 + length;
         result = sentCount_;
         if (pump_ && pump_->running() && CommPump::sendsDeferredHere()) {
@@ -199,6 +200,7 @@ bool QEL_SOCK_ServerComm::drain() {
         outHead_ = 0;
         queue_.clear();
     }
+    noteQueueEnd();
     const bool more = waitingBytes() > 0;
     registered_ = more;
     return more;

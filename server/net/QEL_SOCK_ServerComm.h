@@ -68,6 +68,14 @@ public:
         __builtin_prefetch(&m_, 1);
         __builtin_prefetch(reinterpret_cast<const char*>(&m_) + 64, 1);
     }
+    // The same for the end of the queue, where the next packet goes (a hint only: the queue
+    // may have moved on since).
+    void prefetchQueueEnd() const {
+        if (const unsigned char* end = queueEnd_.load(std::memory_order_relaxed)) {
+            __builtin_prefetch(end, 1);
+            __builtin_prefetch(end + 63, 1);
+        }
+    }
 
     // Pump side: descriptor to watch, and a write of what is queued. Returns true while bytes
     // remain queued.
@@ -77,6 +85,8 @@ public:
 private:
     // Comm lock held: what is queued goes behind the bytes being written.
     void takeQueued();
+    // Comm lock held: queueEnd_ after a change of queue_.
+    void noteQueueEnd() { queueEnd_.store(queue_.data() + queue_.size(), std::memory_order_relaxed); }
     // Writes from out_ what the socket takes. Comm lock held, or writing_ set by the pump.
     // False when the connection broke.
     bool writeOut();
@@ -105,6 +115,8 @@ private:
     std::vector<unsigned char> out_;
     size_t outHead_ = 0;
     size_t outTaken_ = 0;  // what out_ held when the pump took it
+    // Where queue_ ends, noted at each change for prefetchQueueEnd; never read through.
+    std::atomic<const unsigned char*> queueEnd_{nullptr};
 
     int clientId_ = 0;
     std::string address_;

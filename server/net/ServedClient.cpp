@@ -95,6 +95,10 @@ void ServedClient::prefetchConnection() const {
     if (comm_) comm_->prefetchForSend();
 }
 
+void ServedClient::prefetchQueueEnd() const {
+    if (comm_) comm_->prefetchQueueEnd();
+}
+
 int ServedClient::send(const unsigned char* frame, int length) {
     if (comm_) comm_->send(frame, length, 0);
     return 0;

@@ -367,11 +367,12 @@ void Region::sendSameToHeroes(const Hero* except, const std::function<void(MsgBu
     }
     if (recipients.empty()) return;
     const SharedMessage message(fill);
-    constexpr size_t CLIENTS_AHEAD = 8, CONNECTIONS_AHEAD = 4;
+    constexpr size_t CLIENTS_AHEAD = 12, CONNECTIONS_AHEAD = 8, QUEUES_AHEAD = 4;
     const size_t n = recipients.size();
     for (size_t i = 0; i < n; ++i) {
         if (i + CLIENTS_AHEAD < n) recipients[i + CLIENTS_AHEAD]->prefetchForSend();
         if (i + CONNECTIONS_AHEAD < n) recipients[i + CONNECTIONS_AHEAD]->prefetchConnection();
+        if (i + QUEUES_AHEAD < n) recipients[i + QUEUES_AHEAD]->prefetchQueueEnd();
         message.sendTo(*recipients[i]->msgBuffer());
     }
 }
