@@ -45,11 +45,16 @@ bool stepAllowed(Hero* hero, int x, int y) {
     return true;
 }
 
-void sendHeroStep(Hero* hero) {
+// The hero's cell to its own client: as HERO_STEP, which the stock client reads and drops, or,
+// for a step refused to a living hero on its map, as a SPRITE_MOVE of the own figure, which walks
+// the client's figure back there. Without it the client walks on from a cell the hero never
+// reached, and every later step and blow of that walk is refused as not adjacent.
+void sendHeroCell(Hero* hero, int type) {
     ServedClient* client = hero->getClient();
     if (!client) return;
     MsgBuffer* b = client->msgBuffer();
-    b->putByte(MsgType::HERO_STEP);
+    b->putByte(type);
+    if (type == MsgType::SPRITE_MOVE) b->pushInt(hero->getSpriteId());
     b->pushInt(hero->getLocation().getX());
     b->pushInt(hero->getLocation().getY());
     b->send();
@@ -93,9 +98,13 @@ int ClientMsgHandler::onPathStep(MsgCursor& c) {
     Region* region = hero ? hero->getRegion() : nullptr;
     if (!region || !region->contains(x, y)) return c.result();
     const bool betweenMaps = hero->getMapChange() != 0 || client_->travel.pending() != TravelState::NONE;
-    if (hero->isDead() || betweenMaps || !stepAllowed(hero, x, y)) {
+    if (hero->isDead() || betweenMaps) {
+        sendHeroCell(hero, MsgType::HERO_STEP);
+        return c.result();
+    }
+    if (!stepAllowed(hero, x, y)) {
         // The client is shown where the hero really is.
-        sendHeroStep(hero);
+        sendHeroCell(hero, MsgType::SPRITE_MOVE);
         return c.result();
     }
     hero->moveToCell(x, y);

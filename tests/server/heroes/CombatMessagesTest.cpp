@@ -42,6 +42,10 @@ protected:
     static HeroMsg heroStep(const Hero& h) {
         return {MsgType::HERO_STEP, {h.getLocation().getX(), h.getLocation().getY()}, {}};
     }
+    // A refused step walks the client's own figure back to the hero's cell.
+    static HeroMsg walkedBack(const Hero& h) {
+        return {MsgType::SPRITE_MOVE, {h.getSpriteId(), h.getLocation().getX(), h.getLocation().getY()}, {}};
+    }
 };
 
 TEST_F(CombatMessages, MeleeBlowsAtLivingNeighboursOnly) {
@@ -107,12 +111,12 @@ TEST_F(CombatMessages, StepsGoOnlyWhereTheHeroMay) {
     };
     for (const Case& c : refused) {
         send(p, ClientMsgType::PATH_STEP, {c.x, c.y, 0});
-        EXPECT_EQ(p.received(), (std::vector<HeroMsg>{heroStep(h)})) << c.what;
+        EXPECT_EQ(p.received(), (std::vector<HeroMsg>{walkedBack(h)})) << c.what;
     }
     h.setLocation(Location(region.get(), 10, 11));
     p.received();
     send(p, ClientMsgType::PATH_STEP, {11, 12, 0});  // into a wall
-    EXPECT_EQ(p.received(), (std::vector<HeroMsg>{heroStep(h)}));
+    EXPECT_EQ(p.received(), (std::vector<HeroMsg>{walkedBack(h)}));
     EXPECT_TRUE(other.received().empty());
     // Outside the region: nothing at all.
     send(p, ClientMsgType::PATH_STEP, {-1, 5, 0});

@@ -215,7 +215,7 @@ TEST_F(CombatRoadThreaded, TwoPlayersFightAMonster) {
         auto step = msg(ClientMsgType::PATH_STEP);
         for (int v : {sx, sy, 0}) pushTestInt(step, v);
         seen = answerTo(*a, step);
-        ASSERT_EQ(count(seen, MsgType::HERO_STEP), 1) << sx << "," << sy;
+        ASSERT_EQ(count(seen, MsgType::SPRITE_MOVE), 1) << sx << "," << sy;
     }
 
     // A step the monsters hear of as a stop, whatever event the client names: onto the cell that
@@ -226,7 +226,7 @@ TEST_F(CombatRoadThreaded, TwoPlayersFightAMonster) {
     for (int v : {freeX, freeY, 7}) pushTestInt(step, v);
     b->inbox().clear();
     seen = answerTo(*a, step);
-    EXPECT_EQ(count(seen, MsgType::HERO_STEP), 0);
+    EXPECT_EQ(count(seen, MsgType::SPRITE_MOVE), 0);
     ASSERT_TRUE(b->waitFor(MsgType::SPRITE_MOVE, m, WAIT_MS));
     int stopped = 0;
     ASSERT_TRUE(live->world().runOnWorld([&] { stopped = brain->stopped; }));
