@@ -129,6 +129,17 @@ void QEL_Widget::requestRelayout() {
 }
 
 void QEL_Widget::requestRedraw() {
+    // A widget a window shows is queued on that window's system, whichever is current: the
+    // queue of another may never be drawn (a closed window's), and the queued flag would then
+    // refuse every later request, leaving the widget undrawn for good.
+    QEL_Widget* top = getTopWidget();
+    for (int window = 0; window < 3; ++window) {
+        GraphicsSystem* gs = graphicsSystemFor(window);
+        if (gs && (gs->getRootWidget() == top || gs->getModalWidget() == top)) {
+            queueRedrawOn(gs);
+            return;
+        }
+    }
     queueRedrawOn(currentGraphicsSystem());
 }
 

@@ -187,6 +187,28 @@ TEST_F(GraphicsSystemTest, RedrawOfAHiddenScreenIsDroppedAndModalStaysOnTop) {
     gs().setModalWidget(nullptr, 0, 0);
 }
 
+// A widget a window shows is drawn by that window's system, also when another system was
+// current at the request (a message handler that updated a screen of another window): queued on
+// that other system, whose window may be closed, it would never be drawn, and its queued flag
+// would refuse every later request.
+TEST_F(GraphicsSystemTest, ARedrawAskedForWhileAnotherSystemIsCurrentIsDrawnByTheWidgetsOwn) {
+    Widget root("root"), hidden("hidden");
+    for (Widget* w : {&root, &hidden}) w->setStateBits(WIDGET_MANAGED | WIDGET_REALIZED);
+    gs().setRootWidget(&root);
+    setGraphicsSystem(2);
+    root.requestRedraw();
+    hidden.requestRedraw();  // shown nowhere: the current system's, as before
+    EXPECT_FALSE(graphicsSystemFor(2)->isQueuedForRedraw(&root));
+    EXPECT_TRUE(graphicsSystemFor(2)->isQueuedForRedraw(&hidden));
+    graphicsSystemFor(2)->updateWidgets();
+    setGraphicsSystem(0);
+    gs().updateWidgets();
+    root.requestRedraw();
+    gs().updateWidgets();
+    EXPECT_EQ(log, (std::vector<std::string>{"root draw", "root draw"}));
+    gs().forgetWidget(&root);
+}
+
 // Asks for another widget's redraw, or destroys one, while it draws.
 class Chain : public Widget {
 public:
