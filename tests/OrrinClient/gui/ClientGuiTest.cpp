@@ -1783,7 +1783,7 @@ protected:
                     (one < 0 || prices[a] + prices[b] < prices[one] + prices[two]))
                     one = a, two = b;
         ASSERT_GE(one, 0) << control.ask("rows") << first;
-        ASSERT_LE(prices[one] + prices[two], purse) << control.ask("rows");
+        ASSERT_LE(prices[one] + prices[two], purse) << "with " << purse << " gold: " << control.ask("rows");
         hand = handOf(kinds[one]);
         weaponsBefore.clear();
         for (const auto& e : listsOf(first, "equipment"))
