@@ -95,18 +95,20 @@ private:
     void frameAndSend(bool addressed, int target);
     void writeHeaderTail(int compressed, uint32_t packedSize, uint32_t rawSize, uint32_t crc);
 
-    PacketCompressor compressor_;
-    unsigned char frame_[FrameHeader::SIZE + MSG_FRAME_LIMIT];
-    int lastResult_ = 0;
-    int sending_ = 0;
-    int holding_ = 0;
+    // The state a send looks at comes first and together, ahead of the large areas: a message
+    // that goes to many buffers in a row touches one cache line of each.
     MsgSender* sender_ = nullptr;
-    unsigned char payload_[MSG_FRAME_LIMIT];
     int length_ = 0;
-    unsigned char connect_ = 0;
+    int holding_ = 0;
+    int sending_ = 0;
+    int lastResult_ = 0;
     int messageStart_ = 0;
+    unsigned char connect_ = 0;
     // Set when the message being built was discarded: its remaining pushes are ignored.
     bool discarding_ = false;
+    unsigned char payload_[MSG_FRAME_LIMIT];
+    unsigned char frame_[FrameHeader::SIZE + MSG_FRAME_LIMIT];
+    PacketCompressor compressor_;
 };
 
 // A read cursor over one received payload: the next field starts at `at`, the payload ends at

@@ -13,7 +13,7 @@ DiagGate connectBackLines;
 }  // namespace
 
 QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBufferBytes, CommPump* pump)
-    : port_(port), queueBound_(queueBound), pump_(pump) {
+    : queueBound_(queueBound), pump_(pump), port_(port) {
     std::string err;
     if (!socket_.create(err)) {
         diagOut("Create Socket Error[%s]\n", err.c_str());
@@ -28,11 +28,11 @@ QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBu
 }
 
 QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(net::TcpSocket connected, size_t queueBound, CommPump* pump)
-    : socket_(std::move(connected)),
+    : queueBound_(queueBound),
+      pump_(pump),
+      socket_(std::move(connected)),
       connectStarted_(1),
       port_(0),
-      queueBound_(queueBound),
-      pump_(pump),
       adopted_(true) {
     std::string err;
     if (!socket_.valid())
@@ -63,7 +63,7 @@ int QEL_SOCK_ServerComm::connectStep(int) {
         net::IoStatus st = socket_.connectResult(err);
         if (st == net::IoStatus::Done) {
             std::lock_guard<std::mutex> lock(m_);
-            connected_ = 1;
+            connected_ = true;
             return 0;
         }
     } else {
@@ -83,7 +83,7 @@ int QEL_SOCK_ServerComm::connectStep(int) {
 }
 
 void QEL_SOCK_ServerComm::markFailed(const char* why) {
-    if (failed_.exchange(1)) return;
+    if (failed_.exchange(true)) return;
     connectBackLines.out("Connect-back to Client %d[%s] dropped: %s\n", clientId_, address_.c_str(), why);
     if (deadFlag_) deadFlag_->store(1);
 }
@@ -158,6 +158,7 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
         storeLE32(static_cast<uint32_t>(length), prefix);
         queue_.insert(queue_.end(), prefix, prefix + 4);
         queue_.insert(queue_.end(), bytes, bytes + length);
+        noteQueueEnd();
         sentCount_ += 4 + length;
         result = sentCount_;
         if (pump_ && pump_->running() && CommPump::sendsDeferredHere()) {
@@ -199,6 +200,7 @@ bool QEL_SOCK_ServerComm::drain() {
         outHead_ = 0;
         queue_.clear();
     }
+    noteQueueEnd();
     const bool more = waitingBytes() > 0;
     registered_ = more;
     return more;

@@ -63,6 +63,19 @@ public:
     bool isConnected() const { return connected_ != 0; }
     bool hasFailed() const { return failed_.load() != 0; }
     size_t queuedBytes();
+    // Asks for the lines a send touches ahead of a send to come; reads nothing.
+    void prefetchForSend() const {
+        __builtin_prefetch(&m_, 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_) + 64, 1);
+    }
+    // The same for the end of the queue, where the next packet goes (a hint only: the queue
+    // may have moved on since).
+    void prefetchQueueEnd() const {
+        if (const unsigned char* end = queueEnd_.load(std::memory_order_relaxed)) {
+            __builtin_prefetch(end, 1);
+            __builtin_prefetch(end + 63, 1);
+        }
+    }
 
     // Pump side: descriptor to watch, and a write of what is queued. Returns true while bytes
     // remain queued.
@@ -72,6 +85,8 @@ public:
 private:
     // Comm lock held: what is queued goes behind the bytes being written.
     void takeQueued();
+    // Comm lock held: queueEnd_ after a change of queue_.
+    void noteQueueEnd() { queueEnd_.store(queue_.data() + queue_.size(), std::memory_order_relaxed); }
     // Writes from out_ what the socket takes. Comm lock held, or writing_ set by the pump.
     // False when the connection broke.
     bool writeOut();
@@ -82,29 +97,33 @@ private:
     size_t waitingBytes() const { return (writing_ ? outTaken_ : out_.size() - outHead_) + queue_.size(); }
     void markFailed(const char* why);
 
-    int clientId_ = 0;
-    std::string address_;
-    net::TcpSocket socket_;
+    // What a send touches comes first, in two cache lines of its own: a message to a crowd
+    // goes to many connections in a row, and their states lie far apart.
+    alignas(64) std::mutex m_;
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> failed_{false};
+    bool writing_ = false;
+    bool registered_ = false;  // known to the pump
+    bool noted_ = false;       // handed to the pump for its next round
     int sentCount_ = 0;
-    std::atomic<int> connected_{0};
-    int connectStarted_ = 0;
-    int port_;
     size_t queueBound_;
     CommPump* pump_;
-    std::atomic<int>* deadFlag_ = nullptr;
-    std::atomic<int> failed_{0};
-
-    std::mutex m_;
     // Bytes not yet taken by the socket: out_ from outHead_ on, then queue_. New packets go into
     // queue_; out_ is the writer's. While writing_ the pump writes out_ without the lock, so a
     // send never waits for a socket, and nobody else touches out_.
     std::vector<unsigned char> queue_;
     std::vector<unsigned char> out_;
     size_t outHead_ = 0;
-    bool writing_ = false;
     size_t outTaken_ = 0;  // what out_ held when the pump took it
+    // Where queue_ ends, noted at each change for prefetchQueueEnd; never read through.
+    std::atomic<const unsigned char*> queueEnd_{nullptr};
+
+    int clientId_ = 0;
+    std::string address_;
+    net::TcpSocket socket_;
+    int connectStarted_ = 0;
+    int port_;
+    std::atomic<int>* deadFlag_ = nullptr;
     std::string writeError_;
-    bool registered_ = false;  // known to the pump
-    bool noted_ = false;       // handed to the pump for its next round
     bool adopted_ = false;
 };

@@ -91,6 +91,14 @@ void ServedClient::startSession() {
     heartbeat_->start(&msgBuffer_, getId(), this);
 }
 
+void ServedClient::prefetchConnection() const {
+    if (comm_) comm_->prefetchForSend();
+}
+
+void ServedClient::prefetchQueueEnd() const {
+    if (comm_) comm_->prefetchQueueEnd();
+}
+
 int ServedClient::send(const unsigned char* frame, int length) {
     if (comm_) comm_->send(frame, length, 0);
     return 0;

@@ -58,6 +58,15 @@ public:
     int sentBytes();
 
     MsgBuffer* msgBuffer() { return &msgBuffer_; }
+    // A message for many clients fetches what its sends touch a few clients ahead: first this
+    // client's connection pointer and buffer state, then (once those are in) the connection's,
+    // then the end of the connection's queue.
+    void prefetchForSend() const {
+        __builtin_prefetch(&comm_);
+        __builtin_prefetch(&msgBuffer_);
+    }
+    void prefetchConnection() const;
+    void prefetchQueueEnd() const;
 
     // The hero the client plays (owned), or null. setHero deletes the present hero first (after
     // writing a save of it that still waits).
