@@ -188,7 +188,7 @@ void writeTextTables(Writer& w) {
         "Elves shoot true among the trees.\nEND_TEXT\n");
     w.text("table/specialQuests.txt",
            "QUEST#1\nITEM_NAME Lost Lantern\nREQ_ITEM_NAME None\nITEM_GRAPHIC 41\nMAP_NAME DarkWood\n"
-           "TAKER_NAME Mira\nGIVER_NAME Mira\nLVL_REWARD 1\nMIN_LEVEL 1\nREWARD 200\n"
+           "TAKER_NAME Mira\nGIVER_NAME Mira\nLVL_REWARD 1\nMIN_LEVEL 1\nREWARD 1000\n"
            "CLUE1 The lantern was lost in the DarkWood.\nCLUE2 Look in the far corner of the wood.\n"
            "CLUE3 Beware the wolves.\nSTART_TEXT\nMy lantern went missing in the DarkWood.\n"
            "Bring it back to me.\nEND_TEXT\nSUCCESS_START_TEXT\nYou found my lantern!\nSUCCESS_END_TEXT\n");

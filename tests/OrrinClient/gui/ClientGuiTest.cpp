@@ -1292,8 +1292,8 @@ TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
 
 // The play-through on a fresh sample world, the player's way: the front screens by pointer make a
 // knight, who walks to Mira and takes her quest, goes through the link to DarkWood, kills a
-// monster there and takes the lantern, comes back and hands it to Mira at her door; the game menu
-// saves and quits. Another knight trades with Tobin for a weapon and saves. Every click is the
+// monster there and takes the lantern, comes back and hands it to Mira at her door, trades with
+// Tobin for a weapon she takes into her hand, and the game menu saves and quits. Every click is the
 // desktop's pointer on a place the driver reports; monsters are found where the driver says they stand.
 class PlayThroughTest : public WalkRoadTest {
 protected:
@@ -1783,7 +1783,7 @@ protected:
                     (one < 0 || prices[a] + prices[b] < prices[one] + prices[two]))
                     one = a, two = b;
         ASSERT_GE(one, 0) << control.ask("rows") << first;
-        ASSERT_LE(prices[one] + prices[two], purse) << control.ask("rows");
+        ASSERT_LE(prices[one] + prices[two], purse) << "with " << purse << " gold: " << control.ask("rows");
         hand = handOf(kinds[one]);
         weaponsBefore.clear();
         for (const auto& e : listsOf(first, "equipment"))
@@ -1992,8 +1992,18 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     ASSERT_TRUE(waitFor([&] { return goldOf(control.ask("dump")) > goldBefore; }, 20000)) << control.ask("dump");
     closeInformation(control);
 
+    // At Tobin's she buys two weapons, sells the first back and takes the other into her hand.
+    tradeWithTobin(control);
+    if (HasFatalFailure()) return;
+    equipBought(control);
+    if (HasFatalFailure()) return;
+    // The weapon in her hand changed her figure: she still stands on her cell and walks by the pointer.
+    const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
+    ASSERT_EQ(here.size(), 2u);
+    ASSERT_TRUE(walkNear(control, {here[0] + 4, here[1]}, 2, "StartMap")) << control.ask("dump");
+    EXPECT_NE(intsOf(control.ask("dump"), "heroCell"), here) << control.ask("dump");
+
     // The menu saves her, and quits.
-    goldLeft = goldOf(control.ask("dump"));
     saveAndQuit(control);
     if (HasFatalFailure()) return;
     // What the host's shutdown saved last is the same.
@@ -2005,28 +2015,6 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     ASSERT_NE(t.find(" FOLLOW_MAP_LINK "), std::string::npos) << t;
     EXPECT_LT(t.find(" FOLLOW_MAP_LINK "), t.find(" GAME_COMMAND 9 "));
     std::printf("play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
-}
-
-// The trade, then the save and the exit by the game menu.
-TEST_F(PlayThroughTest, SellsToTobinBuysAndEquipsSavesAndQuits) {
-    const uint32_t start = tickCount();
-    Control control;
-    createAndEnter(control);
-    if (HasFatalFailure()) return;
-    tradeWithTobin(control);
-    if (HasFatalFailure()) return;
-    equipBought(control);
-    if (HasFatalFailure()) return;
-    // The weapon in her hand changed her figure: she still stands on her cell and walks by the pointer.
-    const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
-    ASSERT_EQ(here.size(), 2u);
-    ASSERT_TRUE(walkNear(control, {here[0] + 4, here[1]}, 2, "StartMap")) << control.ask("dump");
-    EXPECT_NE(intsOf(control.ask("dump"), "heroCell"), here) << control.ask("dump");
-    saveAndQuit(control);
-    if (HasFatalFailure()) return;
-    // What the host's shutdown saved last is the same.
-    checkSavedFile();
-    std::printf("trade play-through: %.1f s\n", tickDiff(tickCount(), start) / 1000.0);
 }
 
 // Back from DarkWood, where the way home passes trees, the hero walks to Tobin: his stock
