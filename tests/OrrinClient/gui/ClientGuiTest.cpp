@@ -1291,9 +1291,9 @@ TEST_F(WalkRoadTest, TheNextWalkStartsWithOneAndALinkDownloadsItsMap) {
 }
 
 // The play-through on a fresh sample world, the player's way: the front screens by pointer make a
-// knight, who walks to Mira and takes her quest, goes through the link to DarkWood, kills a
-// monster there and takes the lantern, comes back and hands it to Mira at her door, trades with
-// Tobin for a weapon she takes into her hand, and the game menu saves and quits. Every click is the
+// knight, who trades with Tobin for a weapon she takes into her hand, walks to Mira and takes her
+// quest, goes through the link to DarkWood, kills a monster there and takes the lantern, comes
+// back and hands it to Mira at her door, and the game menu saves and quits. Every click is the
 // desktop's pointer on a place the driver reports; monsters are found where the driver says they stand.
 class PlayThroughTest : public WalkRoadTest {
 protected:
@@ -1936,11 +1936,23 @@ protected:
     }
 };
 
-TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave) {
+TEST_F(PlayThroughTest, FromTheFrontScreensThroughATradeAndTheLanternQuestToTheSave) {
     const uint32_t start = tickCount();
     Control control;
     createAndEnter(control);
     if (HasFatalFailure()) return;
+
+    // At Tobin's, first (his stock as the world starts), she buys two weapons, sells the first
+    // back and takes the other into her hand.
+    tradeWithTobin(control);
+    if (HasFatalFailure()) return;
+    equipBought(control);
+    if (HasFatalFailure()) return;
+    // The weapon in her hand changed her figure: she still stands on her cell and walks by the pointer.
+    const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
+    ASSERT_EQ(here.size(), 2u);
+    ASSERT_TRUE(walkNear(control, {here[0] + 4, here[1]}, 2, "StartMap")) << control.ask("dump");
+    EXPECT_NE(intsOf(control.ask("dump"), "heroCell"), here) << control.ask("dump");
 
     // Mira gives her quest: the pointer on her asks the server for quest 0.
     talkTo(control, "Mira", 5000, "QUEST_TALK 0");
@@ -1992,18 +2004,9 @@ TEST_F(PlayThroughTest, FromTheFrontScreensThroughTheLanternQuestToTradeAndSave)
     ASSERT_TRUE(waitFor([&] { return goldOf(control.ask("dump")) > goldBefore; }, 20000)) << control.ask("dump");
     closeInformation(control);
 
-    // At Tobin's she buys two weapons, sells the first back and takes the other into her hand.
-    tradeWithTobin(control);
-    if (HasFatalFailure()) return;
-    equipBought(control);
-    if (HasFatalFailure()) return;
-    // The weapon in her hand changed her figure: she still stands on her cell and walks by the pointer.
-    const std::vector<int> here = intsOf(control.ask("dump"), "heroCell");
-    ASSERT_EQ(here.size(), 2u);
-    ASSERT_TRUE(walkNear(control, {here[0] + 4, here[1]}, 2, "StartMap")) << control.ask("dump");
-    EXPECT_NE(intsOf(control.ask("dump"), "heroCell"), here) << control.ask("dump");
 
-    // The menu saves her, and quits.
+    // The menu saves her with the purse she has now (the trade's change and the reward), and quits.
+    goldLeft = goldOf(control.ask("dump"));
     saveAndQuit(control);
     if (HasFatalFailure()) return;
     // What the host's shutdown saved last is the same.
