@@ -71,8 +71,9 @@ namespace {
 constexpr int WORLD_MAPS = 20;
 constexpr int WILDS = WORLD_MAPS - 2;
 constexpr int CHECKS_IN_FLIGHT = 48;
-// The log-in and the spreading walks: a player may travel the whole ring before it settles.
-constexpr uint32_t LOGIN_LIMIT_MS = 900000;
+// The log-in and the spreading walks (ORRIN_PLAY_SETTLE_SECONDS): a player may travel the whole
+// ring before it settles.
+constexpr int SETTLE_LIMIT_S = 900;
 
 int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -136,7 +137,8 @@ struct WorkerOrder {
 struct WorkerTally {
     int entered = 0, retries = 0, lost = 0, travels = 0, steps = 0, blows = 0, kills = 0, deaths = 0,
         chats = 0, linkSteps = 0, shortWalks = 0, refusedLinks = 0;
-    int spreadTravels = 0, spreadRefused = 0;  // while the crowd spreads, before the measured play
+    // While the crowd spreads, before the measured play.
+    int spreadTravels = 0, spreadRefused = 0, spreadShort = 0, spreadDeaths = 0;
     long long messagesIn = 0, messagesOut = 0;
     int onMap[WORLD_MAPS] = {};  // players on each map at the end (StartMap, the wilds, DarkWood)
 };
@@ -161,7 +163,8 @@ struct Player {
         WALKING,
         TRAVELLING,
         ARRIVING,
-        RETURNING
+        RETURNING,
+        DEAD
     };
     ScriptedClient* c = nullptr;
     std::string account;
@@ -222,6 +225,12 @@ struct Player {
                 } else if (step == TRAVELLING) {
                     send(road::linkArrival());
                     step = ARRIVING;
+                } else if (step == DEAD) {
+                    auto back = msg(ClientMsgType::GAME_COMMAND);
+                    for (int v : {int{ClientMsgType::GAME_COMMAND_RETURN_AFTER_DEATH}, 0, 0})
+                        pushTestInt(back, v);
+                    pushTestString(back, "");
+                    send(back);
                 } else if (step == RETURNING) {
                     auto back = msg(ClientMsgType::GAME_COMMAND);
                     for (int v : {int{ClientMsgType::GAME_COMMAND_TELEPORT}, x, y}) pushTestInt(back, v);
@@ -255,7 +264,8 @@ struct Player {
                 x = at(5);
                 y = at(9);
                 walkPeriod = std::max(100, at(21));
-                if (step == RETURNING) {
+                if (step == DEAD) map = "StartMap", blocked.clear(), monsters.clear();
+                if (step == RETURNING || step == DEAD) {
                     step = PLAYING;
                     nextTravel = now + 500 + roll() % 1000;
                     return;
@@ -292,7 +302,12 @@ struct Player {
                 monsters.erase(at(1));
                 return;
             case MsgType::ENTITY_KILLED:
-                if (at(1) == heroId && measuring) ++tally->deaths;
+                if (at(1) == heroId) {
+                    // The server brings the hero back to the start map after a while: the download
+                    // comes, then the return after death places it there.
+                    ++(measuring ? tally->deaths : tally->spreadDeaths);
+                    step = DEAD;
+                }
                 if (monsters.erase(at(1)) && measuring)
                     ++tally->kills;  // a monster's death, as one player saw it
                 return;
@@ -361,7 +376,7 @@ struct Player {
             step = TRAVELLING;
             return;
         }
-        if (measuring) ++tally->shortWalks;
+        ++(measuring ? tally->shortWalks : tally->spreadShort);
         noteCutShort(route, walkFromX, walkFromY, x, y, blocked);
         step = PLAYING;
         nextTravel = now + 200 + roll() % 300;
@@ -500,10 +515,20 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
             p.pingUs = &pingUs;
             p.begin();
         }
-        drive(crowd, players, tickCount() + LOGIN_LIMIT_MS, o.checks, tally, false);
+        const int limitS = envInt("ORRIN_PLAY_SETTLE_SECONDS", SETTLE_LIMIT_S);
+        drive(crowd, players, tickCount() + static_cast<uint32_t>(limitS) * 1000u, o.checks, tally, false);
     }
     tally.entered = static_cast<int>(
         std::count_if(players.begin(), players.end(), [](const Player& p) { return p.ready(); }));
+    if (tally.entered < static_cast<int>(players.size())) {
+        // Where the ones that never settled are stuck: their step and map.
+        std::map<std::pair<int, std::string>, int> stuck;
+        for (const Player& p : players)
+            if (!p.ready()) ++stuck[{p.step, p.map}];
+        for (const auto& [where, n] : stuck)
+            std::fprintf(stderr, "play run worker: %d players not settled, at step %d on %s\n", n,
+                         where.first, where.second.c_str());
+    }
     writeAll(up, &tally.entered, sizeof tally.entered);
     // The other workers may take a while yet: meanwhile the players answer heartbeats and
     // read what comes, so that the server never finds them idle before the play starts.
@@ -618,6 +643,8 @@ public:
             sum.refusedLinks += t.refusedLinks;
             sum.spreadTravels += t.spreadTravels;
             sum.spreadRefused += t.spreadRefused;
+            sum.spreadShort += t.spreadShort;
+            sum.spreadDeaths += t.spreadDeaths;
             sum.messagesIn += t.messagesIn;
             sum.messagesOut += t.messagesOut;
             for (int m = 0; m < WORLD_MAPS; ++m) sum.onMap[m] += t.onMap[m];
@@ -789,7 +816,9 @@ void BM_PlayRun(benchmark::State& state) {
             "play run: %d clients in %zu processes, all in the world and spread over the maps in %.1f s (%d "
             "retried checks); %.0f s of play on %d maps\n",
             clients, workers.size(), loginSeconds, t.retries, wallMs / 1000, WORLD_MAPS);
-        std::printf("  spreading: %d travels, %d links refused\n", t.spreadTravels, t.spreadRefused);
+        std::printf(
+            "  spreading: %d travels, %d walks cut short and tried again, %d links refused, %d hero deaths\n",
+            t.spreadTravels, t.spreadShort, t.spreadRefused, t.spreadDeaths);
         std::printf(
             "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
             t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
