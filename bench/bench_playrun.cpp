@@ -5,6 +5,9 @@
 // then follows the links of the ring a random number of times with a short stop on each map, so
 // that the crowd is spread over the maps before the measured time begins (players that log in
 // over the same seconds would otherwise travel the ring together, a few hundred heroes to a map).
+// The spreading has a time (ORRIN_PLAY_SPREAD_SECONDS, 120, from the moment a worker's players
+// are all in the world): once it is used up, a player between hops settles where it stands, and
+// one on its way finishes the hop first.
 // For the measured time each walks a cell at a time with PATH_STEP (towards the nearest monster
 // it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, walks to the
 // links of the ring with PATH_STEP and follows them every 30 to 45 s, chats to everybody every
@@ -139,6 +142,8 @@ struct WorkerTally {
         chats = 0, linkSteps = 0, shortWalks = 0, refusedLinks = 0;
     // While the crowd spreads, before the measured play.
     int spreadTravels = 0, spreadRefused = 0, spreadShort = 0, spreadDeaths = 0;
+    int spreadStopped = 0;  // players settled by the spreading time, hops left
+    int inMs = 0;           // from the worker's start until its players were all in the world
     long long messagesIn = 0, messagesOut = 0;
     int onMap[WORLD_MAPS] = {};  // players on each map at the end (StartMap, the wilds, DarkWood)
 };
@@ -172,7 +177,7 @@ struct Player {
     uint32_t checkSentAt = 0;
     int heroId = 0, x = 0, y = 0, walkPeriod = 1000, detour = 0;
     int hops = 0;  // quick travels left before the player settles on a map
-    bool settled = false;
+    bool settled = false, entered = false;
     std::string map = "StartMap", link;
     std::vector<std::pair<int, int>> route;    // the walk to the link under way
     size_t routeAt = 0;                        // its steps sent
@@ -254,6 +259,7 @@ struct Player {
                 return;
             case MsgType::ENTER_GAME:
                 step = PLAYING;
+                entered = true;
                 hops = static_cast<int>(roll() % WORLD_MAPS);
                 nextTravel = now + 500 + roll() % 1000;
                 nextChat = now + roll() % 30000;
@@ -400,9 +406,15 @@ struct Player {
         nextChat = now + roll() % 30000;
         nextStep = now + roll() % 1000;
     }
-    // While the crowd spreads, a player only travels the ring.
-    void spread(uint32_t now) {
+    // While the crowd spreads, a player only travels the ring; once the spreading time is up, a
+    // player between hops stays where it is.
+    void spread(uint32_t now, bool timeUp) {
         if (step < PLAYING || settled) return;
+        if (timeUp && step == PLAYING) {
+            settled = true;
+            ++tally->spreadStopped;
+            return;
+        }
         if (step == WALKING && routeAt < route.size() && tickDiff(now, nextStep) >= 0) walkStep(now);
         if (step == PLAYING && tickDiff(now, nextTravel) >= 0) travel();
     }
@@ -468,10 +480,22 @@ struct Player {
 
 void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs, int checks,
            WorkerTally& tally, bool playing) {
+    const uint32_t start = tickCount();
+    const uint32_t spreadMs =
+        static_cast<uint32_t>(std::max(0, envInt("ORRIN_PLAY_SPREAD_SECONDS", 120))) * 1000u;
+    bool allIn = false;
+    uint32_t spreadEnd = 0;
     while (tickDiff(tickCount(), untilMs) < 0) {
         crowd.pump(5);
         const uint32_t now = tickCount();
         if (!playing) tally.retries += road::paceChecks(players, now, checks);
+        if (!playing && !allIn &&
+            std::all_of(players.begin(), players.end(), [](const Player& p) { return p.entered; })) {
+            allIn = true;
+            tally.inMs = tickDiff(now, start);
+            spreadEnd = now + spreadMs;
+        }
+        const bool timeUp = allIn && tickDiff(now, spreadEnd) >= 0;
         for (size_t i = 0; i < players.size(); ++i) {
             auto& inbox = crowd[i].inbox();
             while (!inbox.empty()) {
@@ -481,7 +505,7 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
             if (playing)
                 players[i].play(now);
             else
-                players[i].spread(now);
+                players[i].spread(now, timeUp);
         }
         if (!playing &&
             std::all_of(players.begin(), players.end(), [](const Player& p) { return p.ready(); }))
@@ -645,6 +669,8 @@ public:
             sum.spreadRefused += t.spreadRefused;
             sum.spreadShort += t.spreadShort;
             sum.spreadDeaths += t.spreadDeaths;
+            sum.spreadStopped += t.spreadStopped;
+            sum.inMs = std::max(sum.inMs, t.inMs);
             sum.messagesIn += t.messagesIn;
             sum.messagesOut += t.messagesOut;
             for (int m = 0; m < WORLD_MAPS; ++m) sum.onMap[m] += t.onMap[m];
@@ -817,8 +843,10 @@ void BM_PlayRun(benchmark::State& state) {
             "retried checks); %.0f s of play on %d maps\n",
             clients, workers.size(), loginSeconds, t.retries, wallMs / 1000, WORLD_MAPS);
         std::printf(
-            "  spreading: %d travels, %d walks cut short and tried again, %d links refused, %d hero deaths\n",
-            t.spreadTravels, t.spreadShort, t.spreadRefused, t.spreadDeaths);
+            "  spreading: all in the world after %.1f s; %d travels, %d walks cut short and tried again, %d "
+            "links refused, %d hero deaths; %d players stopped by the spreading time with hops left\n",
+            t.inMs / 1000.0, t.spreadTravels, t.spreadShort, t.spreadRefused, t.spreadDeaths,
+            t.spreadStopped);
         std::printf(
             "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
             t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
