@@ -2,11 +2,18 @@
 // (worldgen's ring of wilds with monster sources), and a crowd of scripted players in worker
 // processes of their own, every player on its own loopback address. Each logs in by the whole
 // road (cheap account checks, paced: at most 48 in flight over all workers, a retry after 3 s),
-// then for the measured time walks a cell at a time with PATH_STEP (towards the nearest monster
+// then follows the links of the ring a random number of times with a short stop on each map, so
+// that the crowd is spread over the maps before the measured time begins (players that log in
+// over the same seconds would otherwise travel the ring together, a few hundred heroes to a map).
+// The spreading has a time (ORRIN_PLAY_SPREAD_SECONDS, 120, from the moment a worker's players
+// are all in the world): once it is used up, a player between hops settles where it stands, and
+// one on its way finishes the hop first.
+// For the measured time each walks a cell at a time with PATH_STEP (towards the nearest monster
 // it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, walks to the
-// links of the ring with PATH_STEP and follows them every 30 to 45 s (after a few quick travels at first,
-// which spread the crowd over the maps), chats to everybody every 30 s, keeps a PING going every second and
-// answers every heartbeat.
+// links of the ring with PATH_STEP and follows them every 30 to 45 s, chats to everybody every
+// 30 s, keeps a PING going every second and answers every heartbeat. Every travel, the spreading
+// ones too, walks to the link first: the server lets a hero follow a link only from its cell or
+// a cell beside it.
 //
 // Figures: how late a 10 ms tick on the world's time-request queue runs (late due requests),
 // the length of the world's passes, the PING round trip as the players see it, beside the bare
@@ -67,7 +74,9 @@ namespace {
 constexpr int WORLD_MAPS = 20;
 constexpr int WILDS = WORLD_MAPS - 2;
 constexpr int CHECKS_IN_FLIGHT = 48;
-constexpr uint32_t LOGIN_LIMIT_MS = 300000;
+// The log-in and the spreading walks (ORRIN_PLAY_SETTLE_SECONDS): a player may travel the whole
+// ring before it settles.
+constexpr int SETTLE_LIMIT_S = 900;
 
 int envInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -131,8 +140,20 @@ struct WorkerOrder {
 struct WorkerTally {
     int entered = 0, retries = 0, lost = 0, travels = 0, steps = 0, blows = 0, kills = 0, deaths = 0,
         chats = 0, linkSteps = 0, shortWalks = 0, refusedLinks = 0;
+    // While the crowd spreads, before the measured play.
+    int spreadTravels = 0, spreadRefused = 0, spreadShort = 0, spreadDeaths = 0;
+    int spreadStopped = 0;  // players settled by the spreading time, hops left
+    int inMs = 0;           // from the worker's start until its players were all in the world
     long long messagesIn = 0, messagesOut = 0;
+    int onMap[WORLD_MAPS] = {};  // players on each map at the end (StartMap, the wilds, DarkWood)
 };
+
+// The place of a map in WorkerTally::onMap.
+int mapIndex(const std::string& map) {
+    if (map == "StartMap") return 0;
+    if (map == "DarkWood") return WORLD_MAPS - 1;
+    return std::clamp(std::atoi(map.c_str() + 4), 1, WILDS);
+}
 
 // One scripted player: the road into the world, then play.
 struct Player {
@@ -147,7 +168,8 @@ struct Player {
         WALKING,
         TRAVELLING,
         ARRIVING,
-        RETURNING
+        RETURNING,
+        DEAD
     };
     ScriptedClient* c = nullptr;
     std::string account;
@@ -155,6 +177,7 @@ struct Player {
     uint32_t checkSentAt = 0;
     int heroId = 0, x = 0, y = 0, walkPeriod = 1000, detour = 0;
     int hops = 0;  // quick travels left before the player settles on a map
+    bool settled = false, entered = false;
     std::string map = "StartMap", link;
     std::vector<std::pair<int, int>> route;    // the walk to the link under way
     size_t routeAt = 0;                        // its steps sent
@@ -207,6 +230,12 @@ struct Player {
                 } else if (step == TRAVELLING) {
                     send(road::linkArrival());
                     step = ARRIVING;
+                } else if (step == DEAD) {
+                    auto back = msg(ClientMsgType::GAME_COMMAND);
+                    for (int v : {int{ClientMsgType::GAME_COMMAND_RETURN_AFTER_DEATH}, 0, 0})
+                        pushTestInt(back, v);
+                    pushTestString(back, "");
+                    send(back);
                 } else if (step == RETURNING) {
                     auto back = msg(ClientMsgType::GAME_COMMAND);
                     for (int v : {int{ClientMsgType::GAME_COMMAND_TELEPORT}, x, y}) pushTestInt(back, v);
@@ -225,13 +254,14 @@ struct Player {
                     pushTestString(back, map);
                     send(back);
                 }
-                if (measuring) ++tally->refusedLinks;
+                ++(measuring ? tally->refusedLinks : tally->spreadRefused);
                 step = RETURNING;
                 return;
             case MsgType::ENTER_GAME:
                 step = PLAYING;
+                entered = true;
                 hops = static_cast<int>(roll() % WORLD_MAPS);
-                nextTravel = now + 1000 + roll() % 5000;
+                nextTravel = now + 500 + roll() % 1000;
                 nextChat = now + roll() % 30000;
                 nextPing = now + roll() % 1000;
                 return;
@@ -240,7 +270,8 @@ struct Player {
                 x = at(5);
                 y = at(9);
                 walkPeriod = std::max(100, at(21));
-                if (step == RETURNING) {
+                if (step == DEAD) map = "StartMap", blocked.clear(), monsters.clear();
+                if (step == RETURNING || step == DEAD) {
                     step = PLAYING;
                     nextTravel = now + 500 + roll() % 1000;
                     return;
@@ -248,10 +279,13 @@ struct Player {
                 if (step == ARRIVING) {
                     map = destinationOf(map, link);
                     blocked.clear();
-                    if (measuring) ++tally->travels;
+                    ++(measuring ? tally->travels : tally->spreadTravels);
                     step = PLAYING;
-                    nextTravel = now + (hops > 0 ? 2000 + roll() % 2000 : 30000 + roll() % 15000);
-                    if (hops > 0) --hops;
+                    nextTravel = now + (hops > 0 ? 500 + roll() % 1000 : 30000 + roll() % 15000);
+                    if (hops > 0)
+                        --hops;
+                    else
+                        settled = true;
                 }
                 return;
             case MsgType::HERO_STEP:
@@ -274,7 +308,12 @@ struct Player {
                 monsters.erase(at(1));
                 return;
             case MsgType::ENTITY_KILLED:
-                if (at(1) == heroId && measuring) ++tally->deaths;
+                if (at(1) == heroId) {
+                    // The server brings the hero back to the start map after a while: the download
+                    // comes, then the return after death places it there.
+                    ++(measuring ? tally->deaths : tally->spreadDeaths);
+                    step = DEAD;
+                }
                 if (monsters.erase(at(1)) && measuring)
                     ++tally->kills;  // a monster's death, as one player saw it
                 return;
@@ -343,7 +382,7 @@ struct Player {
             step = TRAVELLING;
             return;
         }
-        if (measuring) ++tally->shortWalks;
+        ++(measuring ? tally->shortWalks : tally->spreadShort);
         noteCutShort(route, walkFromX, walkFromY, x, y, blocked);
         step = PLAYING;
         nextTravel = now + 200 + roll() % 300;
@@ -357,6 +396,34 @@ struct Player {
             if (d < bestD) bestD = d, best = &m;
         }
         return best;
+    }
+    bool ready() const { return step == PLAYING && settled; }
+    // The measured play begins: the next travel at a point of the usual stop, as if the player
+    // had been on its map for a while.
+    void startPlay(uint32_t now) {
+        measuring = true;
+        nextTravel = now + roll() % 45000;
+        nextChat = now + roll() % 30000;
+        nextStep = now + roll() % 1000;
+    }
+    // While the crowd spreads, a player only travels the ring; once the spreading time is up, a
+    // player between hops stays where it is.
+    void spread(uint32_t now, bool timeUp) {
+        if (step < PLAYING || settled) return;
+        if (timeUp && step == PLAYING) {
+            settled = true;
+            ++tally->spreadStopped;
+            return;
+        }
+        if (step == WALKING && routeAt < route.size() && tickDiff(now, nextStep) >= 0) walkStep(now);
+        if (step == PLAYING && tickDiff(now, nextTravel) >= 0) travel();
+    }
+    // Off to the link of the ring out of this map.
+    void travel() {
+        link = map == "StartMap"   ? (roll() % 10 == 0 ? "ToDarkWood" : "ToWild01")
+               : map == "DarkWood" ? "ToTown"
+                                   : "On";
+        setOff();
     }
     void play(uint32_t now) {
         if (step < PLAYING) return;
@@ -376,10 +443,7 @@ struct Player {
             nextChat = now + 30000;
         }
         if (tickDiff(now, nextTravel) >= 0) {
-            link = map == "StartMap"   ? (roll() % 10 == 0 ? "ToDarkWood" : "ToWild01")
-                   : map == "DarkWood" ? "ToTown"
-                                       : "On";
-            setOff();
+            travel();
             return;
         }
         const auto* target = nearest();
@@ -416,20 +480,35 @@ struct Player {
 
 void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs, int checks,
            WorkerTally& tally, bool playing) {
+    const uint32_t start = tickCount();
+    const uint32_t spreadMs =
+        static_cast<uint32_t>(std::max(0, envInt("ORRIN_PLAY_SPREAD_SECONDS", 120))) * 1000u;
+    bool allIn = false;
+    uint32_t spreadEnd = 0;
     while (tickDiff(tickCount(), untilMs) < 0) {
         crowd.pump(5);
         const uint32_t now = tickCount();
         if (!playing) tally.retries += road::paceChecks(players, now, checks);
+        if (!playing && !allIn &&
+            std::all_of(players.begin(), players.end(), [](const Player& p) { return p.entered; })) {
+            allIn = true;
+            tally.inMs = tickDiff(now, start);
+            spreadEnd = now + spreadMs;
+        }
+        const bool timeUp = allIn && tickDiff(now, spreadEnd) >= 0;
         for (size_t i = 0; i < players.size(); ++i) {
             auto& inbox = crowd[i].inbox();
             while (!inbox.empty()) {
                 players[i].handle(inbox.front(), now);
                 inbox.pop_front();
             }
-            if (playing) players[i].play(now);
+            if (playing)
+                players[i].play(now);
+            else
+                players[i].spread(now, timeUp);
         }
-        if (!playing && std::all_of(players.begin(), players.end(),
-                                    [](const Player& p) { return p.step == Player::PLAYING; }))
+        if (!playing &&
+            std::all_of(players.begin(), players.end(), [](const Player& p) { return p.ready(); }))
             return;
     }
 }
@@ -460,10 +539,20 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
             p.pingUs = &pingUs;
             p.begin();
         }
-        drive(crowd, players, tickCount() + LOGIN_LIMIT_MS, o.checks, tally, false);
+        const int limitS = envInt("ORRIN_PLAY_SETTLE_SECONDS", SETTLE_LIMIT_S);
+        drive(crowd, players, tickCount() + static_cast<uint32_t>(limitS) * 1000u, o.checks, tally, false);
     }
-    tally.entered = static_cast<int>(std::count_if(
-        players.begin(), players.end(), [](const Player& p) { return p.step == Player::PLAYING; }));
+    tally.entered = static_cast<int>(
+        std::count_if(players.begin(), players.end(), [](const Player& p) { return p.ready(); }));
+    if (tally.entered < static_cast<int>(players.size())) {
+        // Where the ones that never settled are stuck: their step and map.
+        std::map<std::pair<int, std::string>, int> stuck;
+        for (const Player& p : players)
+            if (!p.ready()) ++stuck[{p.step, p.map}];
+        for (const auto& [where, n] : stuck)
+            std::fprintf(stderr, "play run worker: %d players not settled, at step %d on %s\n", n,
+                         where.first, where.second.c_str());
+    }
     writeAll(up, &tally.entered, sizeof tally.entered);
     // The other workers may take a while yet: meanwhile the players answer heartbeats and
     // read what comes, so that the server never finds them idle before the play starts.
@@ -481,11 +570,13 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
     }
     char go = 0;
     if (!readAll(down, &go, 1)) _exit(1);
-    for (Player& p : players) p.measuring = true;
+    for (Player& p : players) p.startPlay(tickCount());
     tally.messagesIn = tally.messagesOut = 0;
     drive(crowd, players, tickCount() + static_cast<uint32_t>(o.seconds) * 1000u, o.checks, tally, true);
-    for (size_t i = 0; i < players.size(); ++i)
+    for (size_t i = 0; i < players.size(); ++i) {
         if (crowd[i].connectBackClosed(0)) ++tally.lost;
+        ++tally.onMap[mapIndex(players[i].map)];
+    }
     const size_t n = pingUs.size();
     writeAll(up, &tally, sizeof tally);
     writeAll(up, &n, sizeof n);
@@ -574,8 +665,15 @@ public:
             sum.linkSteps += t.linkSteps;
             sum.shortWalks += t.shortWalks;
             sum.refusedLinks += t.refusedLinks;
+            sum.spreadTravels += t.spreadTravels;
+            sum.spreadRefused += t.spreadRefused;
+            sum.spreadShort += t.spreadShort;
+            sum.spreadDeaths += t.spreadDeaths;
+            sum.spreadStopped += t.spreadStopped;
+            sum.inMs = std::max(sum.inMs, t.inMs);
             sum.messagesIn += t.messagesIn;
             sum.messagesOut += t.messagesOut;
+            for (int m = 0; m < WORLD_MAPS; ++m) sum.onMap[m] += t.onMap[m];
         }
         return sum;
     }
@@ -709,8 +807,8 @@ void BM_PlayRun(benchmark::State& state) {
         const int entered = workers.start(port, netSettings().connectBackPort, clients, seconds);
         const double loginSeconds = tickDiff(tickCount(), login0) / 1000.0;
         if (entered < clients) {
-            std::printf("play run: only %d of %d clients entered the world in %.1f s\n", entered, clients,
-                        loginSeconds);
+            std::printf("play run: only %d of %d clients entered the world and settled in %.1f s\n", entered,
+                        clients, loginSeconds);
             state.SkipWithError("not every client entered the world");
             sockets.shutdown();
             break;
@@ -741,10 +839,14 @@ void BM_PlayRun(benchmark::State& state) {
         const auto echo = echoBaseline(clients, testPortBase() + 4);
         const double playerSeconds = static_cast<double>(clients) * wallMs / 1000.0;
         std::printf(
-            "play run: %d clients in %zu processes, all in the world in %.1f s (%d retried checks); %.0f s "
-            "of "
-            "play on %d maps\n",
+            "play run: %d clients in %zu processes, all in the world and spread over the maps in %.1f s (%d "
+            "retried checks); %.0f s of play on %d maps\n",
             clients, workers.size(), loginSeconds, t.retries, wallMs / 1000, WORLD_MAPS);
+        std::printf(
+            "  spreading: all in the world after %.1f s; %d travels, %d walks cut short and tried again, %d "
+            "links refused, %d hero deaths; %d players stopped by the spreading time with hops left\n",
+            t.inMs / 1000.0, t.spreadTravels, t.spreadShort, t.spreadRefused, t.spreadDeaths,
+            t.spreadStopped);
         std::printf(
             "  done: %d travels, %d steps, %d blows, %d monster deaths seen, %d hero deaths, %d chats\n",
             t.travels, t.steps, t.blows, t.kills, t.deaths, t.chats);
@@ -754,6 +856,9 @@ void BM_PlayRun(benchmark::State& state) {
             t.linkSteps, t.travels > 0 ? static_cast<double>(t.linkSteps) / t.travels : 0.0, t.shortWalks,
             t.refusedLinks);
         std::printf("  dropped by the server while playing: %d; connections lost: %d\n", dropped, t.lost);
+        std::printf("  players on each map at the end (StartMap, Wild01..%02d, DarkWood):", WILDS);
+        for (int m = 0; m < WORLD_MAPS; ++m) std::printf(" %d", t.onMap[m]);
+        std::printf("\n");
         std::printf("  late due requests (ms): %s\n", pct3(late).c_str());
         std::printf("  world passes (ms):      %s; longest %s\n", pct3(passMs).c_str(),
                     passes.longest().c_str());
