@@ -45,8 +45,9 @@ ServedClient::~ServedClient() {
         auto& list = liveList();
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
-    comm_.reset();
+    // Counted out before the line closes: whoever sees the line closed sees the count without it.
     if (GameServer* server = GameServer::instance()) server->playerCount.fetch_sub(1);
+    comm_.reset();
 }
 
 void ServedClient::setId(int id) {
