@@ -343,12 +343,7 @@ struct Player {
     // The walk to the link's cell, a step a walk period as the client walks (play sends them).
     void walkToLink(uint32_t now) {
         walkFromX = x, walkFromY = y;
-        route = linkRoute(map, link, x, y, WORLD_MAPS, blocked);
-        if (route.empty() && !blocked.empty()) {
-            // The cells remembered wall the link in: the crowd has moved since.
-            blocked.clear();
-            route = linkRoute(map, link, x, y, WORLD_MAPS);
-        }
+        route = linkRouteRound(map, link, x, y, WORLD_MAPS, blocked);
         routeAt = 0;
         nextStep = now;
         step = WALKING;

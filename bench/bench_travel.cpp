@@ -196,12 +196,7 @@ struct Player {
         if (tickDiff(now, nextTravel) >= 0) {
             // The walk to the link's cell, a PING marking the end of the server's answers.
             walkFromX = x, walkFromY = y;
-            route = linkRoute(inWood ? "DarkWood" : "StartMap", link(), x, y, 2, blocked);
-            if (route.empty() && !blocked.empty()) {
-                // The cells remembered wall the link in: the crowd has moved since.
-                blocked.clear();
-                route = linkRoute(inWood ? "DarkWood" : "StartMap", link(), x, y);
-            }
+            route = linkRouteRound(inWood ? "DarkWood" : "StartMap", link(), x, y, 2, blocked);
             auto walk = pathStepsMsg(route);
             walk.push_back(static_cast<unsigned char>(ClientMsgType::PING));
             steps += static_cast<int>(route.size());

@@ -24,6 +24,10 @@ void initGraphicsLibrary(const char* configFile = CLIENT_CONFIG_FILE);
 void shutdownGraphicsLibrary();
 bool isGraphicsLibraryUp();
 
+// The graphics systems, one a window type: the main view (0), the control window (1), the
+// screens window (2).
+inline constexpr int GRAPHICS_WINDOWS = 3;
+
 // Null before initGraphicsLibrary.
 GraphicsSystem* currentGraphicsSystem();
 // 1 the control window's, 2 the screens window's, anything else the main view's.

@@ -8,7 +8,7 @@
 #include "qel/graphics/widgets/WidgetCodes.h"
 
 QEL_Widget::~QEL_Widget() {
-    for (int window = 0; window < 3; ++window)
+    for (int window = 0; window < GRAPHICS_WINDOWS; ++window)
         if (GraphicsSystem* gs = graphicsSystemFor(window)) gs->forgetWidget(this);
     if (parent_) parent_->removeChild(this);
 }
@@ -133,7 +133,7 @@ void QEL_Widget::requestRedraw() {
     // queue of another may never be drawn (a closed window's), and the queued flag would then
     // refuse every later request, leaving the widget undrawn for good.
     QEL_Widget* top = getTopWidget();
-    for (int window = 0; window < 3; ++window) {
+    for (int window = 0; window < GRAPHICS_WINDOWS; ++window) {
         GraphicsSystem* gs = graphicsSystemFor(window);
         if (gs && (gs->getRootWidget() == top || gs->getModalWidget() == top)) {
             queueRedrawOn(gs);

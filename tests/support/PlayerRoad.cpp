@@ -200,6 +200,16 @@ std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::st
     return {route.rbegin(), route.rend()};
 }
 
+std::vector<std::pair<int, int>> linkRouteRound(const std::string& map, const std::string& link, int x, int y,
+                                                int maps, std::vector<std::pair<int, int>>& blocked) {
+    std::vector<std::pair<int, int>> route = linkRoute(map, link, x, y, maps, blocked);
+    if (route.empty() && !blocked.empty()) {
+        blocked.clear();
+        route = linkRoute(map, link, x, y, maps);
+    }
+    return route;
+}
+
 namespace {
 
 // Where the server has the hero: a step to a cell it cannot take is answered with its cell. A

@@ -33,6 +33,10 @@ std::vector<std::pair<int, int>> linkRoute(const std::string& map, const std::st
                                            int maps = 2,
                                            const std::vector<std::pair<int, int>>& blocked = {});
 
+// linkRoute round the cells of blocked; when they wall the link in (the crowd has moved since
+// they were noted), blocked is forgotten and the route goes round the map's own obstacles only.
+std::vector<std::pair<int, int>> linkRouteRound(const std::string& map, const std::string& link, int x, int y,
+                                                int maps, std::vector<std::pair<int, int>>& blocked);
 // One payload of PATH_STEPs along the route, the last one marked as the walk's end.
 std::vector<unsigned char> pathStepsMsg(const std::vector<std::pair<int, int>>& route);
 // (x, y) is the centre of the named link of that map of the sample world or a step beside it:
