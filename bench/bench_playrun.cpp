@@ -5,15 +5,19 @@
 // then follows the links of the ring a random number of times with a short stop on each map, so
 // that the crowd is spread over the maps before the measured time begins (players that log in
 // over the same seconds would otherwise travel the ring together, a few hundred heroes to a map).
+// These hops stand in for players who have been on their maps a while: the run has the server's
+// operator setting debugCommands on until every player has settled, so that a hop follows its
+// link from where the hero stands (a walk across each map of the way would take minutes), and
+// takes the setting back on the world thread before the measured play.
 // The spreading has a time (ORRIN_PLAY_SPREAD_SECONDS, 120, from the moment a worker's players
 // are all in the world): once it is used up, a player between hops settles where it stands, and
 // one on its way finishes the hop first.
 // For the measured time each walks a cell at a time with PATH_STEP (towards the nearest monster
 // it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, walks to the
 // links of the ring with PATH_STEP and follows them every 30 to 45 s, chats to everybody every
-// 30 s, keeps a PING going every second and answers every heartbeat. Every travel, the spreading
-// ones too, walks to the link first: the server lets a hero follow a link only from its cell or
-// a cell beside it.
+// 30 s, keeps a PING going every second and answers every heartbeat. Every travel of the
+// measured play walks to the link first: the server lets a hero follow a link only from its cell
+// or a cell beside it. (The soak's players walk to their links while spreading too.)
 //
 // Figures: how late a 10 ms tick on the world's time-request queue runs (late due requests),
 // the length of the world's passes, the PING round trip as the players see it, beside the bare
@@ -60,6 +64,7 @@
 #include "server/net/NetSettings.h"
 #include "server/net/SocketServer.h"
 #include "server/net/hbServer.h"
+#include "server/world/ConsoleServices.h"
 #include "server/world/GameServer.h"
 #include "server/world/ShapeMap.h"
 #include "server/world/WorldThread.h"
@@ -136,6 +141,9 @@ std::string destinationOf(const std::string& map, const std::string& link) {
 // What a worker is told to do, and what it tells back.
 struct WorkerOrder {
     int port, backPort, first, count, checks, seconds;
+    // The server lets a hero follow a link from anywhere while the crowd spreads (the operator's
+    // debug setting): the hops skip the walk to the link.
+    bool hopFromAnywhere;
 };
 struct WorkerTally {
     int entered = 0, retries = 0, lost = 0, travels = 0, steps = 0, blows = 0, kills = 0, deaths = 0,
@@ -191,6 +199,7 @@ struct Player {
     WorkerTally* tally = nullptr;
     std::vector<uint32_t>* pingUs = nullptr;
     bool measuring = false;
+    bool hopFromAnywhere = false;  // while spreading: follow the link where the hero stands
 
     unsigned roll() { return seed = seed * 1103515245u + 12345u, seed >> 16; }
     void send(const std::vector<unsigned char>& m) {
@@ -418,6 +427,14 @@ struct Player {
         link = map == "StartMap"   ? (roll() % 10 == 0 ? "ToDarkWood" : "ToWild01")
                : map == "DarkWood" ? "ToTown"
                                    : "On";
+        if (hopFromAnywhere && !measuring) {
+            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
+            pushTestString(m, link);
+            send(m);
+            monsters.clear();
+            step = TRAVELLING;
+            return;
+        }
         setOff();
     }
     void play(uint32_t now) {
@@ -532,6 +549,7 @@ void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs,
             p.seed = static_cast<unsigned>(o.first + i) * 7919u + 1;
             p.tally = &tally;
             p.pingUs = &pingUs;
+            p.hopFromAnywhere = o.hopFromAnywhere;
             p.begin();
         }
         const int limitS = envInt("ORRIN_PLAY_SETTLE_SECONDS", SETTLE_LIMIT_S);
@@ -621,11 +639,12 @@ public:
     }
     size_t size() const { return children_.size(); }
     // Orders out, then the number of players in the world (waits for the road's end).
-    int start(int port, int backPort, int clients, int seconds) {
+    int start(int port, int backPort, int clients, int seconds, bool hopFromAnywhere) {
         const int n = static_cast<int>(children_.size());
         for (int w = 0; w < n; ++w) {
             const int from = clients * w / n, to = clients * (w + 1) / n;
-            WorkerOrder o{port, backPort, from, to - from, std::max(1, CHECKS_IN_FLIGHT / n), seconds};
+            WorkerOrder o{port,    backPort, from, to - from, std::max(1, CHECKS_IN_FLIGHT / n),
+                          seconds, hopFromAnywhere};
             writeAll(children_[w].out, &o, sizeof o);
         }
         int entered = 0;
@@ -789,6 +808,7 @@ void BM_PlayRun(benchmark::State& state) {
         world.settings.listenPort = testPortBase();
         world.settings.playerLimit = clients + 100;
         world.settings.gui = &bridge;
+        world.settings.debugCommands = 1;  // until the crowd has spread (below)
         world.buildServer();
         SocketServer sockets(world.server());
         sockets.init();
@@ -799,12 +819,21 @@ void BM_PlayRun(benchmark::State& state) {
             return;
         }
         const uint32_t login0 = tickCount();
-        const int entered = workers.start(port, netSettings().connectBackPort, clients, seconds);
+        // The crowd spreads by link hops from anywhere (the operator's debug setting, a stand-in
+        // for players who have been on their maps a while); the measured play runs without it,
+        // every travel walking to its link.
+        const int entered = workers.start(port, netSettings().connectBackPort, clients, seconds, true);
+        const bool debugOff = runOnWorldThread([&world] { world.server().debugCommands = 0; }, 5000);
         const double loginSeconds = tickDiff(tickCount(), login0) / 1000.0;
         if (entered < clients) {
             std::printf("play run: only %d of %d clients entered the world and settled in %.1f s\n", entered,
                         clients, loginSeconds);
             state.SkipWithError("not every client entered the world");
+            sockets.shutdown();
+            break;
+        }
+        if (!debugOff) {
+            state.SkipWithError("the world thread did not take the debug setting back");
             sockets.shutdown();
             break;
         }
@@ -915,7 +944,7 @@ void BM_PlaySoak(benchmark::State& state) {
             state.SkipWithError("serverhost did not start");
             return;
         }
-        const int entered = workers.start(port, backPort, PLAYERS, seconds);
+        const int entered = workers.start(port, backPort, PLAYERS, seconds, false);
         const pid_t soak = spawn(
             {tool("netload"), "--port", std::to_string(port), "--connect-back-port", std::to_string(backPort),
              "--soak", std::to_string(seconds), "--target-pid", std::to_string(pid)},

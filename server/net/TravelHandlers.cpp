@@ -222,6 +222,14 @@ int ClientMsgHandler::onFollowMapLink(MsgCursor& c) {
     client_->travel.holdMovingFrom(server.mapsMovingFrom, current->getId());
     hero->broadcastRemoval(1);
     region->removeHero(hero);
+    // Nobody sees the hero on its way any more, so nobody may find its cell taken either: the
+    // cell is free for the next hero at once, not only once the download has ended. The
+    // arrival's release of the old cell then finds it gone (or someone else's) and leaves it.
+    {
+        int hx, hy;
+        hero->getXY(hx, hy);
+        hero->removeTileRef(Location(region, hx, hy));
+    }
     if (openMap(destination)) {
         client_->travel.expect(TravelState::LINK);
     } else {

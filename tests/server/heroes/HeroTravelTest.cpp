@@ -248,10 +248,21 @@ TEST_F(Travel, TwoHeroesThroughOneLinkLandOnDifferentCellsNearTheArrivalLink) {
         EXPECT_EQ(p->client->toLink, "ToTown");
         EXPECT_EQ(p->client->fromMap, "StartMap");
         EXPECT_EQ(start->findHero(p->hero->getSpriteId()), nullptr);  // out of every region
+        // Nobody sees the hero on its way, and its cell is free for the next at once.
+        int hx, hy;
+        p->hero->getXY(hx, hy);
+        EXPECT_EQ(start->occupantAt(hx, hy), 0) << hx << "," << hy;
+        if (p == &a) {
+            ASSERT_EQ(b.hero->getRegion(), start);
+            b.hero->setLocation(Location(start, hx, hy));  // Bob steps onto the link's cell
+            EXPECT_EQ(start->occupantAt(hx, hy), b.hero->getSpriteId());
+        }
         ASSERT_GT(finishDownload(*p), 0);
         p->send(Out(ClientMsgType::GAME_COMMAND).i(9).s("ToDarkWood").s(""));
         const auto placed = p->received();
         ASSERT_NE(findMsg(placed, MsgType::HERO_PLACED), nullptr);
+        // Ann's arrival leaves Bob the cell he stepped onto.
+        if (p == &a) EXPECT_EQ(start->occupantAt(hx, hy), b.hero->getSpriteId());
     }
     Region* wood = Region::findByName("DarkWood");
     ASSERT_NE(wood, nullptr);
