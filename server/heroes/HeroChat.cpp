@@ -58,25 +58,23 @@ void Hero::broadcastPlayerList(int leaving) {
 }
 
 void Hero::sendChat(int target, const QEL_String& text) {
-    // The line is the same for every recipient: built and framed once, when the first one is found.
-    std::optional<SharedMessage> line;
+    // The recipients first (a crowded region ends the walk, as far as it got), then the line,
+    // the same for every recipient: built and framed once.
+    std::vector<ServedClient*> recipients;
     forEveryHero([&](Hero* other, int count) {
         if (count > CHAT_REGION_LIMIT) {
             chatLines.out("Error Chat Send Message \n");
             return false;
         }
         ServedClient* client = other->getClient();
-        if (client && (target == -1 || client->getId() == target)) {
-            if (!line) {
-                line.emplace([&](MsgBuffer& b) {
-                    b.putByte(MsgType::CHAT_MESSAGE);
-                    b.pushInt(target);
-                    b.pushString(name_);
-                    b.pushString(text);
-                });
-            }
-            line->sendTo(*client->msgBuffer());
-        }
+        if (client && (target == -1 || client->getId() == target)) recipients.push_back(client);
         return true;
     });
+    if (recipients.empty()) return;
+    SharedMessage([&](MsgBuffer& b) {
+        b.putByte(MsgType::CHAT_MESSAGE);
+        b.pushInt(target);
+        b.pushString(name_);
+        b.pushString(text);
+    }).sendToEach(recipients);
 }

@@ -174,6 +174,14 @@ bool acceptableClass(int characterClass, int current) {
     return false;
 }
 
+// The clients with a hero in the world that are not on their way out.
+std::vector<ServedClient*> playingClients() {
+    std::vector<ServedClient*> out;
+    for (ServedClient* c : ServedClient::servedClients())
+        if (c->getHero() && c->dead.load() != 1) out.push_back(c);
+    return out;
+}
+
 SharedMessage gameMasterLine(const QEL_String& gm, const QEL_String& text) {
     return SharedMessage([&](MsgBuffer& b) {
         b.putByte(MsgType::CHAT_MESSAGE);
@@ -299,8 +307,7 @@ ServiceResult ConsoleServices::gameMasterChat(int target, const std::string& tex
         appendChatLine(server_, line);
         const SharedMessage message = gameMasterLine(server_.gmName, words);
         if (target < 0) {
-            for (ServedClient* c : ServedClient::servedClients())
-                if (c->getHero() && c->dead.load() != 1) message.sendTo(*c->msgBuffer());
+            message.sendToEach(playingClients());
             return ServiceResult::Done;
         }
         diagOut("Sending message to %d\n", target);
@@ -323,8 +330,7 @@ ServiceResult ConsoleServices::broadcast(const std::string& text) {
             for (int k = 0; k < 4; ++k) b.pushString(QEL_String(""));
             b.pushString(QEL_String("Message from Game Master"));
         });
-        for (ServedClient* c : ServedClient::servedClients())
-            if (c->getHero() && c->dead.load() != 1) message.sendTo(*c->msgBuffer());
+        message.sendToEach(playingClients());
         return ServiceResult::Done;
     });
 }

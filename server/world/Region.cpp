@@ -355,9 +355,7 @@ void Region::sendToHeroes(const Hero* except, const std::function<void(Hero&, Ms
 }
 
 void Region::sendSameToHeroes(const Hero* except, const std::function<void(MsgBuffer&)>& fill) const {
-    // The recipients are listed first, so that the state each send touches (far apart in
-    // memory, one client from the next) is fetched a few recipients ahead instead of one miss
-    // after another; in a crowd those misses were most of a pass.
+    // The recipients are listed first, so that their send state can be fetched ahead.
     std::vector<ServedClient*> recipients;
     recipients.reserve(static_cast<size_t>(heroCount()));
     PtrListItem* c;
@@ -366,13 +364,5 @@ void Region::sendSameToHeroes(const Hero* except, const std::function<void(MsgBu
         if (ServedClient* client = hero->getClient()) recipients.push_back(client);
     }
     if (recipients.empty()) return;
-    const SharedMessage message(fill);
-    constexpr size_t CLIENTS_AHEAD = 12, CONNECTIONS_AHEAD = 8, QUEUES_AHEAD = 4;
-    const size_t n = recipients.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + CLIENTS_AHEAD < n) recipients[i + CLIENTS_AHEAD]->prefetchForSend();
-        if (i + CONNECTIONS_AHEAD < n) recipients[i + CONNECTIONS_AHEAD]->prefetchConnection();
-        if (i + QUEUES_AHEAD < n) recipients[i + QUEUES_AHEAD]->prefetchQueueEnd();
-        message.sendTo(*recipients[i]->msgBuffer());
-    }
+    SharedMessage(fill).sendToEach(recipients);
 }

@@ -5,6 +5,7 @@
 
 #include "qel/foundation/MsgBuffer.h"
 #include "qel/foundation/MsgSender.h"
+#include "server/net/ServedClient.h"
 
 namespace {
 
@@ -64,6 +65,17 @@ void SharedMessage::sendTo(MsgBuffer& recipient) const {
     recipient.putByte(message_[0]);
     recipient.pushBytes(message_.data() + 1, static_cast<int>(message_.size()) - 1);
     recipient.send();
+}
+
+void SharedMessage::sendToEach(const std::vector<ServedClient*>& recipients) const {
+    constexpr size_t CLIENTS_AHEAD = 12, CONNECTIONS_AHEAD = 8, QUEUES_AHEAD = 4;
+    const size_t n = recipients.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + CLIENTS_AHEAD < n) recipients[i + CLIENTS_AHEAD]->prefetchForSend();
+        if (i + CONNECTIONS_AHEAD < n) recipients[i + CONNECTIONS_AHEAD]->prefetchConnection();
+        if (i + QUEUES_AHEAD < n) recipients[i + QUEUES_AHEAD]->prefetchQueueEnd();
+        sendTo(*recipients[i]->msgBuffer());
+    }
 }
 
 uint64_t SharedMessage::builds() {

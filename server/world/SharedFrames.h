@@ -9,6 +9,7 @@
 #include <vector>
 
 class MsgBuffer;
+class ServedClient;
 
 using BuiltFrame = std::vector<unsigned char>;
 
@@ -29,6 +30,10 @@ public:
     explicit SharedMessage(const std::function<void(MsgBuffer&)>& fill);
     // The message to the buffer's client, sent at once.
     void sendTo(MsgBuffer& recipient) const;
+    // The message to each of the clients in turn. The state each send touches lies far apart in
+    // memory, one client from the next, so it is fetched a few recipients ahead instead of one
+    // miss after another: in a crowd those misses were most of a world pass.
+    void sendToEach(const std::vector<ServedClient*>& recipients) const;
     // Messages built so far in the process (each one framed once).
     static uint64_t builds();
 
