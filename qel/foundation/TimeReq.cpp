@@ -35,6 +35,7 @@ struct TimeReqQueue {
     uint64_t nextSeq = 1;
     std::atomic<void (*)()> passHook{nullptr};
     std::atomic<bool (*)()> hookPending{nullptr};
+    std::atomic<bool (*)(uint32_t&)> hookWaitingSince{nullptr};
 
     // Built on first use and never destroyed, so that requests inside static objects may
     // still cancel themselves while the process exits.
@@ -133,12 +134,17 @@ int QEL_TimeReq::runDue() {
     if (q.inPass) return 0;
     q.inPass = true;
     if (void (*hook)() = q.passHook.load()) hook();
+    // What the hook left waiting came at a tick of its own: requests due after it wait for it.
+    uint32_t waitingSince = 0;
+    bool (*since)(uint32_t&) = q.hookWaitingSince.load();
+    const bool waiting = since && since(waitingSince);
     uint32_t now = tickCount();
     int count = 0;
     QEL_TimeReq* r = q.tree.empty() ? nullptr : &*q.tree.begin();
     while (r) {
         q.cursor = q.after(*r);
         if (tickDiff(r->due_.millis, now) > 0) break;
+        if (waiting && tickDiff(r->due_.millis, waitingSince) > 0) break;
         r->fire();
         ++count;
         r = q.cursor;  // unlink keeps the cursor valid whatever the callback did
@@ -155,11 +161,12 @@ void QEL_TimeReq::setWakeEvent(AutoResetEvent* event) {
     q.wake = event;
 }
 
-void QEL_TimeReq::setPassHook(void (*hook)(), bool (*pending)()) {
+void QEL_TimeReq::setPassHook(void (*hook)(), bool (*pending)(), bool (*waitingSince)(uint32_t&)) {
     TimeReqQueue& q = TimeReqQueue::get();
     std::lock_guard<CriticalSection> guard(q.lock);
     q.passHook.store(hook);
     q.hookPending.store(pending);
+    q.hookWaitingSince.store(waitingSince);
 }
 
 void QEL_TimeReq::signalWake() {

@@ -86,8 +86,11 @@ public:
     static void setWakeEvent(AutoResetEvent* event);
     // Work that is not a request but runs like one: every pass calls hook first, on the pass
     // thread with the lock held, and msUntilNextDue gives 0 while pending() says work waits.
-    // The network's inbound messages run this way. Null for none.
-    static void setPassHook(void (*hook)(), bool (*pending)());
+    // When the hook leaves work waiting, waitingSince gives the tick the first of it came at:
+    // the pass then runs only the requests due no later than that, and the rest after that
+    // work, as if it were a request due then. The network's inbound messages run this way.
+    // Null for none.
+    static void setPassHook(void (*hook)(), bool (*pending)(), bool (*waitingSince)(uint32_t& tick) = nullptr);
     // Signals the wake event without touching the queue (for the pass hook's producers).
     static void signalWake();
     // The queue's recursive lock, for code that must act on several requests atomically.

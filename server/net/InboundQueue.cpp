@@ -1,7 +1,9 @@
 #include "server/net/InboundQueue.h"
 
+#include <cstdint>
 #include <unordered_set>
 
+#include "platform/clock/Clock.h"
 #include "qel/foundation/TimeReq.h"
 
 namespace {
@@ -15,12 +17,16 @@ void runInboundPass() {
 bool inboundPending() {
     return InboundQueue::get().pending();
 }
+
+bool inboundWaitingSince(uint32_t& tick) {
+    return InboundQueue::get().carriedSince(tick);
+}
 }  // namespace
 
 InboundQueue& InboundQueue::get() {
     static InboundQueue* queue = [] {
         auto* q = new InboundQueue;  // never destroyed: threads may still add while the process ends
-        QEL_TimeReq::setPassHook(&runInboundPass, &inboundPending);
+        QEL_TimeReq::setPassHook(&runInboundPass, &inboundPending, &inboundWaitingSince);
         return q;
     }();
     return *queue;
@@ -28,6 +34,7 @@ InboundQueue& InboundQueue::get() {
 
 void InboundQueue::push(InboundItem* item) {
     if (!item) return;
+    item->arrival_ = tickCount();
     if (batchDepth > 0 && staging) {
         staging->push_back(item);
         return;
@@ -76,9 +83,20 @@ void InboundQueue::drain() {
     if (items.empty()) return;
     ++passSerial_;
     draining_ = true;
+    // A request already overdue runs before the items that came after it was due.
+    QEL_Time next;
+    const bool overdue = QEL_TimeReq::nextDue(next) && tickDiff(next.millis, tickCount()) <= 0;
+    timedFrom_ = SIZE_MAX;
     std::unordered_set<int> held;  // clients whose input waits for the next pass
     bool busy = false;             // some of it waits for the next pass only
-    for (InboundItem* item : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        InboundItem* item = items[i];
+        if (overdue && tickDiff(item->arrival_, next.millis) > 0) {
+            timedFrom_ = carried_.size();
+            carried_.insert(carried_.end(), items.begin() + static_cast<long>(i), items.end());
+            busy = true;
+            break;
+        }
         const int id = item->inboundClientId();
         if (!held.empty() && held.count(id)) {
             carried_.push_back(item);
@@ -94,6 +112,14 @@ void InboundQueue::drain() {
     if (busy) pending_.store(true);
 }
 
+bool InboundQueue::carriedSince(uint32_t& tick) const {
+    // Items held back by their client's budget or parked wait for their own reasons, not for
+    // their time: only the ones carried for their time hold the requests after them.
+    if (timedFrom_ >= carried_.size()) return false;
+    tick = carried_[timedFrom_]->arrival_;
+    return true;
+}
+
 void InboundQueue::wakeHeld() {
     if (carried_.empty()) return;
     pending_.store(true);
@@ -104,6 +130,7 @@ void InboundQueue::clear() {
     std::lock_guard<std::mutex> lock(m_);
     queue_.clear();
     carried_.clear();
+    timedFrom_ = SIZE_MAX;
     pending_.store(false);
 }
 

@@ -5,6 +5,11 @@
 // order it arrived, as a request due at once would run. What the read thread received in one
 // turn is added together with one wake-up of the world thread.
 //
+// Each item is stamped with the tick it arrived at, and runs where a request due at that tick
+// would: a time request that was due before an item arrived runs before it. So when items pile
+// up while a long pass runs, the pass after it runs those that came before the earliest overdue
+// request, then the requests, and the rest in the pass after (at once, in order).
+//
 // One client cannot hold the others up: an item over its client's budget for the pass keeps
 // itself, and it and the later items of that client wait for the next pass, in order.
 #pragma once
@@ -24,6 +29,13 @@ public:
     // After runInbound kept the item: true when it waits for something other than the next pass
     // (its client's log-in check), so that it does not keep the world thread passing.
     virtual bool inboundParked() const { return false; }
+
+    // The tick the queue took the item at.
+    uint32_t inboundArrival() const { return arrival_; }
+
+private:
+    friend class InboundQueue;
+    uint32_t arrival_ = 0;
 };
 
 class InboundQueue {
@@ -50,6 +62,9 @@ public:
     void wakeHeld();
     // Whether items wait (for the world thread's sleep).
     bool pending() const { return pending_.load(); }
+    // World thread, after drain: the arrival of the first item left for a request due before
+    // it came; false when none was.
+    bool carriedSince(uint32_t& tick) const;
     // Counts the passes that ran items; a client's budget is per pass.
     uint64_t passSerial() const { return passSerial_; }
     // True while drain runs items (on the world thread).
@@ -65,6 +80,7 @@ private:
     mutable std::mutex m_;  // a leaf lock: held only to add or take items
     std::vector<InboundItem*> queue_;
     std::vector<InboundItem*> carried_;  // world thread: items kept for the next pass
+    size_t timedFrom_ = SIZE_MAX;        // world thread: where those left for a request begin
     std::atomic<bool> pending_{false};
     uint64_t passSerial_ = 0;
     bool draining_ = false;

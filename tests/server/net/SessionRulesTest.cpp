@@ -391,11 +391,14 @@ TEST_F(SessionRulesTest, ConnectFramesOfOneAddressAreRateLimited) {
     connectFrame(2, b);
     QEL_TimeReq::runDue();
     EXPECT_NE(client(b), nullptr);
-    // Half a second later one more goes through.
+    // Half a second later one more goes through. It runs after the requests that fell due
+    // meanwhile (in the pass after them), which may have ended the session it would replace:
+    // either way it opens a session of its own.
     clock_.advance(500);
     connectFrame(1, a);
-    QEL_TimeReq::runDue();
-    EXPECT_EQ(diag_.count("Found Dupe User and Deleting it\n"), 3);
+    for (int pass = 0; pass < 5 && (pass == 0 || InboundQueue::get().pending()); ++pass) QEL_TimeReq::runDue();
+    EXPECT_EQ(diag_.count("Connect frames from 127.0.0.2 come too fast; connect frame dropped\n"), 1);
+    EXPECT_NE(client(a), nullptr) << diag_.out();
 }
 
 TEST_F(SessionRulesTest, OneClientsWorkIsBoundedPerPassAndWaitsInOrder) {
