@@ -164,6 +164,12 @@ public:
     int spellDefense() override { return effective_.concentration; }
     // Null while handed over.
     ServedClient* getClient() const override { return handedOver_ ? nullptr : client_; }
+    // What getClient reads, fetched ahead by a walk over many heroes.
+    void prefetchClient() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&client_);
+        __builtin_prefetch(&handedOver_);
+    }
 
     // ---- Identity and state.
     // The client the hero plays; the client lists the hero while it does (ServedClient::attachHero).

@@ -141,6 +141,7 @@ T* Region::SpriteIndex<T>::find(int spriteId) const {
 void Region::addHero(Hero* hero) {
     if (!hero) return;
     heroes_.addHead(hero);
+    heroArray_.push_back(hero);
     heroIndex_.added(hero);
 }
 
@@ -148,6 +149,13 @@ void Region::removeHero(Hero* hero) {
     PtrListItem* node = heroes_.findNode(hero);
     if (!node) return;
     heroes_.removeNode(node);
+    // The node found is the entry nearest the head: the array's last one of that hero.
+    for (size_t i = heroArray_.size(); i-- > 0;) {
+        if (heroArray_[i] == hero) {
+            heroArray_.erase(heroArray_.begin() + static_cast<long>(i));
+            break;
+        }
+    }
     heroIndex_.removed(hero, heroes_);
 }
 
@@ -355,11 +363,14 @@ void Region::sendToHeroes(const Hero* except, const std::function<void(Hero&, Ms
 }
 
 void Region::sendSameToHeroes(const Hero* except, const std::function<void(MsgBuffer&)>& fill) const {
-    // The recipients are listed first, so that their send state can be fetched ahead.
+    // The recipients are listed first, so that their send state can be fetched ahead; the
+    // heroes too are fetched a few ahead, in the list's order.
+    constexpr size_t HEROES_AHEAD = 8;
     std::vector<ServedClient*> recipients;
-    recipients.reserve(static_cast<size_t>(heroCount()));
-    PtrListItem* c;
-    for (Hero* hero = firstHero(c); hero; hero = nextHero(c)) {
+    recipients.reserve(heroArray_.size());
+    for (size_t i = heroArray_.size(); i-- > 0;) {
+        if (i >= HEROES_AHEAD) heroArray_[i - HEROES_AHEAD]->prefetchClient();
+        Hero* hero = heroArray_[i];
         if (hero == except) continue;
         if (ServedClient* client = hero->getClient()) recipients.push_back(client);
     }

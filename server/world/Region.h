@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 #include <utility>
 
 #include "qel/foundation/List.h"
@@ -201,6 +202,9 @@ private:
     RegionCell* cells_;
     PtrList monsters_;
     PtrList heroes_;
+    // The hero list's entries in one array, the head last: a message for every hero of the
+    // region walks this instead of the list's nodes, one cache miss apart each.
+    std::vector<Hero*> heroArray_;
     // The lists' entries by sprite id, so that finding the entity on a cell does not walk a
     // list: for each id the entry nearest the head and how many times that pointer is listed.
     template <class T>

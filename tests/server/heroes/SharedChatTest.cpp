@@ -83,3 +83,32 @@ TEST_F(SharedChat, ARegionsBroadcastsAreBuiltOnceAndReadAsEachHerosOwnWere) {
         }
     }
 }
+
+TEST_F(SharedChat, ARegionsBroadcastReachesItsHeroesAsTheyComeAndGo) {
+    for (int i = 0; i < 4; ++i) addPlayer(5 + 2 * i, 5);
+    Hero& mover = *players[0]->hero;
+    const int id = mover.getSpriteId();
+    const HeroMsg step{MsgType::SPRITE_MOVE, {id, 5, 5}, {}};
+    auto got = [&](size_t i) { return players[i]->received().size(); };
+    // Two leave (one of them comes back), one is listed twice (each listing is sent to), and
+    // one listing of it goes again.
+    region->removeHero(players[1]->hero.get());
+    region->removeHero(players[2]->hero.get());
+    region->addHero(players[2]->hero.get());
+    region->addHero(players[3]->hero.get());
+    mover.broadcastPosition();
+    EXPECT_EQ(got(0), 0u);
+    EXPECT_EQ(got(1), 0u);
+    EXPECT_EQ(got(2), 1u);
+    EXPECT_EQ(players[3]->received(), (std::vector<HeroMsg>{step, step}));
+    region->removeHero(players[3]->hero.get());
+    mover.broadcastPosition();
+    EXPECT_EQ(got(2), 1u);
+    EXPECT_EQ(got(3), 1u);
+    region->removeHero(players[3]->hero.get());
+    region->removeHero(players[2]->hero.get());
+    mover.broadcastPosition();
+    EXPECT_EQ(got(2), 0u);
+    EXPECT_EQ(got(3), 0u);
+    EXPECT_EQ(region->heroCount(), 1);
+}
