@@ -26,8 +26,8 @@ size_t freshNoted = 0;    // noted and new to this pass, since the last hand-ove
 }  // namespace
 
 void CommPump::deferSendsOnThisThread(bool on) {
-    // What is staged goes to the queues before this thread's sends are written at once.
-    if (!on) passEnded();
+    // Everything staged goes to the queues before this thread's sends are written at once.
+    if (!on) handOverStaged(true);
     deferSends = on;
 }
 
@@ -36,6 +36,10 @@ bool CommPump::sendsDeferredHere() {
 }
 
 void CommPump::passEnded() {
+    handOverStaged(false);
+}
+
+void CommPump::handOverStaged(bool everything) {
     // Only the staging thread hands its connections over.
     if (!deferSends) return;
     std::lock_guard<std::mutex> lock(notedMutex);
@@ -43,34 +47,47 @@ void CommPump::passEnded() {
     freshNoted = 0;
     if (noted.empty()) return;
     if (CommPump* pump = activePump.load()) {
-        pump->handOver();
+        pump->handOver(everything);
         return;
     }
     // No pump runs any more: the bytes wait in their queues for a later send or the end.
-    for (QEL_SOCK_ServerComm* c : noted) c->handStaged();
+    for (QEL_SOCK_ServerComm* c : noted) c->handStaged(false);
     noted.clear();
 }
 
 void CommPump::noteWrite(QEL_SOCK_ServerComm* comm) {
     std::lock_guard<std::mutex> lock(notedMutex);
     noted.push_back(comm);
-    if (comm->firstNoteInPass(passSerial) && ++freshNoted >= HAND_OVER_EVERY) handOver();
+    if (comm->firstNoteInPass(passSerial) && ++freshNoted >= HAND_OVER_EVERY) handOver(false);
 }
 
-void CommPump::handOver() {
-    // Each connection's staged bytes join its queue under its lock, taken once here.
-    for (QEL_SOCK_ServerComm* c : noted) c->handStaged();
+void CommPump::handOver(bool everything) {
+    // Each connection's staged bytes join its queue under its lock, taken once here. One the
+    // pump has not begun to write since its last hand-over is still in the pump's round to
+    // come: it keeps its staged bytes, and stays noted, for a later hand-over (unless everything
+    // goes), so that a busy pump costs the world thread no lock on a connection it works on.
+    handing_.clear();
+    size_t kept = 0;
+    for (QEL_SOCK_ServerComm* c : noted) {
+        if (!everything && c->awaitingPump()) {
+            noted[kept++] = c;
+            continue;
+        }
+        c->handStaged(true);
+        handing_.push_back(c);
+    }
+    noted.resize(kept);
+    freshNoted = 0;
+    if (handing_.empty()) return;
     bool wake;
     {
         std::lock_guard<std::mutex> lock(handMutex_);
-        handed_.insert(handed_.end(), noted.begin(), noted.end());
+        handed_.insert(handed_.end(), handing_.begin(), handing_.end());
         // Only the hand-over that finds none waiting wakes the pump: the later ones before the
         // pump takes its round go into the same round, so a busy pump costs the world thread
         // no wake-up call per group.
         wake = !notedWaiting_.exchange(true);
     }
-    noted.clear();
-    freshNoted = 0;
     if (wake) wake_.signal();
 }
 

@@ -58,8 +58,9 @@ private:
     // Pump mutex held.
     void writeNoted();
     // World thread, noting lock held: the connections noted so far, their staged bytes queued,
-    // go to the pump, which is woken.
-    void handOver();
+    // go to the pump, which is woken; everything: those still in the pump's round too.
+    void handOver(bool everything);
+    static void handOverStaged(bool everything);
     void watch(QEL_SOCK_ServerComm* comm, bool more);
 
     std::mutex m_;                                      // taken before a connection's own lock
@@ -68,6 +69,7 @@ private:
     // inside the pump mutex by the pump and by forget, alone by the world thread.
     std::mutex handMutex_;
     std::vector<QEL_SOCK_ServerComm*> handed_;
+    std::vector<QEL_SOCK_ServerComm*> handing_;  // a hand-over's, under the noting lock
     std::atomic<bool> notedWaiting_{false};
     std::atomic<uint64_t> notedRounds_{0};
     net::Poller poller_;

@@ -210,10 +210,11 @@ int QEL_SOCK_ServerComm::stage(const unsigned char* bytes, int length) {
     return result;
 }
 
-void QEL_SOCK_ServerComm::handStaged() {
+void QEL_SOCK_ServerComm::handStaged(bool forPump) {
     if (staged_.empty()) return;
     std::lock_guard<std::mutex> lock(m_);
     moveStaged();
+    if (forPump) awaitingPump_.store(true, std::memory_order_relaxed);
 }
 
 void QEL_SOCK_ServerComm::moveStaged() {
@@ -244,6 +245,8 @@ void QEL_SOCK_ServerComm::prefetchQueueEnd() const {
 
 bool QEL_SOCK_ServerComm::drain() {
     std::unique_lock<std::mutex> lock(m_);
+    // A hand-over from here on queues for the next round.
+    awaitingPump_.store(false, std::memory_order_relaxed);
     if (connected_ && !failed_.load() && !writing_) {
         takeQueued();
         // The bytes are written without the lock: sends of the world thread meanwhile only

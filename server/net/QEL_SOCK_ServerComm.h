@@ -76,8 +76,10 @@ public:
     void prefetchQueueEnd() const;
 
     // Staging thread, at a hand-over (CommPump): the staged bytes go into the queue under the
-    // lock, taken once, or the connection fails when they would pass its bound.
-    void handStaged();
+    // lock, taken once, or the connection fails when they would pass its bound. forPump: the
+    // connection goes to the pump's round, and awaits it until the pump's drain begins.
+    void handStaged(bool forPump);
+    bool awaitingPump() const { return awaitingPump_.load(std::memory_order_relaxed); }
     // Noting lock held (CommPump): whether this is the connection's first note in that pass.
     bool firstNoteInPass(uint64_t pass) {
         if (notedPass_ == pass) return false;
@@ -126,6 +128,9 @@ private:
     alignas(64) std::mutex m_;
     bool writing_ = false;
     bool registered_ = false;  // known to the pump
+    // Handed to the pump and not yet drained: set and cleared under the lock, read without it
+    // by a hand-over.
+    std::atomic<bool> awaitingPump_{false};
     // Bytes not yet taken by the socket: out_ from outHead_ on, then queue_. New packets go into
     // queue_; out_ is the writer's. While writing_ the pump writes out_ without the lock, so a
     // send never waits for a socket, and nobody else touches out_.

@@ -386,9 +386,13 @@ TEST_F(ConnectBackThreaded, TheBoundHoldsAtTheHandOverForAClientThatNeverReads) 
         const std::vector<unsigned char> frame(1000, 1);
         while (!comm.hasFailed() && passes < 5000) {
             for (int i = 0; i < 20; ++i) sendRefused |= comm.send(frame.data(), 1000, 0) == -99;
+            // The next pass waits for the pump's round (a while at most), so that the staged
+            // bytes of one pass at most wait for a later hand-over.
+            const uint64_t rounds = pump.notedRounds();
             CommPump::passEnded();
             ++passes;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            for (int i = 0; i < 1000 && pump.notedRounds() == rounds; ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         // A failed connection takes nothing more.
         EXPECT_EQ(comm.send(frame.data(), 10, 0), -99);
