@@ -1,9 +1,9 @@
 // The network side's writer: one thread that waits until connect-back sockets with queued
 // bytes can take more and hands them the room. On the world thread a send only appends to its
-// connection's staging buffer (no lock) and notes the connection; every 32 noted connections and
-// after each pass the world thread moves each noted connection's staged bytes into its queue
-// (one lock per connection) and hands them over, and the pump writes each one's whole queue with
-// one send. Other threads'
+// connection's staging buffer (no lock) and notes the connection; every 32 noted connections new
+// to the pass and after each pass the world thread moves each noted connection's staged bytes
+// into its queue (one lock per connection; one the pump has yet to write keeps them for a later
+// hand-over) and hands them over, and the pump writes each one's whole queue with one send. Other threads'
 // sends are written straight to the socket when nothing waits before them. What a socket did not
 // take stays queued, and the pump watches the writability of those connections alone (an epoll
 // set they join while they have bytes queued). The world thread never waits for a client's
