@@ -10,14 +10,24 @@
 namespace {
 std::atomic<CommPump*> activePump{nullptr};
 thread_local bool deferSends = false;
-// Connections the world thread noted and has not handed over yet (world thread only).
-thread_local std::vector<QEL_SOCK_ServerComm*> localNoted;
-// A long pass hands its connections over in groups of this many, so that the first of them are
-// written while the pass goes on.
+// Connections the world thread noted and has not handed over yet, under the noting lock: the
+// world thread takes it once per connection noted and for each hand-over, and forget takes it so
+// that a connection destroyed on another thread (between a pass and its hand-over) leaves the
+// list before it goes. Taken before the pump mutex, a connection's lock and the hand-over lock.
+std::mutex notedMutex;
+std::vector<QEL_SOCK_ServerComm*> noted;
+// A long pass hands its connections over in groups of this many not handed over before in the
+// pass, so that the first of them are written while the pass goes on. A connection staged to
+// again after its group waits for the next group or the pass's end: a message for a crowd then
+// costs no hand-over per few recipients.
 constexpr size_t HAND_OVER_EVERY = 32;
+uint64_t passSerial = 1;  // under the noting lock
+size_t freshNoted = 0;    // noted and new to this pass, since the last hand-over
 }  // namespace
 
 void CommPump::deferSendsOnThisThread(bool on) {
+    // Everything staged goes to the queues before this thread's sends are written at once.
+    if (!on) handOverStaged(true);
     deferSends = on;
 }
 
@@ -26,26 +36,58 @@ bool CommPump::sendsDeferredHere() {
 }
 
 void CommPump::passEnded() {
-    CommPump* pump = activePump.load();
-    if (pump && !localNoted.empty()) pump->handOver();
+    handOverStaged(false);
+}
+
+void CommPump::handOverStaged(bool everything) {
+    // Only the staging thread hands its connections over.
+    if (!deferSends) return;
+    std::lock_guard<std::mutex> lock(notedMutex);
+    ++passSerial;
+    freshNoted = 0;
+    if (noted.empty()) return;
+    if (CommPump* pump = activePump.load()) {
+        pump->handOver(everything);
+        return;
+    }
+    // No pump runs any more: the bytes wait in their queues for a later send or the end.
+    for (QEL_SOCK_ServerComm* c : noted) c->handStaged(false);
+    noted.clear();
 }
 
 void CommPump::noteWrite(QEL_SOCK_ServerComm* comm) {
-    localNoted.push_back(comm);
-    if (localNoted.size() >= HAND_OVER_EVERY) handOver();
+    std::lock_guard<std::mutex> lock(notedMutex);
+    noted.push_back(comm);
+    if (comm->firstNoteInPass(passSerial) && ++freshNoted >= HAND_OVER_EVERY) handOver(false);
 }
 
-void CommPump::handOver() {
+void CommPump::handOver(bool everything) {
+    // Each connection's staged bytes join its queue under its lock, taken once here. One the
+    // pump has not begun to write since its last hand-over is still in the pump's round to
+    // come: it keeps its staged bytes, and stays noted, for a later hand-over (unless everything
+    // goes), so that a busy pump costs the world thread no lock on a connection it works on.
+    handing_.clear();
+    size_t kept = 0;
+    for (QEL_SOCK_ServerComm* c : noted) {
+        if (!everything && c->awaitingPump()) {
+            noted[kept++] = c;
+            continue;
+        }
+        c->handStaged(true);
+        handing_.push_back(c);
+    }
+    noted.resize(kept);
+    freshNoted = 0;
+    if (handing_.empty()) return;
     bool wake;
     {
         std::lock_guard<std::mutex> lock(handMutex_);
-        handed_.insert(handed_.end(), localNoted.begin(), localNoted.end());
+        handed_.insert(handed_.end(), handing_.begin(), handing_.end());
         // Only the hand-over that finds none waiting wakes the pump: the later ones before the
         // pump takes its round go into the same round, so a busy pump costs the world thread
         // no wake-up call per group.
         wake = !notedWaiting_.exchange(true);
     }
-    localNoted.clear();
     if (wake) wake_.signal();
 }
 
@@ -112,7 +154,8 @@ void CommPump::wantWrite(QEL_SOCK_ServerComm* comm) {
 }
 
 void CommPump::forget(QEL_SOCK_ServerComm* comm) {
-    localNoted.erase(std::remove(localNoted.begin(), localNoted.end(), comm), localNoted.end());
+    std::lock_guard<std::mutex> notedLock(notedMutex);
+    noted.erase(std::remove(noted.begin(), noted.end(), comm), noted.end());
     std::lock_guard<std::mutex> lock(m_);
     {
         std::lock_guard<std::mutex> hand(handMutex_);

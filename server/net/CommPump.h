@@ -1,7 +1,9 @@
 // The network side's writer: one thread that waits until connect-back sockets with queued
 // bytes can take more and hands them the room. On the world thread a send only appends to its
-// connection's queue and notes the connection; after each pass the world thread hands the noted
-// connections over, and the pump writes each one's whole queue with one send. Other threads'
+// connection's staging buffer (no lock) and notes the connection; every 32 noted connections new
+// to the pass and after each pass the world thread moves each noted connection's staged bytes
+// into its queue (one lock per connection; one the pump has yet to write keeps them for a later
+// hand-over) and hands them over, and the pump writes each one's whole queue with one send. Other threads'
 // sends are written straight to the socket when nothing waits before them. What a socket did not
 // take stays queued, and the pump watches the writability of those connections alone (an epoll
 // set they join while they have bytes queued). The world thread never waits for a client's
@@ -32,14 +34,16 @@ public:
 
     // A connection with queued bytes; called without the connection's lock.
     void wantWrite(QEL_SOCK_ServerComm* comm);
-    // World thread: a connection whose queue has bytes for the pump; called without the
-    // connection's lock. The pump gets the noted connections in groups and at the pass's end.
+    // World thread: a connection whose staging buffer has bytes for the pump (its first since
+    // the last hand-over); called without the connection's lock. The pump gets the noted
+    // connections in groups and at the pass's end, their staged bytes in their queues.
     void noteWrite(QEL_SOCK_ServerComm* comm);
-    // A connection that goes: after this returns the pump no longer touches it.
+    // A connection that goes: after this returns neither the pump nor a hand-over touches it.
     void forget(QEL_SOCK_ServerComm* comm);
 
-    // The world thread's passes: while on, this thread's sends only queue and note their
-    // connection (when a pump runs); passEnded hands the rest of the pass's connections over.
+    // The world thread's passes: while on, this thread's sends only stage and note their
+    // connection (when a pump runs); passEnded hands the rest of the pass's connections over,
+    // and so does turning it off. One thread stages at a time (the world thread).
     static void deferSendsOnThisThread(bool on);
     static bool sendsDeferredHere();
     static void passEnded();
@@ -53,8 +57,10 @@ private:
     void run();
     // Pump mutex held.
     void writeNoted();
-    // World thread: the connections noted so far go to the pump, which is woken.
-    void handOver();
+    // World thread, noting lock held: the connections noted so far, their staged bytes queued,
+    // go to the pump, which is woken; everything: those still in the pump's round too.
+    void handOver(bool everything);
+    static void handOverStaged(bool everything);
     void watch(QEL_SOCK_ServerComm* comm, bool more);
 
     std::mutex m_;                                      // taken before a connection's own lock
@@ -63,6 +69,7 @@ private:
     // inside the pump mutex by the pump and by forget, alone by the world thread.
     std::mutex handMutex_;
     std::vector<QEL_SOCK_ServerComm*> handed_;
+    std::vector<QEL_SOCK_ServerComm*> handing_;  // a hand-over's, under the noting lock
     std::atomic<bool> notedWaiting_{false};
     std::atomic<uint64_t> notedRounds_{0};
     net::Poller poller_;

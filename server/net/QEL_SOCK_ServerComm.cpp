@@ -13,7 +13,7 @@ DiagGate connectBackLines;
 }  // namespace
 
 QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBufferBytes, CommPump* pump)
-    : queueBound_(queueBound), pump_(pump), port_(port) {
+    : pump_(pump), queueBound_(queueBound), port_(port) {
     std::string err;
     if (!socket_.create(err)) {
         diagOut("Create Socket Error[%s]\n", err.c_str());
@@ -28,8 +28,8 @@ QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(int port, size_t queueBound, int sendBu
 }
 
 QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(net::TcpSocket connected, size_t queueBound, CommPump* pump)
-    : queueBound_(queueBound),
-      pump_(pump),
+    : pump_(pump),
+      queueBound_(queueBound),
       socket_(std::move(connected)),
       connectStarted_(1),
       port_(0),
@@ -42,11 +42,14 @@ QEL_SOCK_ServerComm::QEL_SOCK_ServerComm(net::TcpSocket connected, size_t queueB
 }
 
 QEL_SOCK_ServerComm::~QEL_SOCK_ServerComm() {
+    // After forget no hand-over reaches this connection any more; what the world thread staged
+    // for it is now this thread's.
     if (pump_) pump_->forget(this);
-    // What the last pass queued still goes out as far as the socket takes it at once, as it
-    // would have when written at the send.
+    // What the last pass queued or staged still goes out as far as the socket takes it at once,
+    // as it would have when written at the send.
     {
         std::lock_guard<std::mutex> lock(m_);
+        moveStaged();
         if (connected_ && !failed_.load() && waitingBytes() > 0) writeQueued();
     }
     std::string err;
@@ -141,16 +144,26 @@ bool QEL_SOCK_ServerComm::writeQueued() {
     return ok;
 }
 
+namespace {
+const char* const NOT_READING = "the client does not read its packets";
+// A staging buffer keeps its room between hand-overs up to this; a larger one (a map's cells
+// sent in one pass) is let go.
+constexpr size_t STAGED_ROOM_KEPT = 256 * 1024;
+}  // namespace
+
 int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
     if (!bytes || length < 0) return -99;
+    const bool deferring = CommPump::sendsDeferredHere();
+    if (deferring && pump_ && pump_->running()) return stage(bytes, length);
     bool wake = false;
-    bool note = false;
     int result;
     {
         std::lock_guard<std::mutex> lock(m_);
+        // What this thread staged before goes first (a pump that stopped in the pass).
+        if (deferring) moveStaged();
         if (!connected_ || failed_.load()) return -99;
         if (waitingBytes() + 4 + static_cast<size_t>(length) > queueBound_) {
-            markFailed("the client does not read its packets");
+            markFailed(NOT_READING);
             queue_.clear();
             return -99;
         }
@@ -158,30 +171,82 @@ int QEL_SOCK_ServerComm::send(const unsigned char* bytes, int length, int) {
         storeLE32(static_cast<uint32_t>(length), prefix);
         queue_.insert(queue_.end(), prefix, prefix + 4);
         queue_.insert(queue_.end(), bytes, bytes + length);
-        noteQueueEnd();
-        sentCount_ += 4 + length;
-        result = sentCount_;
-        if (pump_ && pump_->running() && CommPump::sendsDeferredHere()) {
-            // The pump writes the whole queue after the pass.
-            note = !noted_;
-            noted_ = true;
-        } else {
-            if (!writeQueued()) return -99;
-            if (waitingBytes() > 0 && !registered_ && pump_) {
-                registered_ = true;
-                wake = true;
-            }
+        result = sentCount_.load(std::memory_order_relaxed) + 4 + length;
+        sentCount_.store(result, std::memory_order_relaxed);
+        if (!writeQueued()) return -99;
+        if (waitingBytes() > 0 && !registered_ && pump_) {
+            registered_ = true;
+            wake = true;
         }
     }
     // Outside the lock: the pump takes its own lock before a connection's.
-    if (note) pump_->noteWrite(this);
     if (wake) pump_->wantWrite(this);
     return result;
 }
 
+int QEL_SOCK_ServerComm::stage(const unsigned char* bytes, int length) {
+    if (!connected_) return -99;
+    if (failed_.load()) {
+        staged_.clear();
+        return -99;
+    }
+    const size_t add = 4 + static_cast<size_t>(length);
+    if (staged_.size() + add > queueBound_) {
+        // The staged bytes alone pass the bound: what waits in the queue only adds to them.
+        std::lock_guard<std::mutex> lock(m_);
+        markFailed(NOT_READING);
+        queue_.clear();
+        staged_.clear();
+        return -99;
+    }
+    const bool first = staged_.empty();
+    unsigned char prefix[4];
+    storeLE32(static_cast<uint32_t>(length), prefix);
+    staged_.insert(staged_.end(), prefix, prefix + 4);
+    staged_.insert(staged_.end(), bytes, bytes + length);
+    const int result = sentCount_.load(std::memory_order_relaxed) + static_cast<int>(staged_.size());
+    // Once per connection and hand-over: the hand-over empties staged_.
+    if (first) pump_->noteWrite(this);
+    return result;
+}
+
+void QEL_SOCK_ServerComm::handStaged(bool forPump) {
+    if (staged_.empty()) return;
+    std::lock_guard<std::mutex> lock(m_);
+    moveStaged();
+    if (forPump) awaitingPump_.store(true, std::memory_order_relaxed);
+}
+
+void QEL_SOCK_ServerComm::moveStaged() {
+    if (staged_.empty()) return;
+    // Every staged byte was taken by a send.
+    sentCount_.store(sentCount_.load(std::memory_order_relaxed) + static_cast<int>(staged_.size()),
+                     std::memory_order_relaxed);
+    if (!failed_.load()) {
+        if (waitingBytes() + staged_.size() > queueBound_) {
+            markFailed(NOT_READING);
+            queue_.clear();
+        } else {
+            queue_.insert(queue_.end(), staged_.begin(), staged_.end());
+        }
+    }
+    if (staged_.capacity() > STAGED_ROOM_KEPT)
+        std::vector<unsigned char>().swap(staged_);
+    else
+        staged_.clear();
+}
+
+void QEL_SOCK_ServerComm::prefetchQueueEnd() const {
+    if (!CommPump::sendsDeferredHere() || staged_.empty()) return;
+    const unsigned char* end = staged_.data() + staged_.size();
+    __builtin_prefetch(end, 1);
+    __builtin_prefetch(end + 63, 1);
+}
+
 bool QEL_SOCK_ServerComm::drain() {
     std::unique_lock<std::mutex> lock(m_);
-    noted_ = false;
+    // A hand-over from here on queues for the next round.
+    awaitingPump_.store(false, std::memory_order_relaxed);
     if (connected_ && !failed_.load() && !writing_) {
         takeQueued();
         // The bytes are written without the lock: sends of the world thread meanwhile only
@@ -200,23 +265,26 @@ bool QEL_SOCK_ServerComm::drain() {
         outHead_ = 0;
         queue_.clear();
     }
-    noteQueueEnd();
     const bool more = waitingBytes() > 0;
     registered_ = more;
     return more;
 }
 
+size_t QEL_SOCK_ServerComm::stagedHere() const {
+    return CommPump::sendsDeferredHere() ? staged_.size() : 0;
+}
+
 int QEL_SOCK_ServerComm::sentBytes() {
     std::lock_guard<std::mutex> lock(m_);
-    return sentCount_;
+    return sentCount_.load(std::memory_order_relaxed) + static_cast<int>(stagedHere());
 }
 
 void QEL_SOCK_ServerComm::setSentBytes(int n) {
     std::lock_guard<std::mutex> lock(m_);
-    sentCount_ = n;
+    sentCount_.store(n - static_cast<int>(stagedHere()), std::memory_order_relaxed);
 }
 
 size_t QEL_SOCK_ServerComm::queuedBytes() {
     std::lock_guard<std::mutex> lock(m_);
-    return waitingBytes();
+    return waitingBytes() + stagedHere();
 }

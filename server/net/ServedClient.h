@@ -60,7 +60,7 @@ public:
     MsgBuffer* msgBuffer() { return &msgBuffer_; }
     // A message for many clients fetches what its sends touch a few clients ahead: first this
     // client's connection pointer and buffer state, then (once those are in) the connection's,
-    // then the end of the connection's queue.
+    // then the end of the connection's staging buffer (world thread).
     void prefetchForSend() const {
         __builtin_prefetch(&comm_);
         __builtin_prefetch(&msgBuffer_);

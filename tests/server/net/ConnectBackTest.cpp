@@ -2,10 +2,10 @@
 // the bounded outgoing queue drained by the pump, and the dead flag of a client that stops
 // reading.
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -44,6 +44,42 @@ std::vector<unsigned char> readExactly(net::TcpSocket& s, size_t n, int timeoutM
         } else {
             break;
         }
+    }
+    return out;
+}
+
+// Numbered packets (4 bytes at least): the sender's tag, the number, then bytes up to the
+// length, the last of them a check of tag and number.
+std::vector<unsigned char> numberedFrame(int tag, int n, int length) {
+    std::vector<unsigned char> f(static_cast<size_t>(length), static_cast<unsigned char>(n));
+    f[0] = static_cast<unsigned char>(tag);
+    f[1] = static_cast<unsigned char>(n);
+    f[2] = static_cast<unsigned char>(n >> 8);
+    f[f.size() - 1] = static_cast<unsigned char>(n * 7 + tag);
+    return f;
+}
+
+struct Numbered {
+    int tag, n, length;
+};
+
+// The packets of a byte stream, or an empty list with a failure when one is broken.
+std::vector<Numbered> readNumbered(const std::vector<unsigned char>& bytes) {
+    std::vector<Numbered> out;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 4) break;
+        const int length = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
+        if (length < 4 || bytes.size() - at - 4 < static_cast<size_t>(length)) break;
+        const unsigned char* f = bytes.data() + at + 4;
+        Numbered p{f[0], f[1] | f[2] << 8, length};
+        if (f[length - 1] != static_cast<unsigned char>(p.n * 7 + p.tag)) break;
+        out.push_back(p);
+        at += 4 + static_cast<size_t>(length);
+    }
+    if (at != bytes.size()) {
+        ADD_FAILURE() << "broken packet at byte " << at << " of " << bytes.size();
+        return {};
     }
     return out;
 }
@@ -264,6 +300,209 @@ TEST_F(ConnectBackThreaded, APassThatOverfillsTheBoundMarksTheClientDead) {
     world.join();
     EXPECT_EQ(dead.load(), 1);
     EXPECT_TRUE(comm.hasFailed());
+}
+
+TEST_F(ConnectBackThreaded, APassStagesItsSendsAndTheyArriveWholeAndInOrderAfterIt) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    // Fewer connections than a group, so nothing is handed over before the pass ends.
+    constexpr int CONNECTIONS = 12, PACKETS = 60;
+    std::vector<std::unique_ptr<QEL_SOCK_ServerComm>> comms;
+    std::vector<net::TcpSocket> peers(CONNECTIONS);
+    for (int c = 0; c < CONNECTIONS; ++c) {
+        comms.push_back(std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), 1 << 20, 0, &pump));
+        ASSERT_NO_FATAL_FAILURE(connectPair(*comms.back(), peers[c]));
+    }
+    // Each packet goes to the connections in another order, and to some of them twice.
+    auto lengthOf = [](int n) { return 4 + n * 31 % 500; };
+    std::vector<size_t> expected(CONNECTIONS, 0);
+    std::vector<std::vector<int>> order(CONNECTIONS);
+    std::promise<void> staged, handOver;
+    std::future<void> handOverGo = handOver.get_future();
+    std::thread world([&] {
+        CommPump::deferSendsOnThisThread(true);
+        for (int n = 0; n < PACKETS; ++n) {
+            const std::vector<unsigned char> frame = numberedFrame(1, n, lengthOf(n));
+            for (int k = 0; k < CONNECTIONS; ++k) {
+                const int c = (k * 5 + n) % CONNECTIONS;
+                for (int again = 0; again < (c == n % 3 ? 2 : 1); ++again) {
+                    expected[c] += 4 + frame.size();
+                    order[c].push_back(n);
+                    // The count a send returns and sentBytes include what is staged.
+                    EXPECT_EQ(comms[c]->send(frame.data(), lengthOf(n), 0), static_cast<int>(expected[c]));
+                }
+            }
+        }
+        for (int c = 0; c < CONNECTIONS; ++c) {
+            EXPECT_EQ(comms[c]->sentBytes(), static_cast<int>(expected[c]));
+            EXPECT_EQ(comms[c]->queuedBytes(), expected[c]);
+        }
+        staged.set_value();
+        handOverGo.wait();
+        CommPump::passEnded();
+        CommPump::deferSendsOnThisThread(false);
+    });
+    staged.get_future().wait();
+    // Before the hand-over nothing of the pass is in the queues or on the line.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (int c = 0; c < CONNECTIONS; ++c) {
+        EXPECT_EQ(comms[c]->queuedBytes(), 0u);
+        EXPECT_EQ(comms[c]->sentBytes(), 0);
+        unsigned char byte;
+        size_t done = 0;
+        std::string err;
+        EXPECT_EQ(peers[c].receiveSome(&byte, 1, done, err), net::IoStatus::WouldBlock) << "connection " << c;
+    }
+    handOver.set_value();
+    world.join();
+    for (int c = 0; c < CONNECTIONS; ++c) {
+        const std::vector<Numbered> got = readNumbered(readExactly(peers[c], expected[c], 10000));
+        ASSERT_EQ(got.size(), order[c].size()) << "connection " << c;
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].n, order[c][i]) << c << " packet " << i;
+            ASSERT_EQ(got[i].length, lengthOf(got[i].n)) << c << " packet " << i;
+        }
+        EXPECT_EQ(comms[c]->sentBytes(), static_cast<int>(expected[c]));
+        EXPECT_FALSE(comms[c]->hasFailed());
+    }
+}
+
+TEST_F(ConnectBackThreaded, TheBoundHoldsAtTheHandOverForAClientThatNeverReads) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    std::atomic<int> dead{0};
+    constexpr size_t BOUND = 64 * 1024;
+    QEL_SOCK_ServerComm comm(connectBackPort(), BOUND, 1024, &pump);
+    comm.setClientId(31);
+    comm.setDeadFlag(&dead);
+    net::TcpSocket peer;
+    ASSERT_NO_FATAL_FAILURE(connectPair(comm, peer));
+    // Each pass stages well under the bound, so only the hand-over, which counts what still
+    // waits, can find it passed. The peer never reads.
+    int passes = 0;
+    bool sendRefused = false;
+    std::thread world([&] {
+        CommPump::deferSendsOnThisThread(true);
+        const std::vector<unsigned char> frame(1000, 1);
+        while (!comm.hasFailed() && passes < 5000) {
+            for (int i = 0; i < 20; ++i) sendRefused |= comm.send(frame.data(), 1000, 0) == -99;
+            // The next pass waits for the pump's round (a while at most), so that the staged
+            // bytes of one pass at most wait for a later hand-over.
+            const uint64_t rounds = pump.notedRounds();
+            CommPump::passEnded();
+            ++passes;
+            for (int i = 0; i < 1000 && pump.notedRounds() == rounds; ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        // A failed connection takes nothing more.
+        EXPECT_EQ(comm.send(frame.data(), 10, 0), -99);
+        CommPump::deferSendsOnThisThread(false);
+    });
+    world.join();
+    EXPECT_TRUE(comm.hasFailed());
+    EXPECT_FALSE(sendRefused);  // every pass's sends were taken: it failed at a hand-over
+    EXPECT_GT(passes, 1);
+    EXPECT_EQ(dead.load(), 1);
+    EXPECT_EQ(
+        diag_.count("Connect-back to Client 31[127.0.0.2] dropped: the client does not read its packets\n"),
+        1)
+        << diag_.out();
+}
+
+TEST_F(ConnectBackThreaded, AConnectionDestroyedInAPassWritesWhatWasStagedForIt) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    constexpr int PACKETS = 40;
+    auto a = std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), 1 << 20, 0, &pump);
+    auto b = std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), 1 << 20, 0, &pump);
+    auto c = std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), 1 << 20, 0, &pump);
+    net::TcpSocket peerA, peerB, peerC;
+    ASSERT_NO_FATAL_FAILURE(connectPair(*a, peerA));
+    ASSERT_NO_FATAL_FAILURE(connectPair(*b, peerB));
+    ASSERT_NO_FATAL_FAILURE(connectPair(*c, peerC));
+    auto sendAll = [](QEL_SOCK_ServerComm& comm, int from, int to) {
+        for (int n = from; n < to; ++n) {
+            const std::vector<unsigned char> f = numberedFrame(2, n, 100 + n);
+            comm.send(f.data(), static_cast<int>(f.size()), 0);
+        }
+    };
+    // a goes on the world thread in the middle of its pass; c goes on another thread after the
+    // pass and before its hand-over (the way a session ends between passes).
+    std::promise<void> passDone, cGone;
+    std::future<void> cGoneSeen = cGone.get_future();
+    std::thread world([&] {
+        CommPump::deferSendsOnThisThread(true);
+        sendAll(*a, 0, PACKETS);
+        sendAll(*b, 0, PACKETS / 2);
+        sendAll(*c, 0, PACKETS);
+        a.reset();
+        sendAll(*b, PACKETS / 2, PACKETS);
+        passDone.set_value();
+        cGoneSeen.wait();
+        CommPump::passEnded();
+        CommPump::deferSendsOnThisThread(false);
+    });
+    passDone.get_future().wait();
+    c.reset();
+    cGone.set_value();
+    world.join();
+    size_t total = 0;
+    for (int n = 0; n < PACKETS; ++n) total += 4 + 100 + n;
+    for (net::TcpSocket* peer : {&peerA, &peerB, &peerC}) {
+        const std::vector<Numbered> got = readNumbered(readExactly(*peer, total, 10000));
+        ASSERT_EQ(got.size(), static_cast<size_t>(PACKETS));
+        for (int n = 0; n < PACKETS; ++n) ASSERT_EQ(got[n].n, n);
+    }
+    EXPECT_FALSE(b->hasFailed());
+}
+
+TEST_F(ConnectBackThreaded, AnotherThreadsSendsToAConnectionTheWorldStagesForKeepTheirOrder) {
+    CommPump pump;
+    ASSERT_TRUE(pump.start());
+    QEL_SOCK_ServerComm comm(connectBackPort(), 64 << 20, 4096, &pump);
+    net::TcpSocket peer;
+    ASSERT_NO_FATAL_FAILURE(connectPair(comm, peer));
+    constexpr int PASSES = 100, PER_PASS = 20, OTHER = 1500;
+    auto lengthOf = [](int n) { return 4 + n * 17 % 700; };
+    size_t total = 0;
+    for (int n = 0; n < PASSES * PER_PASS; ++n) total += 4 + lengthOf(n);
+    for (int n = 0; n < OTHER; ++n) total += 4 + lengthOf(n);
+    std::thread world([&] {
+        CommPump::deferSendsOnThisThread(true);
+        for (int p = 0; p < PASSES; ++p) {
+            for (int k = 0; k < PER_PASS; ++k) {
+                const int n = p * PER_PASS + k;
+                const std::vector<unsigned char> f = numberedFrame(1, n, lengthOf(n));
+                EXPECT_GT(comm.send(f.data(), lengthOf(n), 0), 0);
+            }
+            EXPECT_GT(comm.sentBytes(), 0);
+            CommPump::passEnded();
+            if (p % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CommPump::deferSendsOnThisThread(false);
+    });
+    std::thread other([&] {
+        for (int n = 0; n < OTHER; ++n) {
+            const std::vector<unsigned char> f = numberedFrame(2, n, lengthOf(n));
+            EXPECT_GT(comm.send(f.data(), lengthOf(n), 0), 0);
+            if (n % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const std::vector<Numbered> got = readNumbered(readExactly(peer, total, 20000));
+    world.join();
+    other.join();
+    // Each sender's packets arrive whole and in its own order, interleaved as they came.
+    int next[3] = {0, 0, 0};
+    for (const Numbered& p : got) {
+        ASSERT_TRUE(p.tag == 1 || p.tag == 2);
+        ASSERT_EQ(p.n, next[p.tag]) << "sender " << p.tag;
+        ASSERT_EQ(p.length, lengthOf(p.n));
+        ++next[p.tag];
+    }
+    EXPECT_EQ(next[1], PASSES * PER_PASS);
+    EXPECT_EQ(next[2], OTHER);
+    EXPECT_EQ(comm.sentBytes(), static_cast<int>(total));
+    EXPECT_FALSE(comm.hasFailed());
 }
 
 TEST_F(ConnectBackTest, ClientThatStopsReadingIsMarkedDead) {
