@@ -379,11 +379,7 @@ struct Player {
     // again a moment later from where it stands.
     void walkEnded(uint32_t now) {
         if (besideLink(map, link, x, y, WORLD_MAPS)) {
-            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
-            pushTestString(m, link);
-            send(m);
-            monsters.clear();
-            step = TRAVELLING;
+            followLink();
             return;
         }
         ++(measuring ? tally->shortWalks : tally->spreadShort);
@@ -428,14 +424,18 @@ struct Player {
                : map == "DarkWood" ? "ToTown"
                                    : "On";
         if (hopFromAnywhere && !measuring) {
-            auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
-            pushTestString(m, link);
-            send(m);
-            monsters.clear();
-            step = TRAVELLING;
+            followLink();
             return;
         }
         setOff();
+    }
+    // Through the link: the next map's download follows.
+    void followLink() {
+        auto m = msg(ClientMsgType::FOLLOW_MAP_LINK);
+        pushTestString(m, link);
+        send(m);
+        monsters.clear();
+        step = TRAVELLING;
     }
     void play(uint32_t now) {
         if (step < PLAYING) return;

@@ -161,6 +161,15 @@ protected:
         ASSERT_GT(stepUntilConnected(comm), 0);
         ASSERT_TRUE(acceptOne(peer));
     }
+    // n connections of the pump with that bound, each connected to its peer.
+    void connectMany(int n, size_t bound, CommPump& pump, std::vector<std::unique_ptr<QEL_SOCK_ServerComm>>& comms,
+                     std::vector<net::TcpSocket>& peers) {
+        peers.resize(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c) {
+            comms.push_back(std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), bound, 0, &pump));
+            ASSERT_NO_FATAL_FAILURE(connectPair(*comms.back(), peers[static_cast<size_t>(c)]));
+        }
+    }
 };
 
 TEST_F(ConnectBackThreaded, PumpDrainsWhatTheSocketCouldNotTake) {
@@ -235,11 +244,8 @@ TEST_F(ConnectBackThreaded, ALongPassToManyConnectionsIsWrittenAsItGoesAndInOrde
     ASSERT_TRUE(pump.start());
     constexpr int CONNECTIONS = 40, BROADCASTS = 300;
     std::vector<std::unique_ptr<QEL_SOCK_ServerComm>> comms;
-    std::vector<net::TcpSocket> peers(CONNECTIONS);
-    for (int c = 0; c < CONNECTIONS; ++c) {
-        comms.push_back(std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), 16 << 20, 0, &pump));
-        ASSERT_NO_FATAL_FAILURE(connectPair(*comms.back(), peers[c]));
-    }
+    std::vector<net::TcpSocket> peers;
+    ASSERT_NO_FATAL_FAILURE(connectMany(CONNECTIONS, 16 << 20, pump, comms, peers));
     auto lengthOf = [](int b) { return 3 + b * 13 % 200; };
     // One pass sends every packet to every connection, the way a crowd's steps go out; the pump
     // is handed connections before the pass ends.
@@ -308,11 +314,8 @@ TEST_F(ConnectBackThreaded, APassStagesItsSendsAndTheyArriveWholeAndInOrderAfter
     // Fewer connections than a group, so nothing is handed over before the pass ends.
     constexpr int CONNECTIONS = 12, PACKETS = 60;
     std::vector<std::unique_ptr<QEL_SOCK_ServerComm>> comms;
-    std::vector<net::TcpSocket> peers(CONNECTIONS);
-    for (int c = 0; c < CONNECTIONS; ++c) {
-        comms.push_back(std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), 1 << 20, 0, &pump));
-        ASSERT_NO_FATAL_FAILURE(connectPair(*comms.back(), peers[c]));
-    }
+    std::vector<net::TcpSocket> peers;
+    ASSERT_NO_FATAL_FAILURE(connectMany(CONNECTIONS, 1 << 20, pump, comms, peers));
     // Each packet goes to the connections in another order, and to some of them twice.
     auto lengthOf = [](int n) { return 4 + n * 31 % 500; };
     std::vector<size_t> expected(CONNECTIONS, 0);
