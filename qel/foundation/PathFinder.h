@@ -6,6 +6,7 @@
 // the path finder and reused, so a search allocates nothing once the node pool has grown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
 
     void clearBlocked();
     void setBlocked(int row, int col);  // cells of the grid only
+    // The row's cells (getColumns() of them), each 0 (open) or BLOCKED, for a caller that fills
+    // whole rows at once; only those two values may be written.
+    int* blockedRow(int row) { return cost_.data() + static_cast<size_t>(row) * w_; }
     int getCost(int row, int col) const { return cost_[index(row, col)]; }
 
     // The cost of the cheapest path, or -1: a cell outside the grid, an unreachable goal, or

@@ -1,5 +1,6 @@
 #include "server/world/Region.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -302,7 +303,6 @@ bool Region::lineOfSight(int x1, int y1, int x2, int y2) const {
 int Region::buildPathGrid(QEL_PathFinder& finder, int& x0, int& y0, int x1, int y1, int x2, int y2,
                           int ignoreOccupants, int movingPass, int extraCount, const int* extraX,
                           const int* extraY, int needClear) const {
-    finder.clearBlocked();
     const int cols = finder.getColumns(), rows = finder.getRows();
     const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
     x0 = mx - cols / 2;
@@ -314,27 +314,42 @@ int Region::buildPathGrid(QEL_PathFinder& finder, int& x0, int& y0, int x1, int 
     if (y0 + rows - 1 >= height_) y0 = height_ - rows > 0 ? height_ - rows : 0;
     if (y0 & 1) y0 -= 1;  // window row 0 keeps the parity of an even map row
     auto inWindow = [&](int x, int y) { return x >= x0 && x < x0 + cols && y >= y0 && y < y0 + rows; };
-    if (!inWindow(x1, y1) || !inWindow(x2, y2)) return 0;
+    if (!inWindow(x1, y1) || !inWindow(x2, y2)) {
+        finder.clearBlocked();
+        return 0;
+    }
 
+    // Row by row straight into the finder's grid: the ground of the row's map cells without a
+    // branch, then only where the row has an occupant, the occupants on open ground. This runs
+    // for every monster's search, so it reads each cell once and looks each occupant up once.
+    constexpr int BLOCKED = QEL_PathFinder::BLOCKED;
+    const int groundMask = RegionCell::WALKABLE | (needClear ? RegionCell::CLEAR : 0);
+    // x0 and y0 are never negative, so the window's map part starts at its first cell.
+    const int mapCols = std::min(cols, width_ - x0);
     for (int r = 0; r < rows; r++) {
+        int* out = finder.blockedRow(r);
         const int y = y0 + r;
-        for (int c = 0; c < cols; c++) {
-            const int x = x0 + c;
-            if (!contains(x, y)) {
-                finder.setBlocked(r, c);
-                continue;
+        if (y >= height_ || mapCols <= 0) {
+            std::fill(out, out + cols, BLOCKED);
+            continue;
+        }
+        const RegionCell* cell = cells_ + cellIndex(x0, y);
+        int occupied = 0;
+        for (int c = 0; c < mapCols; c++) {
+            out[c] = (cell[c].getFlags() & groundMask) == groundMask ? 0 : BLOCKED;
+            occupied |= cell[c].getOccupant();
+        }
+        std::fill(out + mapCols, out + cols, BLOCKED);
+        if (ignoreOccupants || occupied == 0) continue;
+        for (int c = 0; c < mapCols; c++) {
+            const int occupant = cell[c].getOccupant();
+            if (occupant == 0 || out[c] != 0) continue;
+            if (movingPass) {
+                const Entity* e = findEntity(occupant);
+                if (e && e->pathStepsLeft() == 0) out[c] = BLOCKED;
+            } else {
+                out[c] = BLOCKED;
             }
-            const RegionCell& cell = cellAt(x, y);
-            bool blocked = !cell.isWalkable() || (needClear && !cell.isClear());
-            if (!blocked && !ignoreOccupants && cell.getOccupant() != 0) {
-                if (movingPass) {
-                    Entity* e = findEntity(cell.getOccupant());
-                    blocked = e && e->pathStepsLeft() == 0;
-                } else {
-                    blocked = true;
-                }
-            }
-            if (blocked) finder.setBlocked(r, c);
         }
     }
     for (int i = 0; i < extraCount; i++) {
