@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "qel/foundation/PathFinder.h"
@@ -65,39 +66,42 @@ void BM_FindPathMazeUnreachable(benchmark::State& state) {
     state.counters["cost"] = cost;
 }
 
-// Arg: 0 every occupant blocks, 1 moving occupants pass (the monsters' searches), 2 cells that
-// are not clear block too.
+// Twenty regions, as many as the server's maps, taken in turn so that the cells come from
+// memory as they do in play. Arg: 0 every occupant blocks, 1 moving occupants pass (the
+// monsters' searches), 2 cells that are not clear block too.
 void BM_BuildPathGrid(benchmark::State& state) {
-    constexpr int MAP_W = 120, MAP_H = 160;
-    ShapeMap map(MAP_W * MAP_H, MAP_W, 3);
+    constexpr int MAP_W = 120, MAP_H = 160, REGIONS = 20;
     uint32_t s = 777;
     auto next = [&s] { return (s = s * 1664525u + 1013904223u) >> 8; };
-    for (int i = 0; i < MAP_W * MAP_H; ++i)
-        if (next() % 5 == 0) map.cell(i).setWalkable(0);
-    Region region(&map, "Bench");
-    for (int i = 0; i < 400; ++i) {
-        const int x = static_cast<int>(next() % MAP_W), y = static_cast<int>(next() % MAP_H);
-        region.cellAt(x, y).setOccupant(1000 + i);
+    std::vector<std::unique_ptr<ShapeMap>> maps;
+    std::vector<std::unique_ptr<Region>> regions;
+    for (int m = 0; m < REGIONS; ++m) {
+        maps.push_back(std::make_unique<ShapeMap>(MAP_W * MAP_H, MAP_W, 3));
+        for (int i = 0; i < MAP_W * MAP_H; ++i)
+            if (next() % 5 == 0) maps.back()->cell(i).setWalkable(0);
+        regions.push_back(std::make_unique<Region>(maps.back().get(), "Bench"));
+        for (int i = 0; i < 400; ++i) {
+            const int x = static_cast<int>(next() % MAP_W), y = static_cast<int>(next() % MAP_H);
+            regions.back()->cellAt(x, y).setOccupant(1000 + i);
+        }
     }
     std::vector<int> starts;
     for (int i = 0; i < 64; ++i) {
-        const int x = static_cast<int>(next() % MAP_W), y = static_cast<int>(next() % MAP_H);
-        starts.push_back(x);
-        starts.push_back(y);
+        starts.push_back(static_cast<int>(next() % (MAP_W - 3)));
+        starts.push_back(static_cast<int>(next() % (MAP_H - 5)));
     }
     QEL_PathFinder pf(Region::WINDOW_COLUMNS, Region::WINDOW_ROWS);
     const int mode = static_cast<int>(state.range(0));
-    size_t i = 0;
-    int filled = 0;
+    size_t i = 0, r = 0;
     for (auto _ : state) {
         const int x = starts[i], y = starts[i + 1];
         i = (i + 2) % starts.size();
+        r = (r + 1) % regions.size();
         int x0, y0;
-        filled += region.buildPathGrid(pf, x0, y0, x, y, x + 3, y + 5, 0, mode == 1, 0, nullptr, nullptr,
-                                       mode == 2);
+        benchmark::DoNotOptimize(regions[r]->buildPathGrid(pf, x0, y0, x, y, x + 3, y + 5, 0, mode == 1, 0,
+                                                           nullptr, nullptr, mode == 2));
         benchmark::DoNotOptimize(pf.getCost(0, 0));
     }
-    state.counters["filled"] = filled;
 }
 
 }  // namespace
