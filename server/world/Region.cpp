@@ -107,36 +107,34 @@ void Region::deleteContents(int& monsters, int& sources, int& treasures) {
 
 template <class T>
 void Region::SpriteIndex<T>::added(T* entity) {
-    auto [at, fresh] = byId.try_emplace(entity->getSpriteId(), entity, 1);
-    if (fresh) return;
+    const int id = entity->getSpriteId();
+    auto* entry = byId.find(id);
+    if (!entry) {
+        byId.insert(id, entity, 1);
+        return;
+    }
     // The newest entry is the list's head: it is the one found.
-    if (at->second.first == entity)
-        ++at->second.second;
+    if (entry->entity == entity)
+        ++entry->count;
     else
-        at->second = {entity, 1};
+        *entry = {id, 1, entity};
 }
 
 template <class T>
 void Region::SpriteIndex<T>::removed(T* entity, const PtrList& list) {
     const int id = entity->getSpriteId();
-    auto at = byId.find(id);
-    if (at == byId.end() || at->second.first != entity || --at->second.second > 0) return;
-    byId.erase(at);
+    auto* entry = byId.find(id);
+    if (!entry || entry->entity != entity || --entry->count > 0) return;
+    byId.erase(entry);
     // Another entry of the same id (ids start again only in tests) becomes the one found.
     for (PtrListItem* n = list.first(); n; n = n->next()) {
         T* other = static_cast<T*>(n->getPointer());
         if (other->getSpriteId() != id) continue;
         int count = 0;
         for (PtrListItem* m = list.first(); m; m = m->next()) count += m->getPointer() == other;
-        byId.emplace(id, std::make_pair(other, count));
+        byId.insert(id, other, count);
         return;
     }
-}
-
-template <class T>
-T* Region::SpriteIndex<T>::find(int spriteId) const {
-    auto at = byId.find(spriteId);
-    return at == byId.end() ? nullptr : at->second.first;
 }
 
 void Region::addHero(Hero* hero) {

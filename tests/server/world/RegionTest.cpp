@@ -201,6 +201,55 @@ TEST(RegionLists, LookupsByIdFollowAddsAndRemovesAsTheListsDo) {
     EXPECT_EQ(r.findHero(b.getSpriteId()), nullptr);
 }
 
+// Random adds and removes of heroes whose ids repeat (the ids start again once), enough of them
+// that the index grows and shrinks: every id finds the entry nearest the head of the list, as a
+// walk of the list would.
+TEST(RegionLists, LookupsByIdMatchAWalkOfTheListThroughRandomChanges) {
+    SmallWorld w(10, 10);
+    Region& r = *w.region;
+    std::vector<std::unique_ptr<Hero>> pool;
+    // Many ids, so that a random part of them shares probe runs in the index; some twice.
+    for (int count : {1000, 300}) {
+        Entity::resetSpriteIds();
+        for (int i = 0; i < count; i++) pool.push_back(std::make_unique<Hero>());
+    }
+    uint32_t seed = 3;
+    auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    // Each id's entry nearest the head, by a walk of the list: what the index must give.
+    auto expectLookupsOfTheWalk = [&r](int step) {
+        std::vector<Hero*> nearest(1005, nullptr);
+        PtrListItem* c;
+        for (Hero* h = r.firstHero(c); h; h = r.nextHero(c))
+            if (!nearest[static_cast<size_t>(h->getSpriteId())])
+                nearest[static_cast<size_t>(h->getSpriteId())] = h;
+        for (int id = 0; id < 1005; id++)
+            if (r.findHero(id) != nearest[static_cast<size_t>(id)])
+                return testing::AssertionFailure() << "id " << id << " at step " << step;
+        return testing::AssertionSuccess();
+    };
+    for (int step = 0; step < 6000; step++) {
+        Hero* hero = pool[static_cast<size_t>(rnd(static_cast<int>(pool.size())))].get();
+        // Growing and shrinking by turns; each hero listed once at most.
+        PtrListItem* c;
+        bool listed = false;
+        for (Hero* h = r.firstHero(c); h && !listed; h = r.nextHero(c)) listed = h == hero;
+        if (rnd(100) < (step / 1500 % 2 ? 25 : 65)) {
+            if (!listed) r.addHero(hero);
+        } else {
+            r.removeHero(hero);
+        }
+        ASSERT_TRUE(expectLookupsOfTheWalk(step));
+    }
+    while (r.heroCount() > 0) {
+        PtrListItem* c;
+        r.removeHero(r.firstHero(c));
+    }
+    ASSERT_TRUE(expectLookupsOfTheWalk(-1));
+}
+
 TEST(RegionSight, BlockedByAWallBetweenTheCells) {
     // Cells (5, 10) and (5, 20) lie on one diamond diagonal; (5, 14) is on the way.
     SmallWorld open(12, 30);
