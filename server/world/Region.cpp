@@ -332,6 +332,13 @@ int Region::buildPathGrid(QEL_PathFinder& finder, int& x0, int& y0, int x1, int 
             continue;
         }
         const RegionCell* cell = cells_ + cellIndex(x0, y);
+        // The window's rows lie a map row apart, a few cache lines each, which the processor
+        // does not fetch ahead by itself: the row after next is asked for while this one is read.
+        if (y + 2 < height_) {
+            const char* ahead = reinterpret_cast<const char*>(cell + 2 * width_);
+            const int bytes = mapCols * static_cast<int>(sizeof(RegionCell));
+            for (int b = 0; b < bytes; b += 64) __builtin_prefetch(ahead + b);
+        }
         int occupied = 0;
         for (int c = 0; c < mapCols; c++) {
             out[c] = (cell[c].getFlags() & groundMask) == groundMask ? 0 : BLOCKED;
