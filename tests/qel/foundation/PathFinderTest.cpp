@@ -309,17 +309,18 @@ TEST(PathQueueTest, BucketsPopInOrderAndNewestFirstWithinOne) {
     EXPECT_EQ(zero.getGranularity(), 1);
 }
 
-// Random grids of every granularity the queue takes (1 under 500 cells, 3 for the server's
-// window, more for large ones), densities from open to walled in, ends inside, outside and on
-// walls, budgets from none to four times the grid; one finder of each kind reused throughout,
-// its grid changed between searches through setBlocked, blockedRow and clearBlocked.
+// Random grids of every granularity the queue takes (1 under 500 cells, 2 for the client's
+// window, 3 for the server's, more for large ones), densities from open to walled in, ends
+// inside, outside and on walls, budgets from none to four times the grid; one finder of each
+// kind reused throughout, its grid changed between searches through setBlocked, blockedRow and
+// clearBlocked.
 TEST(PathFinderTest, SearchesMatchThePlainFinderCellForCell) {
     uint32_t seed = 2024;
     auto rnd = [&seed](int n) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
     };
-    const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {12, 20}, {30, 50}, {31, 49}, {80, 90}};
+    const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {12, 20}, {20, 50}, {30, 50}, {31, 49}, {80, 90}};
     const int percents[] = {0, 5, 40, 100, 400};
     int reached = 0;
     for (auto [w, h] : sizes) {
