@@ -24,25 +24,37 @@ QEL_PathQueue::QEL_PathQueue(int granularity) {
 
 void QEL_PathQueue::reset(int granularity) {
     granularity_ = granularity < 1 ? 1 : granularity;
+    // With m = ceil(2^32 / g) = (2^32 + e) / g, e < g, (p * m) / 2^32 is p / g plus
+    // p * e / (g * 2^32), less than 1 / g whenever p * g < 2^32, so its floor is p / g's. Every
+    // priority that needs the quotient is under BUCKETS * g: exact while g * g * BUCKETS < 2^32.
+    const uint64_t g = static_cast<uint64_t>(granularity_);
+    reciprocal_ = g * g * BUCKETS < (uint64_t{1} << 32) ? ((uint64_t{1} << 32) + g - 1) / g : 0;
     lowest_ = EMPTY;
     std::fill(std::begin(buckets_), std::end(buckets_), -1);
-    // Every node goes back to the free list; the storage stays.
+    // Every node is free again; the storage stays.
     free_ = -1;
-    for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
-        nodes_[i].next = free_;
-        free_ = i;
-    }
+    used_ = 0;
+}
+
+int QEL_PathQueue::bucketOf(int priority) const {
+    if (priority < 0) return 0;
+    if (priority >= BUCKETS * granularity_) return BUCKETS - 1;
+    if (reciprocal_ == 0) return priority / granularity_;
+    return static_cast<int>((static_cast<uint64_t>(priority) * reciprocal_) >> 32);
 }
 
 void QEL_PathQueue::push(int row, int col, int priority) {
-    int bucket = priority < 0 ? 0 : std::min(priority / granularity_, BUCKETS - 1);
+    const int bucket = bucketOf(priority);
     int n;
     if (free_ >= 0) {
         n = free_;
         free_ = nodes_[n].next;
+    } else if (used_ < static_cast<int>(nodes_.size())) {
+        n = used_++;
     } else {
         n = static_cast<int>(nodes_.size());
         nodes_.push_back({});
+        used_++;
     }
     nodes_[n] = {row, col, buckets_[bucket]};
     buckets_[bucket] = n;
@@ -68,14 +80,17 @@ int QEL_PathQueue::pop(int& row, int& col) {
 QEL_PathFinder::QEL_PathFinder(int columns, int rows)
     : w_(columns < 0 ? 0 : columns),
       h_(rows < 0 ? 0 : rows),
-      cost_(static_cast<size_t>(w_) * h_, 0),
-      best_(static_cast<size_t>(w_) * h_, 0),
-      predRow_(static_cast<size_t>(w_) * h_, 0),
-      predCol_(static_cast<size_t>(w_) * h_, 0),
-      queue_(std::max(1, w_ * h_ / 500)) {}
+      stride_(w_ + 2 * FRAME_COLUMNS),
+      cost_(static_cast<size_t>(stride_) * (h_ + 2 * FRAME_ROWS), BLOCKED),
+      best_(cost_.size(), 0),
+      predRow_(cost_.size(), 0),
+      predCol_(cost_.size(), 0),
+      queue_(std::max(1, w_ * h_ / 500)) {
+    clearBlocked();
+}
 
 void QEL_PathFinder::clearBlocked() {
-    std::fill(cost_.begin(), cost_.end(), 0);
+    for (int r = 0; r < h_; ++r) std::fill_n(blockedRow(r), w_, 0);
 }
 
 void QEL_PathFinder::setBlocked(int row, int col) {
@@ -89,6 +104,12 @@ int QEL_PathFinder::heuristic(int row, int col, int toRow, int toCol) const {
 }
 
 int QEL_PathFinder::findPath(int fromRow, int fromCol, int toRow, int toCol, int percent) {
+    // The neighbours' offsets in the framed arrays, in the order of the step tables.
+    int evenOffset[8], oddOffset[8];
+    for (int k = 0; k < 8; ++k) {
+        evenOffset[k] = EVEN_ROW[k].dr * stride_ + EVEN_ROW[k].dc;
+        oddOffset[k] = ODD_ROW[k].dr * stride_ + ODD_ROW[k].dc;
+    }
     const int64_t budget = static_cast<int64_t>(h_) * w_ * percent / 100;
     goalRow_ = goalCol_ = -1;
     cursorRow_ = cursorCol_ = -1;
@@ -114,13 +135,15 @@ int QEL_PathFinder::findPath(int fromRow, int fromCol, int toRow, int toCol, int
         if (++pops > budget) return -1;
         if (row == toRow && col == toCol && stopAtGoal_) break;
         // An outdated entry is expanded again with the cell's current best cost.
-        const uint32_t c = best_[index(row, col)];
+        const int at = index(row, col);
+        const uint32_t c = best_[at];
         const Step* steps = (row & 1) ? ODD_ROW : EVEN_ROW;
+        const int* offsets = (row & 1) ? oddOffset : evenOffset;
         for (int k = 0; k < 8; ++k) {
-            int nr = row + steps[k].dr, nc = col + steps[k].dc;
-            if (!inGrid(nr, nc)) continue;
-            int n = index(nr, nc);
+            // The frame is blocked: a neighbour outside the grid stops here.
+            const int n = at + offsets[k];
             if (cost_[n] == BLOCKED) continue;
+            const int nr = row + steps[k].dr, nc = col + steps[k].dc;
             uint32_t newCost =
                 static_cast<uint32_t>(steps[k].cost) + static_cast<uint32_t>(cost_[n]) + c + 1u;
             if (newCost < best_[n]) {

@@ -6,6 +6,7 @@
 // the path finder and reused, so a search allocates nothing once the node pool has grown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,10 +30,18 @@ private:
         int row, col;
         int next;  // index of the next node in a bucket or in the free list; -1 at the end
     };
+    int bucketOf(int priority) const;
+
     int granularity_ = 1;
+    // priority / granularity_ as (priority * reciprocal_) >> 32, exact below BUCKETS *
+    // granularity_; 0 when the granularity is too large for that and the queue divides.
+    uint64_t reciprocal_ = 0;
     int lowest_ = EMPTY;
     int buckets_[BUCKETS];
+    // Taken nodes go to the free list; a push takes from it first, then the node after the
+    // ones used since the reset (used_), then grows the storage.
     int free_ = -1;
+    int used_ = 0;
     std::vector<Node> nodes_;
 };
 
@@ -48,6 +57,9 @@ public:
 
     void clearBlocked();
     void setBlocked(int row, int col);  // cells of the grid only
+    // The row's cells (getColumns() of them), each 0 (open) or BLOCKED, for a caller that fills
+    // whole rows at once; only those two values may be written.
+    int* blockedRow(int row) { return cost_.data() + index(row, 0); }
     int getCost(int row, int col) const { return cost_[index(row, col)]; }
 
     // The cost of the cheapest path, or -1: a cell outside the grid, an unreachable goal, or
@@ -67,11 +79,16 @@ public:
     uint32_t getBestCost(int row, int col) const { return best_[index(row, col)]; }
 
 private:
-    int index(int row, int col) const { return col + row * w_; }
+    // The arrays hold the grid inside a frame of blocked cells, one column on either side and
+    // two rows above and below (a step reaches two rows away), so that the search never checks
+    // a neighbour's bounds.
+    static constexpr int FRAME_COLUMNS = 1, FRAME_ROWS = 2;
+    int index(int row, int col) const { return (col + FRAME_COLUMNS) + (row + FRAME_ROWS) * stride_; }
     bool inGrid(int row, int col) const { return row >= 0 && row < h_ && col >= 0 && col < w_; }
     int heuristic(int row, int col, int toRow, int toCol) const;
 
     int w_, h_;
+    int stride_;  // w_ plus the frame's columns
     std::vector<int> cost_;
     std::vector<uint32_t> best_;
     std::vector<int> predRow_, predCol_;

@@ -1,5 +1,6 @@
 #include "server/world/Region.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -106,36 +107,34 @@ void Region::deleteContents(int& monsters, int& sources, int& treasures) {
 
 template <class T>
 void Region::SpriteIndex<T>::added(T* entity) {
-    auto [at, fresh] = byId.try_emplace(entity->getSpriteId(), entity, 1);
-    if (fresh) return;
+    const int id = entity->getSpriteId();
+    auto* entry = byId.find(id);
+    if (!entry) {
+        byId.insert(id, entity, 1);
+        return;
+    }
     // The newest entry is the list's head: it is the one found.
-    if (at->second.first == entity)
-        ++at->second.second;
+    if (entry->entity == entity)
+        ++entry->count;
     else
-        at->second = {entity, 1};
+        *entry = {id, 1, entity};
 }
 
 template <class T>
 void Region::SpriteIndex<T>::removed(T* entity, const PtrList& list) {
     const int id = entity->getSpriteId();
-    auto at = byId.find(id);
-    if (at == byId.end() || at->second.first != entity || --at->second.second > 0) return;
-    byId.erase(at);
+    auto* entry = byId.find(id);
+    if (!entry || entry->entity != entity || --entry->count > 0) return;
+    byId.erase(entry);
     // Another entry of the same id (ids start again only in tests) becomes the one found.
     for (PtrListItem* n = list.first(); n; n = n->next()) {
         T* other = static_cast<T*>(n->getPointer());
         if (other->getSpriteId() != id) continue;
         int count = 0;
         for (PtrListItem* m = list.first(); m; m = m->next()) count += m->getPointer() == other;
-        byId.emplace(id, std::make_pair(other, count));
+        byId.insert(id, other, count);
         return;
     }
-}
-
-template <class T>
-T* Region::SpriteIndex<T>::find(int spriteId) const {
-    auto at = byId.find(spriteId);
-    return at == byId.end() ? nullptr : at->second.first;
 }
 
 void Region::addHero(Hero* hero) {
@@ -310,7 +309,6 @@ bool Region::lineOfSight(int x1, int y1, int x2, int y2) const {
 int Region::buildPathGrid(QEL_PathFinder& finder, int& x0, int& y0, int x1, int y1, int x2, int y2,
                           int ignoreOccupants, int movingPass, int extraCount, const int* extraX,
                           const int* extraY, int needClear) const {
-    finder.clearBlocked();
     const int cols = finder.getColumns(), rows = finder.getRows();
     const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
     x0 = mx - cols / 2;
@@ -322,27 +320,49 @@ int Region::buildPathGrid(QEL_PathFinder& finder, int& x0, int& y0, int x1, int 
     if (y0 + rows - 1 >= height_) y0 = height_ - rows > 0 ? height_ - rows : 0;
     if (y0 & 1) y0 -= 1;  // window row 0 keeps the parity of an even map row
     auto inWindow = [&](int x, int y) { return x >= x0 && x < x0 + cols && y >= y0 && y < y0 + rows; };
-    if (!inWindow(x1, y1) || !inWindow(x2, y2)) return 0;
+    if (!inWindow(x1, y1) || !inWindow(x2, y2)) {
+        finder.clearBlocked();
+        return 0;
+    }
 
+    // Row by row straight into the finder's grid: the ground of the row's map cells without a
+    // branch, then only where the row has an occupant, the occupants on open ground. This runs
+    // for every monster's search, so it reads each cell once and looks each occupant up once.
+    constexpr int BLOCKED = QEL_PathFinder::BLOCKED;
+    const int groundMask = RegionCell::WALKABLE | (needClear ? RegionCell::CLEAR : 0);
+    // x0 and y0 are never negative, so the window's map part starts at its first cell.
+    const int mapCols = std::min(cols, width_ - x0);
     for (int r = 0; r < rows; r++) {
+        int* out = finder.blockedRow(r);
         const int y = y0 + r;
-        for (int c = 0; c < cols; c++) {
-            const int x = x0 + c;
-            if (!contains(x, y)) {
-                finder.setBlocked(r, c);
-                continue;
+        if (y >= height_ || mapCols <= 0) {
+            std::fill(out, out + cols, BLOCKED);
+            continue;
+        }
+        const RegionCell* cell = cells_ + cellIndex(x0, y);
+        // The window's rows lie a map row apart, a few cache lines each, which the processor
+        // does not fetch ahead by itself: the row after next is asked for while this one is read.
+        if (y + 2 < height_) {
+            const char* ahead = reinterpret_cast<const char*>(cell + 2 * width_);
+            const int bytes = mapCols * static_cast<int>(sizeof(RegionCell));
+            for (int b = 0; b < bytes; b += 64) __builtin_prefetch(ahead + b);
+        }
+        int occupied = 0;
+        for (int c = 0; c < mapCols; c++) {
+            out[c] = (cell[c].getFlags() & groundMask) == groundMask ? 0 : BLOCKED;
+            occupied |= cell[c].getOccupant();
+        }
+        std::fill(out + mapCols, out + cols, BLOCKED);
+        if (ignoreOccupants || occupied == 0) continue;
+        for (int c = 0; c < mapCols; c++) {
+            const int occupant = cell[c].getOccupant();
+            if (occupant == 0 || out[c] != 0) continue;
+            if (movingPass) {
+                const Entity* e = findEntity(occupant);
+                if (e && e->pathStepsLeft() == 0) out[c] = BLOCKED;
+            } else {
+                out[c] = BLOCKED;
             }
-            const RegionCell& cell = cellAt(x, y);
-            bool blocked = !cell.isWalkable() || (needClear && !cell.isClear());
-            if (!blocked && !ignoreOccupants && cell.getOccupant() != 0) {
-                if (movingPass) {
-                    Entity* e = findEntity(cell.getOccupant());
-                    blocked = e && e->pathStepsLeft() == 0;
-                } else {
-                    blocked = true;
-                }
-            }
-            if (blocked) finder.setBlocked(r, c);
         }
     }
     for (int i = 0; i < extraCount; i++) {

@@ -12,15 +12,15 @@
 #pragma once
 
 #include <functional>
-#include <unordered_map>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "qel/foundation/List.h"
 #include "qel/foundation/QEL_String.h"
 #include "qel/foundation/Subject.h"
 #include "server/heroes/items/ItemTypes.h"
 #include "server/world/Location.h"
+#include "server/world/SpriteIdTable.h"
 
 class Entity;
 class Hero;
@@ -209,10 +209,13 @@ private:
     // list: for each id the entry nearest the head and how many times that pointer is listed.
     template <class T>
     struct SpriteIndex {
-        std::unordered_map<int, std::pair<T*, int>> byId;
+        SpriteIdTable<T> byId;
         void added(T* entity);
         void removed(T* entity, const PtrList& list);
-        T* find(int spriteId) const;
+        T* find(int spriteId) const {
+            const auto* entry = byId.find(spriteId);
+            return entry ? entry->entity : nullptr;
+        }
     };
     SpriteIndex<Monster> monsterIndex_;
     SpriteIndex<Hero> heroIndex_;

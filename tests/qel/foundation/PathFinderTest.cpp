@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <queue>
 #include <string>
 #include <vector>
@@ -61,6 +63,134 @@ std::vector<std::string> maze(int w, int h, uint32_t seed) {
         }
     return g;
 }
+
+// The finder as it was first written (bounds checked on every neighbour, the queue's nodes
+// relinked at each reset, a division per push): the oracle that the faster one must match in
+// every cost, predecessor and walk.
+class PlainQueue {
+public:
+    void reset(int granularity) {
+        granularity_ = granularity < 1 ? 1 : granularity;
+        lowest_ = EMPTY;
+        std::fill(std::begin(buckets_), std::end(buckets_), -1);
+        free_ = -1;
+        for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+            nodes_[i].next = free_;
+            free_ = i;
+        }
+    }
+    void push(int row, int col, int priority) {
+        int bucket = priority < 0 ? 0 : std::min(priority / granularity_, BUCKETS - 1);
+        int n;
+        if (free_ >= 0) {
+            n = free_;
+            free_ = nodes_[n].next;
+        } else {
+            n = static_cast<int>(nodes_.size());
+            nodes_.push_back({});
+        }
+        nodes_[n] = {row, col, buckets_[bucket]};
+        buckets_[bucket] = n;
+        if (bucket < lowest_) lowest_ = bucket;
+    }
+    int pop(int& row, int& col) {
+        if (lowest_ == EMPTY) return -1;
+        int n = buckets_[lowest_];
+        row = nodes_[n].row;
+        col = nodes_[n].col;
+        buckets_[lowest_] = nodes_[n].next;
+        nodes_[n].next = free_;
+        free_ = n;
+        if (buckets_[lowest_] < 0) {
+            int b = lowest_ + 1;
+            while (b < BUCKETS && buckets_[b] < 0) ++b;
+            lowest_ = b < BUCKETS ? b : EMPTY;
+        }
+        return 0;
+    }
+
+private:
+    static constexpr int BUCKETS = QEL_PathQueue::BUCKETS, EMPTY = QEL_PathQueue::EMPTY;
+    struct Node {
+        int row, col, next;
+    };
+    int granularity_ = 1, lowest_ = EMPTY, buckets_[BUCKETS] = {}, free_ = -1;
+    std::vector<Node> nodes_;
+};
+
+class PlainFinder {
+public:
+    PlainFinder(int w, int h)
+        : w_(w), h_(h), cost_(w * h, 0), best_(w * h), predRow_(w * h), predCol_(w * h) {}
+    void setBlocked(int row, int col) { cost_[row * w_ + col] = QEL_PathFinder::BLOCKED; }
+    int findPath(int fromRow, int fromCol, int toRow, int toCol, int percent) {
+        static constexpr int STEPS[2][8][3] = {{{0, 1, 14},
+                                                {2, 0, 14},
+                                                {0, -1, 14},
+                                                {-2, 0, 14},
+                                                {1, 0, 10},
+                                                {-1, 0, 10},
+                                                {1, -1, 10},
+                                                {-1, -1, 10}},
+                                               {{0, 1, 14},
+                                                {2, 0, 14},
+                                                {0, -1, 14},
+                                                {-2, 0, 14},
+                                                {1, 1, 10},
+                                                {-1, 1, 10},
+                                                {1, 0, 10},
+                                                {-1, 0, 10}}};
+        auto in = [&](int r, int c) { return r >= 0 && r < h_ && c >= 0 && c < w_; };
+        auto heuristic = [&](int r, int c) {
+            int x = c + r / 2 + (r & 1), y = c - r / 2;
+            int gx = toCol + toRow / 2 + (toRow & 1), gy = toCol - toRow / 2;
+            return std::abs(x - gx) + std::abs(y - gy);
+        };
+        const int64_t budget = static_cast<int64_t>(h_) * w_ * percent / 100;
+        goalRow_ = goalCol_ = -1;
+        std::fill(best_.begin(), best_.end(), QEL_PathFinder::UNREACHED);
+        std::fill(predRow_.begin(), predRow_.end(), -1);
+        std::fill(predCol_.begin(), predCol_.end(), -1);
+        queue_.reset(h_ * w_ / 500);
+        if (!in(fromRow, fromCol) || !in(toRow, toCol)) return -1;
+        best_[fromRow * w_ + fromCol] = 0;
+        queue_.push(fromRow, fromCol, heuristic(fromRow, fromCol));
+        if (fromRow == toRow && fromCol == toCol) {
+            goalRow_ = toRow;
+            goalCol_ = toCol;
+            return 0;
+        }
+        int64_t pops = 0;
+        int row, col;
+        while (queue_.pop(row, col) == 0) {
+            if (++pops > budget) return -1;
+            if (row == toRow && col == toCol) break;
+            const uint32_t c = best_[row * w_ + col];
+            for (const auto& s : STEPS[row & 1]) {
+                int nr = row + s[0], nc = col + s[1];
+                if (!in(nr, nc)) continue;
+                int n = nr * w_ + nc;
+                if (cost_[n] == QEL_PathFinder::BLOCKED) continue;
+                uint32_t newCost = static_cast<uint32_t>(s[2]) + static_cast<uint32_t>(cost_[n]) + c + 1u;
+                if (newCost < best_[n]) {
+                    best_[n] = newCost;
+                    predRow_[n] = row;
+                    predCol_[n] = col;
+                    queue_.push(nr, nc, static_cast<int>(newCost) + heuristic(nr, nc));
+                }
+            }
+        }
+        goalRow_ = toRow;
+        goalCol_ = toCol;
+        return static_cast<int>(best_[toRow * w_ + toCol]);
+    }
+    int w_, h_;
+    std::vector<int> cost_;
+    std::vector<uint32_t> best_;
+    std::vector<int> predRow_, predCol_;
+    int goalRow_ = -1, goalCol_ = -1;
+    PlainQueue queue_;
+};
 
 TEST(PathFinderTest, OpenGridCosts) {
     QEL_PathFinder pf(30, 50);
@@ -177,6 +307,110 @@ TEST(PathQueueTest, BucketsPopInOrderAndNewestFirstWithinOne) {
     EXPECT_EQ(r, 7);
     QEL_PathQueue zero(0);
     EXPECT_EQ(zero.getGranularity(), 1);
+}
+
+// Random grids of every granularity the queue takes (1 under 500 cells, 2 for the client's
+// window, 3 for the server's, more for large ones), densities from open to walled in, ends
+// inside, outside and on walls, budgets from none to four times the grid; one finder of each
+// kind reused throughout, its grid changed between searches through setBlocked, blockedRow and
+// clearBlocked.
+TEST(PathFinderTest, SearchesMatchThePlainFinderCellForCell) {
+    uint32_t seed = 2024;
+    auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    const std::pair<int, int> sizes[] = {{1, 1}, {5, 3}, {12, 20}, {20, 50}, {30, 50}, {31, 49}, {80, 90}};
+    const int percents[] = {0, 5, 40, 100, 400};
+    int reached = 0;
+    for (auto [w, h] : sizes) {
+        QEL_PathFinder fast(w, h);
+        PlainFinder plain(w, h);
+        for (int round = 0; round < 40; round++) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << ", round " << round);
+            if (round % 5 == 0) {
+                fast.clearBlocked();
+                std::fill(plain.cost_.begin(), plain.cost_.end(), 0);
+            }
+            const int density = rnd(5);  // walls on none up to half of the cells
+            for (int r = 0; r < h; r++) {
+                int* row = fast.blockedRow(r);
+                for (int c = 0; c < w; c++) {
+                    const bool wall = density > 0 && rnd(10) < density;
+                    if (wall || (round % 5 && rnd(20) == 0)) {
+                        if (rnd(2))
+                            row[c] = QEL_PathFinder::BLOCKED;
+                        else
+                            fast.setBlocked(r, c);
+                        plain.setBlocked(r, c);
+                    }
+                }
+            }
+            for (int search = 0; search < 4; search++) {
+                auto end = [&](int size) {
+                    return rnd(12) == 0 ? size + rnd(3) - (rnd(2) ? 0 : size + 3) : rnd(size);
+                };
+                const int fr = end(h), fc = end(w), tr = end(h), tc = end(w);
+                const int percent = percents[rnd(5)];
+                const int want = plain.findPath(fr, fc, tr, tc, percent);
+                ASSERT_EQ(fast.findPath(fr, fc, tr, tc, percent), want)
+                    << fr << "," << fc << " -> " << tr << "," << tc << " at " << percent << "%";
+                ASSERT_EQ(fast.getGoalRow(), plain.goalRow_);
+                ASSERT_EQ(fast.getGoalCol(), plain.goalCol_);
+                if (want >= 0) reached++;
+                for (int r = 0; r < h; r++)
+                    for (int c = 0; c < w; c++) {
+                        ASSERT_EQ(fast.getBestCost(r, c), plain.best_[r * w + c]) << r << "," << c;
+                        int pr = r, pc = c, cursorRow, cursorCol;
+                        if (!fast.startWalkBack(cursorRow, cursorCol)) continue;
+                        fast.nextWalkBack(pr, pc);
+                        ASSERT_EQ(pr, plain.predRow_[r * w + c]) << r << "," << c;
+                        ASSERT_EQ(pc, plain.predCol_[r * w + c]) << r << "," << c;
+                    }
+            }
+        }
+    }
+    EXPECT_GT(reached, 100);  // most searches find their goal
+}
+
+// The bucket of a priority by a multiply instead of a division, and nodes handed out again after
+// a reset: pushes and pops interleaved against buckets of plain stacks, for granularities on
+// both sides of the largest that the multiply serves.
+TEST(PathQueueTest, MatchesPlainBucketStacksForEveryGranularity) {
+    uint32_t seed = 5;
+    auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int g : {1, 2, 3, 7, 500, 3783, 3784, 20000}) {
+        SCOPED_TRACE(g);
+        QEL_PathQueue q(g);
+        std::vector<std::vector<int>> model(QEL_PathQueue::BUCKETS);
+        for (int i = 0; i < 20000; i++) {
+            if (i % 5000 == 4999) {
+                q.reset(g);
+                for (auto& stack : model) stack.clear();
+            }
+            if (rnd(3)) {
+                // Mostly about bucket boundaries, some negative, some past the last bucket.
+                int priority =
+                    rnd(4) ? (rnd(QEL_PathQueue::BUCKETS + 2) * g + rnd(3) - 1) : rnd(1 << 30) - 1000;
+                q.push(i, 0, priority);
+                const int bucket = priority < 0 ? 0 : std::min(priority / g, QEL_PathQueue::BUCKETS - 1);
+                model[bucket].push_back(i);
+            } else {
+                int row = -1, col = -1;
+                auto lowest = std::find_if(model.begin(), model.end(), [](auto& s) { return !s.empty(); });
+                if (lowest == model.end()) {
+                    ASSERT_EQ(q.pop(row, col), -1);
+                    continue;
+                }
+                ASSERT_EQ(q.pop(row, col), 0);
+                ASSERT_EQ(row, lowest->back());
+                lowest->pop_back();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <utility>
@@ -200,6 +201,55 @@ TEST(RegionLists, LookupsByIdFollowAddsAndRemovesAsTheListsDo) {
     EXPECT_EQ(r.findHero(b.getSpriteId()), nullptr);
 }
 
+// Random adds and removes of heroes whose ids repeat (the ids start again once), enough of them
+// that the index grows and shrinks: every id finds the entry nearest the head of the list, as a
+// walk of the list would.
+TEST(RegionLists, LookupsByIdMatchAWalkOfTheListThroughRandomChanges) {
+    SmallWorld w(10, 10);
+    Region& r = *w.region;
+    std::vector<std::unique_ptr<Hero>> pool;
+    // Many ids, so that a random part of them shares probe runs in the index; some twice.
+    for (int count : {1000, 300}) {
+        Entity::resetSpriteIds();
+        for (int i = 0; i < count; i++) pool.push_back(std::make_unique<Hero>());
+    }
+    uint32_t seed = 3;
+    auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    // Each id's entry nearest the head, by a walk of the list: what the index must give.
+    auto expectLookupsOfTheWalk = [&r](int step) {
+        std::vector<Hero*> nearest(1005, nullptr);
+        PtrListItem* c;
+        for (Hero* h = r.firstHero(c); h; h = r.nextHero(c))
+            if (!nearest[static_cast<size_t>(h->getSpriteId())])
+                nearest[static_cast<size_t>(h->getSpriteId())] = h;
+        for (int id = 0; id < 1005; id++)
+            if (r.findHero(id) != nearest[static_cast<size_t>(id)])
+                return testing::AssertionFailure() << "id " << id << " at step " << step;
+        return testing::AssertionSuccess();
+    };
+    for (int step = 0; step < 6000; step++) {
+        Hero* hero = pool[static_cast<size_t>(rnd(static_cast<int>(pool.size())))].get();
+        // Growing and shrinking by turns; each hero listed once at most.
+        PtrListItem* c;
+        bool listed = false;
+        for (Hero* h = r.firstHero(c); h && !listed; h = r.nextHero(c)) listed = h == hero;
+        if (rnd(100) < (step / 1500 % 2 ? 25 : 65)) {
+            if (!listed) r.addHero(hero);
+        } else {
+            r.removeHero(hero);
+        }
+        ASSERT_TRUE(expectLookupsOfTheWalk(step));
+    }
+    while (r.heroCount() > 0) {
+        PtrListItem* c;
+        r.removeHero(r.firstHero(c));
+    }
+    ASSERT_TRUE(expectLookupsOfTheWalk(-1));
+}
+
 TEST(RegionSight, BlockedByAWallBetweenTheCells) {
     // Cells (5, 10) and (5, 20) lie on one diamond diagonal; (5, 14) is on the way.
     SmallWorld open(12, 30);
@@ -271,6 +321,141 @@ TEST(RegionPathWindow, BlocksWallsOccupantsExtrasAndCellsBeyondASmallMap) {
     ASSERT_EQ(r.buildPathGrid(f, x0, y0, 0, 0, 10, 10, 1, 0, 0, nullptr, nullptr, 0), 1);
     EXPECT_FALSE(blocked(5, 5));  // occupants ignored
     r.removeHero(&standing);
+}
+
+// The window fill as it was first written, one cell at a time: the oracle of the fill that
+// works row by row.
+int fillCellByCell(const Region& region, QEL_PathFinder& finder, int& x0, int& y0, int x1, int y1, int x2,
+                   int y2, int ignoreOccupants, int movingPass, int extraCount, const int* extraX,
+                   const int* extraY, int needClear) {
+    finder.clearBlocked();
+    const int cols = finder.getColumns(), rows = finder.getRows();
+    const int width = region.getWidth(), height = region.getHeight();
+    const int mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+    x0 = mx - cols / 2;
+    if (x0 < 0) x0 = 0;
+    y0 = my - rows / 2;
+    if (y0 < 0) y0 = 0;
+    if (x0 + cols - 1 >= width) x0 = width - cols > 0 ? width - cols : 0;
+    if (y0 + rows - 1 >= height) y0 = height - rows > 0 ? height - rows : 0;
+    if (y0 & 1) y0 -= 1;
+    auto inWindow = [&](int x, int y) { return x >= x0 && x < x0 + cols && y >= y0 && y < y0 + rows; };
+    if (!inWindow(x1, y1) || !inWindow(x2, y2)) return 0;
+    for (int r = 0; r < rows; r++) {
+        const int y = y0 + r;
+        for (int c = 0; c < cols; c++) {
+            const int x = x0 + c;
+            if (!region.contains(x, y)) {
+                finder.setBlocked(r, c);
+                continue;
+            }
+            const RegionCell& cell = region.cellAt(x, y);
+            bool blocked = !cell.isWalkable() || (needClear && !cell.isClear());
+            if (!blocked && !ignoreOccupants && cell.getOccupant() != 0) {
+                if (movingPass) {
+                    Entity* e = region.findEntity(cell.getOccupant());
+                    blocked = e && e->pathStepsLeft() == 0;
+                } else {
+                    blocked = true;
+                }
+            }
+            if (blocked) finder.setBlocked(r, c);
+        }
+    }
+    for (int i = 0; i < extraCount; i++) {
+        int c = extraX[i] - x0, r = extraY[i] - y0;
+        if (c < 0) c = 0;
+        if (r < 0) r = 0;
+        if (c < cols && r < rows) finder.setBlocked(r, c);
+    }
+    return 1;
+}
+
+// Random ground, heroes standing and walking, stray occupant ids, windows all over maps smaller
+// and larger than the window, every option; the cells change between fills, and the finder
+// under test is reused (never cleared by the test) so that nothing of an earlier fill survives.
+TEST(RegionPathWindow, RowFillMatchesTheCellByCellFill) {
+    const std::pair<int, int> sizes[] = {{2, 3},   {7, 9},    {29, 49}, {30, 50},
+                                         {31, 51}, {30, 120}, {64, 51}, {90, 140}};
+    uint32_t seed = 99;
+    auto rnd = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    QEL_PathFinder tested(Region::WINDOW_COLUMNS, Region::WINDOW_ROWS);
+    QEL_PathFinder oracle(Region::WINDOW_COLUMNS, Region::WINDOW_ROWS);
+    int compared = 0;
+    for (auto [width, height] : sizes) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        Cells walls;
+        for (int i = 0; i < width * height / 6; i++) walls.push_back({rnd(width), rnd(height)});
+        SmallWorld w(width, height, walls);
+        Region& region = *w.region;
+        for (int i = 0; i < width * height / 8; i++) region.cellAt(rnd(width), rnd(height)).setClear(false);
+        std::vector<std::unique_ptr<Hero>> heroes;
+        for (int i = 0; i < 1 + width * height / 40; i++) {
+            auto hero = std::make_unique<Hero>(nullptr, Location(&region, rnd(width), rnd(height)));
+            region.addHero(hero.get());
+            if (i % 2) hero->getPath().addStep(rnd(width), rnd(height));
+            heroes.push_back(std::move(hero));
+        }
+        for (int i = 0; i < 1 + width * height / 60; i++)
+            region.cellAt(rnd(width), rnd(height)).setOccupant(90000 + i);
+
+        for (int round = 0; round < 60; round++) {
+            // Ends near the corners and edges as often as anywhere, some off the map.
+            auto coordinate = [&](int size) {
+                switch (rnd(4)) {
+                    case 0:
+                        return rnd(3) - 1;
+                    case 1:
+                        return size - 2 + rnd(3);
+                    default:
+                        return rnd(size);
+                }
+            };
+            const int x1 = coordinate(width), y1 = coordinate(height);
+            const int x2 = x1 + rnd(21) - 10, y2 = y1 + rnd(41) - 20;
+            const int extraX[] = {x1 + 1, rnd(width + 40) - 20, x2};
+            const int extraY[] = {y1, rnd(height + 60) - 30, y2 + 1};
+            for (int options = 0; options < 16; options++) {
+                const int ignore = options & 1, moving = (options >> 1) & 1, clear = (options >> 2) & 1;
+                const int extras = (options & 8) ? 3 : 0;
+                int ox0 = -1, oy0 = -1, tx0 = -2, ty0 = -2;
+                const int want = fillCellByCell(region, oracle, ox0, oy0, x1, y1, x2, y2, ignore, moving,
+                                                extras, extraX, extraY, clear);
+                const int got = region.buildPathGrid(tested, tx0, ty0, x1, y1, x2, y2, ignore, moving, extras,
+                                                     extraX, extraY, clear);
+                ASSERT_EQ(got, want) << x1 << "," << y1 << " to " << x2 << "," << y2;
+                ASSERT_EQ(tx0, ox0);
+                ASSERT_EQ(ty0, oy0);
+                for (int r = 0; r < Region::WINDOW_ROWS; r++)
+                    for (int c = 0; c < Region::WINDOW_COLUMNS; c++)
+                        ASSERT_EQ(tested.getCost(r, c), oracle.getCost(r, c))
+                            << "cell " << c << "," << r << " of the window from " << x1 << "," << y1 << " to "
+                            << x2 << "," << y2 << ", options " << options;
+                compared += want;
+            }
+            // Between fills: ground changes, an occupant moves, a hero starts or ends a walk.
+            RegionCell& cell = region.cellAt(rnd(width), rnd(height));
+            if (rnd(2))
+                cell.setWalkable(!cell.isWalkable());
+            else
+                cell.setClear(!cell.isClear());
+            Hero& hero = *heroes[static_cast<size_t>(rnd(static_cast<int>(heroes.size())))];
+            hero.getLocation().setXY(rnd(width), rnd(height));
+            if (hero.pathStepsLeft())
+                hero.getPath().clear();
+            else
+                hero.getPath().addStep(rnd(width), rnd(height));
+            region.cellAt(rnd(width), rnd(height)).setOccupant(rnd(3) ? 0 : 90000 + rnd(50));
+        }
+        for (auto& hero : heroes) {
+            hero->getPath().clear();
+            region.removeHero(hero.get());
+        }
+    }
+    EXPECT_GT(compared, 1000);  // most windows hold both ends
 }
 
 TEST(FloodFill, RingsOutwardInOffersOrder) {
