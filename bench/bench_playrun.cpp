@@ -79,6 +79,7 @@ namespace {
 constexpr int WORLD_MAPS = 20;
 constexpr int WILDS = WORLD_MAPS - 2;
 constexpr int CHECKS_IN_FLIGHT = 48;
+constexpr int LEAVE_LINK_STEPS = 12;
 // The log-in and the spreading walks (ORRIN_PLAY_SETTLE_SECONDS): a player may travel the whole
 // ring before it settles.
 constexpr int SETTLE_LIMIT_S = 900;
@@ -184,6 +185,10 @@ struct Player {
     Step step = VERSION;
     uint32_t checkSentAt = 0;
     int heroId = 0, x = 0, y = 0, walkPeriod = 1000, detour = 0;
+    // Steps still to take away from the link the hero arrived by, from where it arrived: a
+    // player steps off the link before it looks round, or arrivals would crowd the cells from
+    // which the link can be followed (where a map's way in is its way out).
+    int leaveSteps = 0, arrivedX = 0, arrivedY = 0;
     int hops = 0;  // quick travels left before the player settles on a map
     bool settled = false, entered = false;
     std::string map = "StartMap", link;
@@ -288,6 +293,8 @@ struct Player {
                 if (step == ARRIVING) {
                     map = destinationOf(map, link);
                     blocked.clear();
+                    leaveSteps = LEAVE_LINK_STEPS;
+                    arrivedX = x, arrivedY = y;
                     ++(measuring ? tally->travels : tally->spreadTravels);
                     step = PLAYING;
                     nextTravel = now + (hops > 0 ? 500 + roll() % 1000 : 30000 + roll() % 15000);
@@ -471,7 +478,12 @@ struct Player {
         }
         if (tickDiff(now, nextStep) < 0) return;
         int dx, dy;
-        if (target && detour == 0) {
+        if (leaveSteps > 0 && detour == 0) {
+            --leaveSteps;
+            dx = (x > arrivedX) - (x < arrivedX);
+            dy = (y > arrivedY) - (y < arrivedY);
+            if (dx == 0 && dy == 0) dx = static_cast<int>(roll() % 3) - 1, dy = static_cast<int>(roll() % 3) - 1;
+        } else if (target && detour == 0) {
             dx = (target->second.first > x) - (target->second.first < x);
             dy = (target->second.second > y) - (target->second.second < y);
         } else {
