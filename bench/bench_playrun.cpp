@@ -14,7 +14,8 @@
 // one on its way finishes the hop first.
 // For the measured time each walks a cell at a time with PATH_STEP (towards the nearest monster
 // it knows of, else at random), strikes with ATTACK_MELEE a monster next to it, walks to the
-// links of the ring with PATH_STEP and follows them every 30 to 45 s, chats to everybody every
+// links of the ring with PATH_STEP and follows them every 30 to 45 s (the town, StartMap, they pass
+// through: they set off again 2 to 5 s after they came), chats to everybody every
 // 30 s, keeps a PING going every second and answers every heartbeat. Every travel of the
 // measured play walks to the link first: the server lets a hero follow a link only from its cell
 // or a cell beside it. (The soak's players walk to their links while spreading too.)
@@ -297,7 +298,12 @@ struct Player {
                     arrivedX = x, arrivedY = y;
                     ++(measuring ? tally->travels : tally->spreadTravels);
                     step = PLAYING;
-                    nextTravel = now + (hops > 0 ? 500 + roll() % 1000 : 30000 + roll() % 15000);
+                    // The walled town is a place to pass through on the way round: there a
+                    // player sets off again soon (with the whole crowd wandering in the town,
+                    // its gates jam and the town keeps half of it).
+                    nextTravel = now + (hops > 0             ? 500 + roll() % 1000
+                                        : map == "StartMap" ? 2000 + roll() % 3000
+                                                            : 30000 + roll() % 15000);
                     if (hops > 0)
                         --hops;
                     else
@@ -409,7 +415,7 @@ struct Player {
     // had been on its map for a while.
     void startPlay(uint32_t now) {
         measuring = true;
-        nextTravel = now + roll() % 45000;
+        nextTravel = now + (map == "StartMap" ? 2000 + roll() % 3000 : roll() % 45000);
         nextChat = now + roll() % 30000;
         nextStep = now + roll() % 1000;
     }
