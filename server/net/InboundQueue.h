@@ -30,12 +30,9 @@ public:
     // (its client's log-in check), so that it does not keep the world thread passing.
     virtual bool inboundParked() const { return false; }
 
-    // The tick the queue took the item at.
-    uint32_t inboundArrival() const { return arrival_; }
-
 private:
     friend class InboundQueue;
-    uint32_t arrival_ = 0;
+    uint32_t arrival_ = 0;  // the tick the queue took the item at
 };
 
 class InboundQueue {
