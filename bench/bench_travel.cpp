@@ -16,6 +16,9 @@
 // run fails when not every client entered the world. Also reported: the world thread's CPU time
 // per link travel and its share of the wall clock in each phase.
 //
+// The crowd is driven by four threads, each reading, answering and walking for its share of the
+// players (ORRIN_TRAVEL_DRIVERS changes the number).
+//
 // ORRIN_TRAVEL_CLIENTS and ORRIN_TRAVEL_SECONDS change the crowd and the travel phase.
 #include <benchmark/benchmark.h>
 
@@ -23,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchKit.h"
@@ -207,23 +212,46 @@ struct Player {
     }
 };
 
-// Check retries over the run.
-int retries = 0;
+// A share of the crowd and the thread that drives it. One thread reading for 500 clients, each
+// of which hears every step of the 250 around it, is itself the bottleneck of the round trips it
+// measures: each driver reads, answers and walks for its own share.
+struct Driver {
+    ScriptedCrowd crowd;
+    std::vector<Player> players;
+    size_t first = 0;  // the index of its first player in the whole crowd
+    int retries = 0;   // check retries over the run
+    int checksAllowed = Player::CHECKS_IN_FLIGHT;
 
-void drive(ScriptedCrowd& crowd, std::vector<Player>& players, uint32_t untilMs, bool travel) {
-    while (tickDiff(tickCount(), untilMs) < 0) {
-        crowd.pump(5);
-        const uint32_t now = tickCount();
-        retries += road::paceChecks(players, now, Player::CHECKS_IN_FLIGHT);
-        for (size_t i = 0; i < players.size(); ++i) {
-            auto& inbox = crowd[i].inbox();
-            while (!inbox.empty()) {
-                players[i].handle(inbox.front(), now, static_cast<int>(i * 7919));
-                inbox.pop_front();
+    void drive(uint32_t untilMs, bool travel) {
+        while (tickDiff(tickCount(), untilMs) < 0) {
+            crowd.pump(5);
+            const uint32_t now = tickCount();
+            retries += road::paceChecks(players, now, checksAllowed);
+            for (size_t i = 0; i < players.size(); ++i) {
+                auto& inbox = crowd[i].inbox();
+                while (!inbox.empty()) {
+                    players[i].handle(inbox.front(), now, static_cast<int>((first + i) * 7919));
+                    inbox.pop_front();
+                }
+                if (travel) players[i].act(now);
             }
-            if (travel) players[i].act(now);
         }
     }
+};
+
+// Every driver on a thread of its own until untilMs.
+void drive(std::vector<std::unique_ptr<Driver>>& drivers, uint32_t untilMs, bool travel) {
+    std::vector<std::thread> threads;
+    for (auto& d : drivers) threads.emplace_back([&d, untilMs, travel] { d->drive(untilMs, travel); });
+    for (std::thread& t : threads) t.join();
+}
+
+template <class F>
+int sumOver(const std::vector<std::unique_ptr<Driver>>& drivers, F each) {
+    int n = 0;
+    for (const auto& d : drivers)
+        for (const Player& p : d->players) n += each(p);
+    return n;
 }
 
 void report(const char* what, const std::vector<double>& idle, const std::vector<double>& load) {
@@ -238,10 +266,10 @@ void report(const char* what, const std::vector<double>& idle, const std::vector
 void BM_TravelLoad(benchmark::State& state) {
     const int clients = envInt("ORRIN_TRAVEL_CLIENTS", 500);
     const int seconds = envInt("ORRIN_TRAVEL_SECONDS", 60);
+    const int driverCount = std::clamp(envInt("ORRIN_TRAVEL_DRIVERS", 4), 1, 16);
     for (auto _ : state) {
         resetAccountStore(cheapAccountSettings());
         heartbeatSeconds = 1;
-        retries = 0;
         PingBridge bridge;
         WorldFixture world;
         writeSampleWorld(world.baseDir());
@@ -262,34 +290,54 @@ void BM_TravelLoad(benchmark::State& state) {
         base.serverPort = port;
         base.connectBackPort = netSettings().connectBackPort;
         base.answerHeartbeats = true;
-        ScriptedCrowd crowd;
-        if (port <= 0 || !crowd.open(clients, base)) {
+        std::vector<std::unique_ptr<Driver>> drivers;
+        bool opened = port > 0;
+        int ready = 0;
+        for (int g = 0; g < driverCount && opened; ++g) {
+            auto d = std::make_unique<Driver>();
+            d->first = static_cast<size_t>(clients) * g / driverCount;
+            const size_t end = static_cast<size_t>(clients) * (g + 1) / driverCount;
+            d->checksAllowed = std::max(1, Player::CHECKS_IN_FLIGHT / driverCount);
+            opened = d->crowd.open(static_cast<int>(end - d->first), base, static_cast<int>(d->first));
+            drivers.push_back(std::move(d));
+        }
+        if (!opened) {
             state.SkipWithError("the server or the crowd did not start");
             return;
         }
-        const int ready = crowd.waitAll(MsgType::SERVER_INFO, 60000);
-        std::vector<Player> players(crowd.size());
-        for (size_t i = 0; i < players.size(); ++i) {
-            players[i].c = &crowd[i];
-            players[i].account = "p" + std::to_string(i);
-            players[i].begin();
+        for (auto& d : drivers) {
+            ready += d->crowd.waitAll(MsgType::SERVER_INFO, 60000);
+            d->players.resize(d->crowd.size());
+            for (size_t i = 0; i < d->players.size(); ++i) {
+                Player& p = d->players[i];
+                p.c = &d->crowd[i];
+                p.account = "p" + std::to_string(d->first + i);
+                p.begin();
+            }
         }
+        auto retries = [&] {
+            int n = 0;
+            for (const auto& d : drivers) n += d->retries;
+            return n;
+        };
+        auto closeCrowd = [&] {
+            for (auto& d : drivers) d->crowd.clear();
+        };
         // Every player through the road into the world.
         const uint32_t loginStart = tickCount();
         int entered = 0;
         while (entered < clients && tickDiff(tickCount(), loginStart) < 120000) {
-            drive(crowd, players, tickCount() + 100, false);
-            entered = static_cast<int>(std::count_if(
-                players.begin(), players.end(), [](const Player& p) { return p.step == Player::STANDING; }));
+            drive(drivers, tickCount() + 100, false);
+            entered = sumOver(drivers, [](const Player& p) { return p.step == Player::STANDING ? 1 : 0; });
         }
         const double loginSeconds = tickDiff(tickCount(), loginStart) / 1000.0;
 
         if (entered < clients) {
             std::printf(
                 "travel load: only %d of %d clients entered the world in %.1f s (%d retried checks)\n",
-                entered, clients, loginSeconds, retries);
+                entered, clients, loginSeconds, retries());
             state.SkipWithError("not every client entered the world");
-            crowd.clear();
+            closeCrowd();
             sockets.shutdown();
             break;
         }
@@ -301,26 +349,26 @@ void BM_TravelLoad(benchmark::State& state) {
         tick.take(true);
         const double idleCpu0 = worldThread->cpuMillis();
         const uint32_t idle0 = tickCount();
-        drive(crowd, players, tickCount() + 15000, false);
+        drive(drivers, tickCount() + 15000, false);
         const double idleBusy = (worldThread->cpuMillis() - idleCpu0) / tickDiff(tickCount(), idle0);
         const auto idlePings = bridge.take(true);
         const auto idleLate = tick.take(true);
         const double loadCpu0 = worldThread->cpuMillis();
         const uint32_t load0 = tickCount();
-        drive(crowd, players, tickCount() + static_cast<uint32_t>(seconds) * 1000u, true);
+        drive(drivers, tickCount() + static_cast<uint32_t>(seconds) * 1000u, true);
         const double loadCpu = worldThread->cpuMillis() - loadCpu0;
         const double loadBusy = loadCpu / tickDiff(tickCount(), load0);
         const auto loadPings = bridge.take(false);
         const auto loadLate = tick.take(false);
         tick.stop();
-        int travels = 0, shortWalks = 0;
-        long long steps = 0;
-        for (const Player& p : players) travels += p.travels, shortWalks += p.shortWalks, steps += p.steps;
+        const int travels = sumOver(drivers, [](const Player& p) { return p.travels; });
+        const int shortWalks = sumOver(drivers, [](const Player& p) { return p.shortWalks; });
+        const long long steps = sumOver(drivers, [](const Player& p) { return p.steps; });
 
         std::printf(
-            "travel load: %d clients, %d ready, %d entered the world in %.1f s (%d retried checks), %d link "
-            "travels in %d s\n",
-            clients, ready, entered, loginSeconds, retries, travels, seconds);
+            "travel load: %d clients on %d driver threads, %d ready, %d entered the world in %.1f s (%d retried "
+            "checks), %d link travels in %d s\n",
+            clients, driverCount, ready, entered, loginSeconds, retries(), travels, seconds);
         std::printf(
             "walks to the links: %lld PATH_STEPs, %.1f a travel; %d walks cut short and tried again\n", steps,
             travels > 0 ? static_cast<double>(steps) / travels : 0.0, shortWalks);
@@ -337,7 +385,7 @@ void BM_TravelLoad(benchmark::State& state) {
         state.counters["idle_hb_p99_ms"] = percentile(idlePings, 0.99);
         state.counters["tick_late_p99_ms"] = percentile(loadLate, 0.99);
         state.counters["idle_tick_late_p99_ms"] = percentile(idleLate, 0.99);
-        crowd.clear();
+        closeCrowd();
         sockets.shutdown();
     }
     resetAccountStore();
