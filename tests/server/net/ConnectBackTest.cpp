@@ -151,12 +151,9 @@ TEST_F(ConnectBackTest, RefusedConnectReportsEveryLaterStep) {
     EXPECT_FALSE(comm.isConnected());
 }
 
-// The pump runs its own threads.
+// The pump runs its own thread.
 class ConnectBackThreaded : public ConnectBackTest {
 protected:
-    // Writer threads of the pump in the tests of many connections, whatever the machine: the
-    // connections are shared out among them and each writes its own.
-    static constexpr int MANY_WRITERS = 4;
     // Connects comm (to 127.0.0.2) and accepts its peer.
     void connectPair(QEL_SOCK_ServerComm& comm, net::TcpSocket& peer) {
         comm.setAddress("127.0.0.2");
@@ -243,7 +240,7 @@ TEST_F(ConnectBackThreaded, PassesQueueBehindWhatThePumpIsWritingAndEveryPacketA
 }
 
 TEST_F(ConnectBackThreaded, ALongPassToManyConnectionsIsWrittenAsItGoesAndInOrder) {
-    CommPump pump(MANY_WRITERS);
+    CommPump pump;
     ASSERT_TRUE(pump.start());
     constexpr int CONNECTIONS = 40, BROADCASTS = 300;
     std::vector<std::unique_ptr<QEL_SOCK_ServerComm>> comms;
@@ -287,40 +284,6 @@ TEST_F(ConnectBackThreaded, ALongPassToManyConnectionsIsWrittenAsItGoesAndInOrde
     }
 }
 
-TEST_F(ConnectBackThreaded, PassesInQuickSuccessionAreWrittenTogetherInRoundsApart) {
-    CommPump pump(1);
-    ASSERT_TRUE(pump.start());
-    QEL_SOCK_ServerComm comm(connectBackPort(), 1 << 20, 0, &pump);
-    net::TcpSocket peer;
-    ASSERT_NO_FATAL_FAILURE(connectPair(comm, peer));
-    // A pass every half millisecond, each with one packet: the writer's rounds begin 15 ms
-    // apart at the closest, so one round takes the packets of many passes.
-    constexpr int PASSES = 300;
-    const uint64_t roundsBefore = pump.notedRounds();
-    const auto started = std::chrono::steady_clock::now();
-    std::thread world([&] {
-        CommPump::deferSendsOnThisThread(true);
-        for (int n = 0; n < PASSES; ++n) {
-            const std::vector<unsigned char> f = numberedFrame(3, n, 20 + n % 50);
-            comm.send(f.data(), static_cast<int>(f.size()), 0);
-            CommPump::passEnded();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        CommPump::deferSendsOnThisThread(false);
-    });
-    size_t total = 0;
-    for (int n = 0; n < PASSES; ++n) total += 4 + 20 + n % 50;
-    const std::vector<Numbered> got = readNumbered(readExactly(peer, total, 10000));
-    world.join();
-    const double elapsedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    ASSERT_EQ(got.size(), static_cast<size_t>(PASSES));
-    for (int n = 0; n < PASSES; ++n) ASSERT_EQ(got[n].n, n);
-    const uint64_t rounds = pump.notedRounds() - roundsBefore;
-    EXPECT_GE(rounds, 2u);
-    EXPECT_LE(rounds, static_cast<uint64_t>(elapsedMs / 15) + 2) << "over " << elapsedMs << " ms";
-}
-
 TEST_F(ConnectBackThreaded, APassThatOverfillsTheBoundMarksTheClientDead) {
     CommPump pump;
     ASSERT_TRUE(pump.start());
@@ -346,7 +309,7 @@ TEST_F(ConnectBackThreaded, APassThatOverfillsTheBoundMarksTheClientDead) {
 }
 
 TEST_F(ConnectBackThreaded, APassStagesItsSendsAndTheyArriveWholeAndInOrderAfterIt) {
-    CommPump pump(MANY_WRITERS);
+    CommPump pump;
     ASSERT_TRUE(pump.start());
     // Fewer connections than a group, so nothing is handed over before the pass ends.
     constexpr int CONNECTIONS = 12, PACKETS = 60;
@@ -450,7 +413,7 @@ TEST_F(ConnectBackThreaded, TheBoundHoldsAtTheHandOverForAClientThatNeverReads) 
 }
 
 TEST_F(ConnectBackThreaded, AConnectionDestroyedInAPassWritesWhatWasStagedForIt) {
-    CommPump pump(MANY_WRITERS);
+    CommPump pump;
     ASSERT_TRUE(pump.start());
     constexpr int PACKETS = 40;
     auto a = std::make_unique<QEL_SOCK_ServerComm>(connectBackPort(), 1 << 20, 0, &pump);
