@@ -25,8 +25,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,9 +246,10 @@ void drive(std::vector<std::unique_ptr<Driver>>& drivers, uint32_t untilMs, bool
     for (std::thread& t : threads) t.join();
 }
 
+// The players' figure, summed over every driver's share.
 template <class F>
-int sumOver(const std::vector<std::unique_ptr<Driver>>& drivers, F each) {
-    int n = 0;
+long long sumOver(const std::vector<std::unique_ptr<Driver>>& drivers, F each) {
+    long long n = 0;
     for (const auto& d : drivers)
         for (const Player& p : d->players) n += each(p);
     return n;
@@ -328,7 +329,8 @@ void BM_TravelLoad(benchmark::State& state) {
         int entered = 0;
         while (entered < clients && tickDiff(tickCount(), loginStart) < 120000) {
             drive(drivers, tickCount() + 100, false);
-            entered = sumOver(drivers, [](const Player& p) { return p.step == Player::STANDING ? 1 : 0; });
+            entered = static_cast<int>(
+                sumOver(drivers, [](const Player& p) { return p.step == Player::STANDING ? 1 : 0; }));
         }
         const double loginSeconds = tickDiff(tickCount(), loginStart) / 1000.0;
 
@@ -361,8 +363,8 @@ void BM_TravelLoad(benchmark::State& state) {
         const auto loadPings = bridge.take(false);
         const auto loadLate = tick.take(false);
         tick.stop();
-        const int travels = sumOver(drivers, [](const Player& p) { return p.travels; });
-        const int shortWalks = sumOver(drivers, [](const Player& p) { return p.shortWalks; });
+        const int travels = static_cast<int>(sumOver(drivers, [](const Player& p) { return p.travels; }));
+        const int shortWalks = static_cast<int>(sumOver(drivers, [](const Player& p) { return p.shortWalks; }));
         const long long steps = sumOver(drivers, [](const Player& p) { return p.steps; });
 
         std::printf(
